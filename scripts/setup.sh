@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Prepares a Debian machine for building and testing: packages, the Wine prefix, a display and a warm
+# wineserver. Source it (". scripts/setup.sh") so that DISPLAY and the Wine variables stay set; a ready
+# machine takes seconds. It stops only the Xvfb that it started itself, when the sourcing shell exits.
+
+zant_packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth cmake googletest libz-mingw-w64-dev fp-utils)
+
+zant_missing=()
+for p in "${zant_packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || zant_missing+=("$p")
+done
+if [ ${#zant_missing[@]} -gt 0 ]; then
+  echo "setup: installing ${zant_missing[*]}"
+  sudo_cmd=""
+  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+  $sudo_cmd apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq --no-install-recommends "${zant_missing[@]}" >/dev/null
+fi
+
+# Tests depend on what Wine takes from the host: fix the time zone, the locale and so the code page.
+export TZ=UTC
+export LANG=C.UTF-8
+export LC_ALL=C.UTF-8
+export WINEDEBUG=-all
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zant}"
+export WINEARCH=win64
+# No Mono or Gecko install prompts: they would wait for a click under Xvfb.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "setup: creating the Wine prefix $WINEPREFIX"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 90 140); do
+    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+      Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
+      ZANT_XVFB_PID=$!
+      export DISPLAY=":$n"
+      for _ in $(seq 1 50); do
+        [ -e "/tmp/.X11-unix/X$n" ] && break
+        sleep 0.1
+      done
+      trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
+      break
+    fi
+  done
+fi
+
+# Keep Wine warm between test programs; it goes by itself two minutes after its last client.
+wineserver -p120 >/dev/null 2>&1 </dev/null || true
+# Start Wine's own services now, with no terminal or pipe: a service started by the first test
+# program would inherit its output pipe and keep the test runner waiting for it.
+wine cmd /c exit >/dev/null 2>&1 </dev/null || true
