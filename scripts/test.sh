@@ -6,7 +6,7 @@ here="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 . "$here/scripts/setup.sh"
 
 build="${ZANT_BUILD_DIR:-$here/build}"
-jobs="$(nproc)"
+jobs="${ZANT_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
 cd "$build"
