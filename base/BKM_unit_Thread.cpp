@@ -1,0 +1,215 @@
+#include "base/BKM_unit_Thread.h"
+
+#include "base/BKM_BaseFunctions.h"
+
+#include <exception>
+
+// ---------------------------------------------------------------- job control
+
+TJobControl::TJobControl()
+    : FPause(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FResume(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+TJobControl::~TJobControl() {
+    CloseHandle(FPause);
+    CloseHandle(FResume);
+    CloseHandle(FStopEvent);
+}
+
+void TJobControl::Stop() {
+    FStop.store(true, std::memory_order_release);
+    SetEvent(FStopEvent);
+}
+
+bool TJobControl::CheckPause() {
+    if (Stopped()) return false;
+    if (WaitForSingleObject(FPause, 0) == WAIT_OBJECT_0) {
+        HANDLE wake[2] = {FResume, FStopEvent};
+        WaitForMultipleObjects(2, wake, FALSE, INFINITE);
+        ResetEvent(FPause);
+        ResetEvent(FResume);
+    }
+    return !Stopped();
+}
+
+// ---------------------------------------------------------------- main-thread hand-over
+
+namespace {
+
+constexpr UINT WM_BKM_SYNC = WM_APP + 0x3F01;
+constexpr wchar_t kSyncClass[] = L"BKMThreadSyncWindow";
+
+std::atomic<HWND> gSyncWnd{nullptr};
+std::atomic<DWORD> gMainThreadId{0};
+// Once a main thread has existed, work is never run on a worker in its place.
+std::atomic<bool> gSyncEverMade{false};
+
+struct TSyncCall {
+    const std::function<void()>* Fn;
+    std::exception_ptr Error;
+};
+
+LRESULT CALLBACK SyncWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_BKM_SYNC) {
+        auto* call = reinterpret_cast<TSyncCall*>(lp);
+        // No exception may cross the window procedure: it goes back to the calling thread.
+        try {
+            (*call->Fn)();
+        } catch (...) {
+            call->Error = std::current_exception();
+        }
+        return 1;
+    }
+    return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+bool InitMainThreadSync() {
+    if (gSyncWnd.load()) return true;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
+    wc.lpfnWndProc = SyncWndProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = kSyncClass;
+    RegisterClassExW(&wc);  // fails harmlessly when already registered
+    HWND wnd = CreateWindowExW(0, kSyncClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    if (!wnd) return false;
+    gMainThreadId.store(GetCurrentThreadId());
+    gSyncWnd.store(wnd);
+    gSyncEverMade.store(true);
+    return true;
+}
+
+void DoneMainThreadSync() {
+    HWND wnd = gSyncWnd.exchange(nullptr);
+    if (wnd) DestroyWindow(wnd);
+    gMainThreadId.store(0);
+}
+
+bool IsMainThread() { return gMainThreadId.load() == GetCurrentThreadId(); }
+
+bool RunOnMainThread(const std::function<void()>& fn) {
+    if (IsMainThread()) {
+        fn();
+        return true;
+    }
+    HWND wnd = gSyncWnd.load();
+    if (!wnd) return false;
+    TSyncCall call{&fn, nullptr};
+    // A window destroyed meanwhile answers 0 at once: the work is then not done.
+    if (SendMessageW(wnd, WM_BKM_SYNC, 0, reinterpret_cast<LPARAM>(&call)) != 1) return false;
+    if (call.Error) std::rethrow_exception(call.Error);
+    return true;
+}
+
+bool PumpWaitingMessages() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return false;
+        }
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    return true;
+}
+
+DWORD WaitPumping(HANDLE handle, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    bool quit = false;
+    int quitCode = 0;
+    for (;;) {
+        DWORD wait = INFINITE;
+        if (timeoutMs != INFINITE) {
+            DWORD spent = GetTickCount() - start;
+            if (spent >= timeoutMs) break;
+            wait = timeoutMs - spent;
+        }
+        DWORD r = MsgWaitForMultipleObjectsEx(1, &handle, wait, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+        if (r == WAIT_OBJECT_0) {
+            if (quit) PostQuitMessage(quitCode);
+            return WAIT_OBJECT_0;
+        }
+        if (r != WAIT_OBJECT_0 + 1) break;
+        MSG msg;
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                // Keep it for the outer loop, after the wait.
+                quit = true;
+                quitCode = static_cast<int>(msg.wParam);
+                continue;
+            }
+            TranslateMessage(&msg);
+            DispatchMessageW(&msg);
+        }
+    }
+    if (quit) PostQuitMessage(quitCode);
+    return WAIT_TIMEOUT;
+}
+
+// ---------------------------------------------------------------- threads
+
+TThread::TThread(std::shared_ptr<TJobControl> control)
+    : FControl(control ? std::move(control) : std::make_shared<TJobControl>()) {}
+
+TThread::~TThread() {
+    if (!FHandle) return;
+    if (GetCurrentThreadId() != FThreadID) {
+        Terminate();
+        if (IsMainThread())
+            WaitPumping(FHandle);
+        else
+            WaitForSingleObject(FHandle, INFINITE);
+    }
+    CloseHandle(FHandle);
+}
+
+bool TThread::Resume() {
+    if (FHandle) return true;
+    HANDLE h = CreateThread(nullptr, 0, &TThread::ThreadProc, this, CREATE_SUSPENDED, &FThreadID);
+    if (!h) return false;
+    FHandle = h;
+    if (FPriority != THREAD_PRIORITY_NORMAL) SetThreadPriority(h, FPriority);
+    // From here a self-freeing thread may be gone at any moment: touch nothing of it.
+    ResumeThread(h);
+    return true;
+}
+
+int TThread::WaitFor() {
+    if (!FHandle || GetCurrentThreadId() == FThreadID) return ReturnValue;
+    if (IsMainThread())
+        WaitPumping(FHandle);
+    else
+        WaitForSingleObject(FHandle, INFINITE);
+    return ReturnValue;
+}
+
+void TThread::SetPriority(int priority) {
+    FPriority = priority;
+    if (FHandle && !Finished()) SetThreadPriority(FHandle, priority);
+}
+
+void TThread::Synchronize(const std::function<void()>& fn) {
+    // Without a main-thread window (tools and tests with no windows) the work runs here.
+    if (!RunOnMainThread(fn) && !gSyncEverMade.load()) fn();
+}
+
+DWORD WINAPI TThread::ThreadProc(void* self) {
+    auto* t = static_cast<TThread*>(self);
+    try {
+        t->Execute();
+    } catch (const std::exception& e) {
+        t->FailedByException = true;
+        t->ExceptionText = Utf8ToWide(std::string(e.what()));
+    } catch (...) {
+        t->FailedByException = true;
+        t->ExceptionText = L"unknown exception";
+    }
+    bool freeIt = t->FreeOnTerminate;
+    t->FFinished.store(true, std::memory_order_release);
+    if (freeIt) delete t;
+    return 0;
+}
