@@ -1,5 +1,6 @@
 // Small stateless helpers used everywhere: paths and the long-path rule, texts, thousands
-// formatting, ordinal buffer comparisons, folder tests and creation, Windows error texts.
+// formatting, ordinal buffer comparisons, folder tests and creation, Windows error texts,
+// date-time values, and the file and folder filters with their mask matcher.
 #pragma once
 
 #include <windows.h>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // ---- Text conversions (the one place where UTF-16 meets 8-bit text) ----
@@ -81,3 +83,133 @@ std::wstring FormatInt64Thousands(int64_t value, const std::wstring& sep = L",")
 std::wstring FormatBigThousands(uint32_t high, uint32_t low, int64_t value, const std::wstring& sep = L",");
 // Digits grouped by three with sep; an empty sep gives the plain digits.
 std::wstring FormatInt64Sep(int64_t value, const std::wstring& sep);
+
+// ---- Date-time values: days since 1899-12-30 as a double, the fraction the time of day ----
+// False for values outside what a SYSTEMTIME can hold (before 1601, NaN...).
+bool DateTimeToSystemTime(double dateTime, SYSTEMTIME& st);
+double SystemTimeToDateTime(const SYSTEMTIME& st);
+double NowDateTime();
+
+// ---- File and folder filters, mask matching ----
+// Masks: ';' separates the masks of a list, '*' stands for any run of characters (also none),
+// '?' for exactly one; the match ignores case and covers the whole name.
+
+// One stretch of a mask between stars: literal characters and '?', upper-cased.
+struct TSubPartItem {
+    std::wstring Text;
+    bool Anchored = false;  // begins at the start of the name (no '*' before it)
+    bool AtEnd = false;     // ends at the end of the name (no '*' after it)
+};
+
+// One compiled mask of a list.
+struct TPartFilterItem {
+    std::wstring Mask;  // trimmed and upper-cased
+    std::vector<TSubPartItem> Tokens;
+    size_t MinLength = 0;   // characters a matching name has at least
+    bool MatchAll = false;  // "*", "*.*" and the like: the list answers the caller's default
+};
+
+using TMaskList = std::vector<TPartFilterItem>;
+
+class TFileSpecProcessor {
+public:
+    static constexpr wchar_t Separator = L';';
+    static constexpr wchar_t AnyRun = L'*';
+    static constexpr wchar_t OneChar = L'?';
+
+    TFileSpecProcessor() = default;
+    explicit TFileSpecProcessor(const std::wstring& maskList) { SetSpec(maskList); }
+
+    void SetSpec(const std::wstring& maskList);
+    void Clear();
+    // An empty list, or one with a match-all part, answers def.
+    bool Matches(std::wstring_view name, bool def) const;
+    // For names already upper-cased with UpperCopy.
+    bool MatchesUpper(std::wstring_view upperName, bool def) const;
+    bool AnswersDefault() const { return FParts.empty() || FMatchAll; }
+    const TMaskList& Parts() const { return FParts; }
+
+    // The compiled form, shared with the holders of plain mask lists.
+    // Appends one part per non-empty mask of the list; the list is not emptied first.
+    static void CompileList(const std::wstring& maskList, TMaskList& parts);
+    // mask: one trimmed, upper-cased mask.
+    static void CompilePart(const std::wstring& mask, TPartFilterItem& part);
+    static bool MatchList(const TMaskList& parts, std::wstring_view name, bool def);
+    static bool MatchListUpper(const TMaskList& parts, std::wstring_view upperName, bool def);
+    static bool PartMatches(const TPartFilterItem& part, std::wstring_view upperName);
+
+private:
+    TMaskList FParts;
+    bool FMatchAll = false;
+};
+
+// A named list of folder masks.
+class TFolderFilter {
+public:
+    std::wstring Name;
+
+    void Assign(const TFolderFilter& other) { *this = other; }
+    void AddMask(const std::wstring& mask) { FMasks.push_back(mask); }
+    void DeleteMask(int index);
+    void Clear();
+    int MaskCount() const { return static_cast<int>(FMasks.size()); }
+    // Empty when the index is out of range.
+    std::wstring GetMask(int index) const;
+    // The first mask equal to text without regard to case; -1 when none.
+    int IndexOfMask(const std::wstring& text) const;
+    const std::vector<std::wstring>& Masks() const { return FMasks; }
+    // Drops blank masks, sorts by the upper-cased text and removes neighbours that are equal
+    // after trimming (case counts). Masks keep their own text.
+    void Normalize();
+
+private:
+    std::vector<std::wstring> FMasks;
+};
+
+// Date modes (last-write time t) and size modes (size s); bounds inclusive.
+enum : int32_t {
+    dpOnOrBefore = 0, dpOnOrAfter = 1, dpBetween = 2, dpOutside = 3,  // t <= A, t >= A, A..B, t <= A or t >= B
+    spAtLeast = 0, spAtMost = 1, spBetween = 2, spOutside = 3,        // s >= A, s <= A, A..B, s <= A or s >= B
+};
+
+// A named file filter: include and exclude mask lists plus date, size and attribute conditions.
+// Every field is stored in the settings file.
+struct TFileFilter {
+    std::wstring Name;
+    std::wstring Include = L"*.*";
+    std::wstring Exclude;
+    bool bUseExclude = false;
+    bool bUseDate = false;
+    bool bUseSize = false;
+    bool bUseAttr = false;
+    double DateTimeA = NowDateTime();  // local time
+    double DateTimeB = DateTimeA;
+    int32_t DatePos = dpOnOrBefore;
+    int32_t SizeA = 0;
+    int32_t SizeB = 0;
+    int32_t SizeDegreeA = 0;  // unit of SizeA: 0 bytes, 1 KB, 2 MB, 3 GB
+    int32_t SizeDegreeB = 0;
+    int32_t SizePos = spAtLeast;
+    uint32_t Attr_IncMask = 0;  // bits that must all be set
+    uint32_t Attr_ExcMask = 0;  // bits that must all be clear
+
+    void Assign(const TFileFilter& other) { *this = other; }
+};
+
+// The date, size and attribute conditions of a file filter, prepared for testing many files.
+class TFilterExtProcessor {
+public:
+    void LoadFrom(const TFileFilter& filter);
+    bool Active() const { return FUseDate || FUseSize || FUseAttr; }
+    // Each active condition must hold: attributes, then size, then date.
+    bool Matches(DWORD attributes, const FILETIME& lastWriteUtc, uint64_t size) const;
+
+private:
+    void Prepare(const TFileFilter& filter);
+
+    bool FUseDate = false, FUseSize = false, FUseAttr = false;
+    int32_t FDatePos = 0, FSizePos = 0;
+    uint32_t FAttrInc = 0, FAttrExc = 0;
+    uint64_t FDateA = 0, FDateB = 0;  // UTC file times
+    int64_t FSizeA = 0, FSizeB = 0;   // bytes
+};
