@@ -136,9 +136,10 @@ public:
     static void CompilePart(const std::wstring& mask, TPartFilterItem& part);
     static bool MatchList(const TMaskList& parts, std::wstring_view name, bool def);
     static bool MatchListUpper(const TMaskList& parts, std::wstring_view upperName, bool def);
-    static bool PartMatches(const TPartFilterItem& part, std::wstring_view upperName);
 
 private:
+    static bool PartMatches(const TPartFilterItem& part, std::wstring_view upperName);
+
     TMaskList FParts;
     bool FMatchAll = false;
 };
