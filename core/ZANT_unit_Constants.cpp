@@ -1,0 +1,1 @@
+#include "core/ZANT_unit_Constants.h"
