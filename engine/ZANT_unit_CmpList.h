@@ -1,0 +1,269 @@
+// The comparison result store: packed folder and file records of both sides, their name pools
+// with upper-case copies, and the sorting and pairing that turn the lists into a comparison.
+#pragma once
+
+#include "base/BKM_unit_Memory.h"
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TBaseLog;
+
+// ---------------------------------------------------------------- records
+
+#pragma pack(push, 1)
+
+struct TCmpDirItem {
+    int32_t PairIndex;   // folder pair in the scan's basket
+    int32_t Parent;      // parent folder record, -1 for a side's root
+    int32_t FileCount;   // files listed in this folder
+    int32_t PairId;      // first record of the folder pair (own index when single), -1 before pairing
+    int32_t OrigIndex;   // index before the folder sort
+    int32_t TreeRow;     // navigator row, -1 none
+    uint32_t NameOffset; // byte offset in lstNameD
+    uint16_t NameLength; // bytes, without the NUL (1 for a root once folders are sorted)
+    uint16_t Depth;      // 0 for a root
+    uint8_t Side;        // 0 left, 1 right
+    uint8_t Paired;      // 1 when the folder exists on both sides
+};
+
+struct TCmpFileItem {
+    uint64_t Size;
+    uint32_t Attributes;
+    FILETIME WriteTime;  // UTC, as listed
+    int32_t DirIndex;    // folder record
+    int32_t DirPairId;   // PairId of the folder, -1 before pairing
+    uint32_t NameOffset; // byte offset in lstNameF
+    uint16_t ExtOffset;  // byte offset of the last dot, NameLength when there is no extension
+    uint16_t NameLength; // bytes, without the NUL
+    uint16_t Flags;      // TCmpFlags of the pair
+    uint8_t Age;         // TCmpAge against the partner
+    uint8_t FilterBits;  // bit 0 table filter, bit 1 report filter
+    uint8_t Side;
+    uint8_t StoredMark;
+    uint8_t StoredSelected;
+};
+
+// A row of the grid, report, plan and preview lists.
+struct TCmpRowItem {
+    int32_t Dir;
+    int32_t LeftDir;
+    int32_t RightDir;
+    int32_t LeftFile;
+    int32_t RightFile;
+    uint16_t Flags;
+    uint8_t Mark;
+    uint8_t Kind;
+    uint8_t Selected;
+};
+
+// A row of the navigator.
+struct TCmpTreeItem {
+    int32_t Dir;
+    int32_t FirstRow;
+    int32_t ParentRow;
+    int32_t NextSibling;
+};
+
+#pragma pack(pop)
+
+static_assert(sizeof(TCmpDirItem) == 34);
+static_assert(sizeof(TCmpFileItem) == 43);
+static_assert(sizeof(TCmpRowItem) == 25);
+static_assert(sizeof(TCmpTreeItem) == 16);
+
+// ---------------------------------------------------------------- compare flags and ages
+
+enum : uint16_t {
+    cfPaired = 0x0001,
+    cfSameSize = 0x0002,
+    cfSameAttr = 0x0004,
+    cfSameTime = 0x0008,
+    cfTime2s = 0x0010,
+    cfContentEqual = 0x0020,
+    cfContentDiffer = 0x0040,
+    cfTimeDst = 0x0080,
+    cfTimeHour = 0x0100,
+};
+
+enum : uint8_t { caUnpaired = 0, caNewer = 1, caOlder = 2, caSameTime = 3 };
+
+// Bits of the ComparisonRules word that decide equality.
+enum : uint32_t {
+    crSize = 0x01,
+    crTimestamps = 0x02,
+    crAttributes = 0x04,
+    crTime2s = 0x08,
+    crDaylight = 0x40,
+    crTimezone = 0x80,
+};
+
+// 2 seconds in FILETIME units: the tolerance of every time window.
+constexpr int64_t kTime2s = 20000000;
+
+// Whether the times of a pair count as equal under the rules.
+bool PairTimesEqual(uint16_t flags, uint32_t rules);
+// Whether a paired file counts as equal under the rules.
+bool PairIsEqual(uint16_t flags, uint32_t rules);
+
+// ---------------------------------------------------------------- statistics and totals
+
+struct TCmpStats {
+    int32_t SingleCount = 0, EqualCount = 0, NewerCount = 0, OlderCount = 0, SameTimeCount = 0,
+            SelectedEqualCount = 0, FileCount = 0, MarkedCount = 0, SelectedCount = 0;
+    uint64_t SingleBytes = 0, EqualBytes = 0, NewerBytes = 0, OlderBytes = 0, SameTimeBytes = 0,
+             FileBytes = 0, MarkedBytes = 0, SelectedBytes = 0;
+};
+
+struct TSyncPlanTotals {
+    int32_t CopyFromLeftCount = 0, CopyFromRightCount = 0, DeleteLeftCount = 0, DeleteRightCount = 0,
+            OverwriteLeftCount = 0, OverwriteRightCount = 0, LeftFileChange = 0, RightFileChange = 0;
+    uint64_t CopyFromLeftBytes = 0, CopyFromRightBytes = 0, DeleteLeftBytes = 0, DeleteRightBytes = 0,
+             OverwriteLeftBytes = 0, OverwriteRightBytes = 0;
+    int64_t LeftByteChange = 0, RightByteChange = 0;
+};
+
+// Folder figures of one side for the summary of the last comparison.
+struct TDirStats {
+    int32_t Folders = 0;
+    int64_t Files = 0;
+    int32_t EmptyFolders = 0;
+};
+
+// A name that the store could not take (too long for its record, or past the pool's offsets).
+struct TRefusedName {
+    DWORD Code;
+    uint8_t Side;
+    bool Folder;
+    std::wstring Name;
+};
+
+// ---------------------------------------------------------------- name pool
+
+// UTF-16 names, each followed by a NUL, addressed by 32-bit byte offsets.
+class TNamePool {
+public:
+    static constexpr uint64_t kStep = 1u << 20;
+    static constexpr uint64_t kOffsetLimit = 0x100000000ull;
+
+    DWORD Reset();
+    // Appends a name of `bytes` bytes; offset receives where it starts. Refuses with
+    // ERROR_FILENAME_EXCED_RANGE a name longer than 65,535 bytes, with ERROR_ARITHMETIC_OVERFLOW a
+    // name that would end past the offset limit, and with ERROR_NOT_ENOUGH_MEMORY a failed growth.
+    DWORD Append(const wchar_t* name, uint32_t bytes, uint32_t& offset);
+    // Replaces the content by a block of exactly `used` bytes (packing).
+    void Adopt(TGrowBlock&& block, uint64_t used);
+
+    const wchar_t* At(uint32_t offset) const { return reinterpret_cast<const wchar_t*>(FBlock.Data() + offset); }
+    const uint8_t* Data() const { return FBlock.Data(); }
+    uint64_t Capacity() const { return FCapacity; }
+    uint64_t Used() const { return FUsed; }
+    // Lowers the offset limit (tests reach the refusal without 4 GiB of names).
+    void SetOffsetLimit(uint64_t limit) { FLimit = limit; }
+
+private:
+    TGrowBlock FBlock;
+    uint64_t FCapacity = 0;
+    uint64_t FUsed = 0;
+    uint64_t FLimit = kOffsetLimit;
+};
+
+// ---------------------------------------------------------------- the store
+
+class TScanData {
+public:
+    static constexpr uint32_t kRecordStep = 16384;
+
+    TScanData();
+    ~TScanData();
+    TScanData(const TScanData&) = delete;
+    TScanData& operator=(const TScanData&) = delete;
+
+    // -- lists
+    TRecordList<TCmpDirItem> lstDir;
+    TRecordList<TCmpFileItem> lstFile;
+    TNamePool lstNameD;
+    TGrowBlock lstNameDUpper;
+    TNamePool lstNameF;
+    TGrowBlock lstNameFUpper;
+    TRecordList<TCmpRowItem> lstShadow;
+    TRecordList<TCmpTreeItem> lstNavigator;
+    TRecordList<TCmpRowItem> lstReport;
+    TRecordList<TCmpRowItem> lstOperation;
+    TRecordList<TCmpRowItem> lstPreview;
+
+    // -- scan state and figures
+    uint8_t Aborted = 0;
+    uint8_t Completed = 0;
+    uint64_t MemoryPeak = 0;
+    TSyncPlanTotals PlanTotals;
+    int32_t PackedBytes = 0;
+    uint64_t DirPoolAtPack = 0;
+    uint64_t FilePoolAtPack = 0;
+
+    // -- the row remembered across a rebuild or refresh
+    std::wstring RememberedName;
+    std::wstring RememberedPath;
+    int32_t RememberedPair = -1;
+
+    TCmpStats LeftStats;
+    TCmpStats RightStats;
+    std::array<int32_t, 14> FolderCounters{};
+
+    // The operation logs ("full" and "error"); the log unit creates and owns them.
+    TBaseLog* LogFull = nullptr;
+    TBaseLog* LogError = nullptr;
+
+    uint8_t HasSubfolderRows = 0;
+
+    // Names refused by AddDir and AddFile since the last clear (the first kMaxRefused kept).
+    static constexpr size_t kMaxRefused = 100;
+    std::vector<TRefusedName> RefusedNames;
+    uint32_t RefusedCount = 0;
+
+    // -- clearing
+    void ClearScanData();
+    void ClearView();
+    void ClearReportRows();
+    void ForgetRememberedRow();
+
+    // -- adding; each returns a Windows error code, 0 on success, and adds nothing on failure
+    DWORD AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const std::wstring& path, uint8_t side);
+    DWORD AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW& entry);
+
+    // -- packing and upper-case copies
+    // Each returns 0 or the code of a failed allocation (the pool is then left as it was).
+    DWORD PackScannedDirs();
+    DWORD PackScanned();
+    DWORD PreparelstNameUpper();
+
+    // -- sorting and pairing
+    DWORD PrepareSortlstDir();
+    DWORD PrepareSortlstFile(bool fileSystemsDiffer, int64_t dstShift, int64_t hourShift);
+
+    // -- figures
+    uint64_t GetMemoryUsage() const;
+    void UpdateMemoryPeak(uint64_t value);
+    void UpdateMemoryPeak() { UpdateMemoryPeak(GetMemoryUsage()); }
+    std::array<TDirStats, 2> GetDirStats() const;
+
+    // -- names (valid until the pool changes)
+    const wchar_t* DirName(uint32_t dir) const { return lstNameD.At(lstDir[dir].NameOffset); }
+    const wchar_t* DirNameUpper(uint32_t dir) const {
+        return reinterpret_cast<const wchar_t*>(lstNameDUpper.Data() + lstDir[dir].NameOffset);
+    }
+    const wchar_t* FileName(uint32_t file) const { return lstNameF.At(lstFile[file].NameOffset); }
+    const wchar_t* FileNameUpper(uint32_t file) const {
+        return reinterpret_cast<const wchar_t*>(lstNameFUpper.Data() + lstFile[file].NameOffset);
+    }
+    std::wstring GetDirName(uint32_t dir) const;   // read up to the NUL
+    std::wstring GetFileName(uint32_t file) const;
+
+private:
+    DWORD InitLists();
+    void Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units);
+};
