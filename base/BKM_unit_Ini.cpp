@@ -1,0 +1,401 @@
+#include "base/BKM_unit_Ini.h"
+
+#include "base/BKM_BaseFunctions.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr DWORD ChunkSize = 65536;
+
+inline bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+
+inline char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+// Byte order; a prefix sorts before the longer name.
+int CompareBytes(const char* a, size_t na, const char* b, size_t nb) {
+    int r = std::memcmp(a, b, std::min(na, nb));
+    if (r != 0) return r;
+    return na < nb ? -1 : (na > nb ? 1 : 0);
+}
+
+std::string UpperNameUtf8(const std::wstring& name) {
+    std::string s = WideToUtf8(name);
+    for (char& c : s) c = AsciiUpper(c);
+    return s;
+}
+
+class THandle {
+public:
+    explicit THandle(HANDLE h) : FH(h) {}
+    ~THandle() { Close(); }
+    THandle(const THandle&) = delete;
+    THandle& operator=(const THandle&) = delete;
+    HANDLE Get() const { return FH; }
+    bool Valid() const { return FH != INVALID_HANDLE_VALUE; }
+    bool Close() {
+        if (!Valid()) return true;
+        bool ok = CloseHandle(FH) != FALSE;
+        FH = INVALID_HANDLE_VALUE;
+        return ok;
+    }
+
+private:
+    HANDLE FH;
+};
+
+}  // namespace
+
+TBKMIni::TWriteFileFn TBKMIni::WriteFileFn = &::WriteFile;
+
+struct TBKMIni::TParseState {
+    int Section = -1;
+};
+
+TBKMIni::TBKMIni() = default;
+TBKMIni::~TBKMIni() = default;
+
+void TBKMIni::Reset() {
+    FSections.clear();
+    FKeys.clear();
+    FNames.clear();
+    FValues.clear();
+    FOutput.clear();
+    FRefused = 0;
+}
+
+int TBKMIni::AddSectionBytes(const char* p, size_t n) {
+    if (n > MaxItemLen) {
+        ++FRefused;
+        return -1;
+    }
+    TIniSectionRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(n),
+                       static_cast<int32_t>(FSections.size()), -1, 0};
+    FNames.append(p, n);
+    FNames.push_back('\0');
+    FSections.push_back(rec);
+    return rec.Id;
+}
+
+void TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen) {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return;
+    if (nameLen > MaxItemLen || valueLen > MaxItemLen) {
+        ++FRefused;
+        return;
+    }
+    TIniKeyRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(nameLen),
+                   static_cast<uint32_t>(FValues.size()), static_cast<uint16_t>(valueLen), section};
+    FNames.append(name, nameLen);
+    FNames.push_back('\0');
+    FValues.append(value, valueLen);
+    FValues.push_back('\0');
+    FKeys.push_back(rec);
+}
+
+// Parses whole lines; the last one may lack its line end (a hand-edited file keeps its last key).
+size_t TBKMIni::Parse(const char* data, size_t count, bool atEnd, TParseState& st) {
+    size_t pos = 0;
+    while (pos < count) {
+        size_t end = pos;
+        while (end < count && !IsLineEnd(data[end])) ++end;
+        if (end == count && !atEnd) break;  // partial line: the caller carries it over
+        const bool tooLong = end - pos > MaxItemLen;
+
+        const char* tok = nullptr;
+        size_t tokLen = 0;
+        const char* keyName = nullptr;
+        size_t keyLen = 0;
+        bool header = false, value = false, comment = false;
+        auto ordinary = [&](size_t i) {
+            if (tokLen == 0) tok = data + i;
+            ++tokLen;
+        };
+        for (size_t i = pos; i < end; ++i) {
+            const char c = data[i];
+            if (c == '/') {
+                if (i + 1 < count && data[i + 1] == '/') comment = true;
+                ordinary(i);
+            } else if (c == '=') {
+                if (header || value) {
+                    ordinary(i);
+                } else {
+                    keyLen = TrimByteRun(tok, tokLen);
+                    keyName = tok;
+                    tokLen = 0;
+                    value = true;
+                }
+            } else if (c == '[') {
+                if (value) {
+                    ordinary(i);
+                } else if (!comment) {
+                    if (header) ordinary(i);
+                    else tokLen = 0;
+                    header = true;
+                }
+            } else if (c == ']') {
+                if (value) {
+                    ordinary(i);
+                } else if (!comment && header) {
+                    const char* name = tok;
+                    size_t n = TrimByteRun(name, tokLen);
+                    if (n > 0) {
+                        // A refused header must not let its keys fall into the previous section.
+                        if (tooLong) {
+                            ++FRefused;
+                            st.Section = -1;
+                        } else {
+                            st.Section = AddSectionBytes(name, n);
+                        }
+                    }
+                }
+            } else {
+                ordinary(i);
+            }
+        }
+        if (value && keyLen > 0) {
+            size_t n = TrimByteRun(tok, tokLen);
+            if (st.Section >= 0 && n > 0) {
+                if (tooLong) ++FRefused;
+                else AddKeyBytes(st.Section, keyName, keyLen, tok, n);
+            }
+        }
+        pos = end;
+        if (pos < count) ++pos;  // the CR or LF; the next CR or LF gives an empty line
+    }
+    return pos;
+}
+
+int TBKMIni::CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const {
+    return CompareBytes(FNames.data() + ofs, len, p, n);
+}
+
+void TBKMIni::SortAndIndex() {
+    // ASCII upper-casing only, the same rule as the lookups, so UTF-8 names match byte for byte.
+    for (char& c : FNames) c = AsciiUpper(c);
+
+    std::sort(FSections.begin(), FSections.end(), [this](const TIniSectionRec& a, const TIniSectionRec& b) {
+        int r = CompareName(a.NameOfs, a.NameLen, FNames.data() + b.NameOfs, b.NameLen);
+        return r != 0 ? r < 0 : a.Id < b.Id;
+    });
+    // Same-named sections merge into the first one in the file.
+    std::vector<int32_t> newIndex(FSections.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < FSections.size(); ++i) {
+        const TIniSectionRec& s = FSections[i];
+        if (kept > 0) {
+            const TIniSectionRec& prev = FSections[kept - 1];
+            if (CompareName(prev.NameOfs, prev.NameLen, FNames.data() + s.NameOfs, s.NameLen) == 0) {
+                newIndex[s.Id] = static_cast<int32_t>(kept - 1);
+                continue;
+            }
+        }
+        newIndex[s.Id] = static_cast<int32_t>(kept);
+        FSections[kept] = s;
+        FSections[kept].Id = static_cast<int32_t>(kept);
+        ++kept;
+    }
+    FSections.resize(kept);
+    for (TIniKeyRec& k : FKeys) k.Section = newIndex[k.Section];
+
+    // Stable, so of two equal keys in a section the first in the file is found.
+    std::stable_sort(FKeys.begin(), FKeys.end(), [this](const TIniKeyRec& a, const TIniKeyRec& b) {
+        if (a.Section != b.Section) return a.Section < b.Section;
+        return CompareName(a.NameOfs, a.NameLen, FNames.data() + b.NameOfs, b.NameLen) < 0;
+    });
+    for (size_t i = 0; i < FKeys.size(); ++i) {
+        TIniSectionRec& s = FSections[FKeys[i].Section];
+        if (s.KeyCount == 0) s.FirstKey = static_cast<int32_t>(i);
+        ++s.KeyCount;
+    }
+}
+
+DWORD TBKMIni::LoadFromFile(const std::wstring& path) {
+    FFileName = path;
+    Reset();
+    THandle file(CreateFileW(LongPathName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
+    if (!file.Valid()) return GetLastError();
+
+    DWORD result = 0;
+    TParseState st;
+    std::vector<char> buf(2 * ChunkSize);
+    size_t carry = 0;
+    for (;;) {
+        // A line longer than the buffer makes the buffer grow; nothing is cut.
+        if (buf.size() - carry < ChunkSize) buf.resize(std::max(buf.size() * 2, carry + ChunkSize));
+        DWORD got = 0;
+        if (!ReadFile(file.Get(), buf.data() + carry, ChunkSize, &got, nullptr)) {
+            result = GetLastError();
+            break;
+        }
+        if (got == 0) break;
+        size_t total = carry + got;
+        size_t used = Parse(buf.data(), total, false, st);
+        carry = total - used;
+        if (used > 0 && carry > 0) std::memmove(buf.data(), buf.data() + used, carry);
+    }
+    if (result == 0 && carry > 0) Parse(buf.data(), carry, true, st);
+    SortAndIndex();
+    return result;
+}
+
+int TBKMIni::FindSection(const std::wstring& name) const {
+    if (FSections.empty()) return -1;
+    std::string n = UpperNameUtf8(name);
+    auto it = std::lower_bound(FSections.begin(), FSections.end(), n, [this](const TIniSectionRec& s, const std::string& v) {
+        return CompareName(s.NameOfs, s.NameLen, v.data(), v.size()) < 0;
+    });
+    if (it == FSections.end() || CompareName(it->NameOfs, it->NameLen, n.data(), n.size()) != 0) return -1;
+    return static_cast<int>(it - FSections.begin());
+}
+
+const TBKMIni::TIniKeyRec* TBKMIni::FindKey(int section, const std::wstring& key) const {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return nullptr;
+    const TIniSectionRec& s = FSections[section];
+    if (s.KeyCount <= 0) return nullptr;
+    std::string n = UpperNameUtf8(key);
+    auto first = FKeys.begin() + s.FirstKey;
+    auto last = first + s.KeyCount;
+    auto it = std::lower_bound(first, last, n, [this](const TIniKeyRec& k, const std::string& v) {
+        return CompareName(k.NameOfs, k.NameLen, v.data(), v.size()) < 0;
+    });
+    if (it == last || CompareName(it->NameOfs, it->NameLen, n.data(), n.size()) != 0) return nullptr;
+    return &*it;
+}
+
+std::wstring TBKMIni::ReadString(int section, const std::wstring& key, const std::wstring& def) const {
+    const TIniKeyRec* k = FindKey(section, key);
+    if (!k) return def;
+    const char* p = FValues.data() + k->ValueOfs;
+    return Utf8Values ? Utf8BufToWide(p, k->ValueLen) : AnsiBufToWide(p, k->ValueLen);
+}
+
+int32_t TBKMIni::ReadInteger(int section, const std::wstring& key, int32_t def) const {
+    std::wstring s = ReadString(section, key, L"");
+    if (s.size() > 2 && s[0] == L'0' && (s[1] == L'x' || s[1] == L'X')) s = L"$" + s.substr(2);
+    size_t i = 0;
+    bool negative = false;
+    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
+    const bool hex = i < s.size() && s[i] == L'$';
+    if (hex) ++i;
+    if (i >= s.size()) return def;
+    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
+    int64_t v = 0;
+    for (; i < s.size(); ++i) {
+        wchar_t c = s[i];
+        int d;
+        if (c >= L'0' && c <= L'9') d = c - L'0';
+        else if (hex && c >= L'a' && c <= L'f') d = c - L'a' + 10;
+        else if (hex && c >= L'A' && c <= L'F') d = c - L'A' + 10;
+        else return def;
+        v = v * (hex ? 16 : 10) + d;
+        if (v > limit) return def;
+    }
+    return static_cast<int32_t>(negative ? -v : v);
+}
+
+double TBKMIni::ReadFloat(int section, const std::wstring& key, double def) const {
+    std::wstring w = ReadString(section, key, L"");
+    std::string s;
+    for (wchar_t c : w) {
+        if (c > 127) return def;
+        s.push_back(static_cast<char>(c));
+    }
+    const char* p = s.data();
+    const char* e = p + s.size();
+    if (p < e && *p == '+') ++p;
+    if (p == e) return def;
+    double v = 0;
+    auto [ptr, ec] = std::from_chars(p, e, v, std::chars_format::general);
+    if (ec != std::errc() || ptr != e || !std::isfinite(v)) return def;
+    return v;
+}
+
+int TBKMIni::AddSection(const std::string& name) { return AddSectionBytes(name.data(), name.size()); }
+
+void TBKMIni::WriteString(int section, const std::wstring& key, const std::wstring& value) {
+    std::string k = WideToUtf8(key);
+    std::string v = WideToUtf8(value);
+    AddKeyBytes(section, k.data(), k.size(), v.data(), v.size());
+}
+
+void TBKMIni::WriteInteger(int section, const std::wstring& key, int32_t value) {
+    WriteString(section, key, std::to_wstring(value));
+}
+
+void TBKMIni::WriteFloat(int section, const std::wstring& key, double value) {
+    char buf[64];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 15);
+    std::wstring text = ec == std::errc() ? std::wstring(buf, ptr) : L"0";
+    WriteString(section, key, text);
+}
+
+int TBKMIni::Render() {
+    FOutput.clear();
+    int prev = -1;
+    for (const TIniKeyRec& k : FKeys) {
+        if (k.Section != prev) {
+            const TIniSectionRec& s = FSections[k.Section];
+            if (!FOutput.empty()) FOutput += "\r\n";
+            FOutput += '[';
+            FOutput.append(FNames, s.NameOfs, s.NameLen);
+            FOutput += "]\r\n";
+            prev = k.Section;
+        }
+        FOutput.append(FNames, k.NameOfs, k.NameLen);
+        FOutput += '=';
+        FOutput.append(FValues, k.ValueOfs, k.ValueLen);
+        FOutput += "\r\n";
+    }
+    return 0;
+}
+
+DWORD TBKMIni::SaveToFile(const std::wstring& path) {
+    Render();
+    return WriteBuffer(path);
+}
+
+DWORD TBKMIni::WriteBuffer(const std::wstring& path) {
+    static LONG counter = 0;
+    std::wstring tmp;
+    HANDLE h = INVALID_HANDLE_VALUE;
+    for (int attempt = 0; attempt < 100 && h == INVALID_HANDLE_VALUE; ++attempt) {
+        wchar_t suffix[40];
+        swprintf(suffix, 40, L".~%lx_%lx.tmp", GetCurrentProcessId(),
+                 static_cast<unsigned long>(InterlockedIncrement(&counter)));
+        tmp = path + suffix;
+        h = CreateFileW(LongPathName(tmp).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                        CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
+    }
+    if (h == INVALID_HANDLE_VALUE) return ERROR_FILE_EXISTS;
+    THandle file(h);
+
+    DWORD result = 0;
+    size_t done = 0;
+    while (done < FOutput.size()) {
+        DWORD piece = static_cast<DWORD>(std::min<size_t>(ChunkSize, FOutput.size() - done));
+        DWORD written = 0;
+        if (!WriteFileFn(file.Get(), FOutput.data() + done, piece, &written, nullptr)) {
+            result = GetLastError();
+            if (result == 0) result = ERROR_WRITE_FAULT;
+            break;
+        }
+        if (written == 0) {
+            result = ERROR_WRITE_FAULT;
+            break;
+        }
+        done += written;
+    }
+    if (result == 0 && !FlushFileBuffers(file.Get())) result = GetLastError();
+    if (!file.Close() && result == 0) result = GetLastError();
+    if (result == 0 &&
+        !MoveFileExW(LongPathName(tmp).c_str(), LongPathName(path).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        result = GetLastError();
+    if (result != 0) DeleteFileW(LongPathName(tmp).c_str());
+    return result;
+}

@@ -1,0 +1,88 @@
+// TBKMIni: the byte-oriented INI store behind the settings file and the language files.
+// A store is used either for reading (load, then look up) or for writing (add, then save).
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class TBKMIni {
+public:
+    // Longest name or value the store holds, in bytes; a line that would need more is refused.
+    static constexpr uint32_t MaxItemLen = 65535;
+
+    TBKMIni();
+    virtual ~TBKMIni();
+    TBKMIni(const TBKMIni&) = delete;
+    TBKMIni& operator=(const TBKMIni&) = delete;
+
+    // Decode values as UTF-8 (default) or in the ANSI code page.
+    bool Utf8Values = true;
+
+    // Windows error code, 0 on success. A file that cannot be opened leaves an empty store.
+    DWORD LoadFromFile(const std::wstring& path);
+    int FindSection(const std::wstring& name) const;
+    std::wstring ReadString(int section, const std::wstring& key, const std::wstring& def) const;
+    int32_t ReadInteger(int section, const std::wstring& key, int32_t def) const;
+    double ReadFloat(int section, const std::wstring& key, double def) const;
+
+    // Returns the new section's index; no test for an existing one.
+    int AddSection(const std::string& name);
+    void WriteString(int section, const std::wstring& key, const std::wstring& value);
+    void WriteInteger(int section, const std::wstring& key, int32_t value);
+    // Always "." as the decimal separator.
+    void WriteFloat(int section, const std::wstring& key, double value);
+    int Render();
+    // Render, then WriteBuffer.
+    DWORD SaveToFile(const std::wstring& path);
+    // Writes the rendered text to a new file beside the target and puts it in the target's place
+    // only when it is complete; on failure the old file stays and the code is returned.
+    DWORD WriteBuffer(const std::wstring& path);
+
+    const std::wstring& FileName() const { return FFileName; }
+    int SectionCount() const { return static_cast<int>(FSections.size()); }
+    // Lines, names and values that were refused for being longer than MaxItemLen.
+    uint32_t RefusedCount() const { return FRefused; }
+    const std::string& Output() const { return FOutput; }
+
+    // Test seam: the call that writes one piece of the file.
+    using TWriteFileFn = BOOL(WINAPI*)(HANDLE, LPCVOID, DWORD, LPDWORD, LPOVERLAPPED);
+    static TWriteFileFn WriteFileFn;
+
+private:
+#pragma pack(push, 1)
+    struct TIniSectionRec {
+        uint32_t NameOfs;
+        uint16_t NameLen;
+        int32_t Id;
+        int32_t FirstKey;
+        int32_t KeyCount;
+    };
+    struct TIniKeyRec {
+        uint32_t NameOfs;
+        uint16_t NameLen;
+        uint32_t ValueOfs;
+        uint16_t ValueLen;
+        int32_t Section;
+    };
+#pragma pack(pop)
+
+    struct TParseState;
+    void Reset();
+    size_t Parse(const char* data, size_t count, bool atEnd, TParseState& st);
+    int AddSectionBytes(const char* p, size_t n);
+    void AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
+    void SortAndIndex();
+    int CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const;
+    const TIniKeyRec* FindKey(int section, const std::wstring& key) const;
+
+    std::vector<TIniSectionRec> FSections;
+    std::vector<TIniKeyRec> FKeys;
+    std::string FNames;   // every name, each followed by a zero byte
+    std::string FValues;  // every value, each followed by a zero byte
+    std::string FOutput;
+    std::wstring FFileName;
+    uint32_t FRefused = 0;
+};
