@@ -1,0 +1,365 @@
+#include "ui/ZUI_ComCtrls.h"
+#include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_StdCtrls.h"
+
+#include "tests/common/WindowTests.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+RECT Bounds(const TControl& c) { return c.BoundsRect(); }
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Text(const RECT& r) {
+    char buf[64];
+    snprintf(buf, sizeof buf, "(%ld,%ld,%ld,%ld)", r.left, r.top, r.right, r.bottom);
+    return buf;
+}
+
+// Runs fn from the form's message loop once it is shown.
+void PostToLoop(TForm& form, std::function<void()> fn) {
+    auto prev = form.OnShow;
+    form.OnShow = [&form, fn, prev] {
+        if (prev) prev();
+        struct Job {
+            std::function<void()> fn;
+        };
+        auto* job = new Job{fn};
+        SetTimer(form.Handle(), reinterpret_cast<UINT_PTR>(job), 1,
+                 [](HWND w, UINT, UINT_PTR id, DWORD) {
+                     KillTimer(w, id);
+                     auto* j = reinterpret_cast<Job*>(id);
+                     j->fn();
+                     delete j;
+                 });
+    };
+}
+
+}  // namespace
+
+// ---- alignment
+
+class TLayoutForm : public TForm {
+public:
+    TLayoutForm() {
+        SetBorderStyle(TBorderStyle::bsSizeable);
+        top.SetAlign(TAlign::alTop);
+        top.SetHeight(30);
+        bottom.SetAlign(TAlign::alBottom);
+        bottom.SetHeight(40);
+        left.SetAlign(TAlign::alLeft);
+        left.SetWidth(100);
+        split.SetAlign(TAlign::alLeft);
+        right.SetAlign(TAlign::alRight);
+        right.SetWidth(50);
+        client.SetAlign(TAlign::alClient);
+        SetClientSize(400, 300);
+    }
+    TPanel top{this}, bottom{this}, left{this};
+    TSplitter split{this};
+    TPanel right{this}, client{this};
+};
+
+TEST(FormLayout, SidesAreTakenInOrderAndTheClientGetsTheRest) {
+    TLayoutForm f;
+    f.Handle();
+    ASSERT_EQ(f.ClientWidth(), 400);
+    ASSERT_EQ(f.ClientHeight(), 300);
+    struct Case {
+        const char* name;
+        TControl* c;
+        RECT r;
+    } cases[] = {
+        {"top", &f.top, {0, 0, 400, 30}},          {"bottom", &f.bottom, {0, 260, 400, 300}},
+        {"left", &f.left, {0, 30, 100, 260}},       {"splitter", &f.split, {100, 30, 103, 260}},
+        {"right", &f.right, {350, 30, 400, 260}},   {"client", &f.client, {103, 30, 350, 260}},
+    };
+    for (const auto& c : cases) EXPECT_TRUE(SameRect(Bounds(*c.c), c.r)) << c.name << " " << Text(Bounds(*c.c));
+    // The window agrees with the object.
+    RECT wr;
+    GetWindowRect(f.client.Handle(), &wr);
+    MapWindowPoints(nullptr, f.Handle(), reinterpret_cast<POINT*>(&wr), 2);
+    EXPECT_TRUE(SameRect(wr, RECT{103, 30, 350, 260})) << Text(wr);
+}
+
+TEST(FormLayout, HiddenControlsGiveUpTheirRoomAndComeBackInTheirPlace) {
+    TLayoutForm f;
+    f.Handle();
+    f.left.Hide();
+    f.split.Hide();
+    EXPECT_TRUE(SameRect(Bounds(f.client), RECT{0, 30, 350, 260})) << Text(Bounds(f.client));
+    EXPECT_FALSE(IsWindowVisible(f.left.Handle()));
+    f.left.Show();
+    f.split.Show();
+    EXPECT_TRUE(SameRect(Bounds(f.left), RECT{0, 30, 100, 260})) << Text(Bounds(f.left));
+    EXPECT_TRUE(SameRect(Bounds(f.split), RECT{100, 30, 103, 260})) << Text(Bounds(f.split));
+}
+
+TEST(FormLayout, ResizingRealignsAndMinimumSizesHold) {
+    TLayoutForm f;
+    f.client.SetMinSize(0, 0);
+    f.right.SetMinSize(60, 0);  // wider than it was
+    f.Handle();
+    EXPECT_EQ(f.right.Width(), 60);
+    f.SetClientSize(600, 200);
+    EXPECT_TRUE(SameRect(Bounds(f.client), RECT{103, 30, 540, 160})) << Text(Bounds(f.client));
+    // Nested: a child panel aligned inside a panel follows its parent.
+    TPanel inner(&f.client);
+    inner.SetAlign(TAlign::alBottom);
+    inner.SetHeight(20);
+    EXPECT_TRUE(SameRect(Bounds(inner), RECT{1, 109, 436, 129})) << Text(Bounds(inner));
+}
+
+// ---- modal forms
+
+class TDialog : public TForm {
+public:
+    TDialog() {
+        SetBorderStyle(TBorderStyle::bsDialog);
+        SetClientSize(300, 120);
+        edit.SetBounds(10, 10, 200, 21);
+        ok.SetCaption(L"OK");
+        ok.SetBounds(130, 80, 75, 25);
+        ok.SetModalResult(mrOk);
+        ok.SetDefault(true);
+        cancel.SetCaption(L"Cancel");
+        cancel.SetBounds(215, 80, 75, 25);
+        cancel.SetModalResult(mrCancel);
+        cancel.SetCancel(true);
+    }
+    TEdit edit{this};
+    TButton ok{this}, cancel{this};
+};
+
+void SendKey(HWND w, WPARAM key) {
+    PostMessageW(w, WM_KEYDOWN, key, 1);
+    PostMessageW(w, WM_KEYUP, key, 0xC0000001);
+}
+
+TEST(ModalForm, ButtonsKeysAndCloseEndTheLoopWithTheirResult) {
+    TDialog d;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        int result;
+    } cases[] = {
+        {"click OK", [&] { PostMessageW(d.ok.Handle(), BM_CLICK, 0, 0); }, mrOk},
+        {"click Cancel", [&] { PostMessageW(d.cancel.Handle(), BM_CLICK, 0, 0); }, mrCancel},
+        {"Enter in the edit", [&] { SendKey(d.edit.Handle(), VK_RETURN); }, mrOk},
+        {"Esc in the edit", [&] { SendKey(d.edit.Handle(), VK_ESCAPE); }, mrCancel},
+        {"Enter on the focused Cancel", [&] { d.cancel.SetFocus(); SendKey(d.cancel.Handle(), VK_RETURN); }, mrCancel},
+        {"WM_CLOSE", [&] { PostMessageW(d.Handle(), WM_CLOSE, 0, 0); }, mrCancel},
+    };
+    for (const auto& c : cases) {
+        d.OnShow = nullptr;
+        PostToLoop(d, c.act);
+        EXPECT_EQ(d.ShowModal(), c.result) << c.name;
+        EXPECT_FALSE(IsWindowVisible(d.Handle())) << c.name;
+        EXPECT_FALSE(d.Modal()) << c.name;
+    }
+}
+
+TEST(ModalForm, CloseQueryCanRefuseAndTheLoopGoesOn) {
+    TDialog d;
+    int asked = 0;
+    d.OnCloseQuery = [&](bool& canClose) { canClose = ++asked >= 2; };
+    PostToLoop(d, [&] {
+        PostMessageW(d.ok.Handle(), BM_CLICK, 0, 0);      // refused
+        PostMessageW(d.cancel.Handle(), BM_CLICK, 0, 0);  // accepted
+    });
+    EXPECT_EQ(d.ShowModal(), mrCancel);
+    EXPECT_EQ(asked, 2);
+}
+
+TEST(ModalForm, NestedModalFormsDisableWhatLiesBelowAndRestoreIt) {
+    TDialog outer, inner;
+    bool outerDisabledDuringInner = false, outerEnabledAfterInner = false;
+    int innerResult = -1;
+    PostToLoop(inner, [&] {
+        outerDisabledDuringInner = !IsWindowEnabled(outer.Handle());
+        PostMessageW(inner.ok.Handle(), BM_CLICK, 0, 0);
+    });
+    PostToLoop(outer, [&] {
+        innerResult = inner.ShowModal();
+        outerEnabledAfterInner = IsWindowEnabled(outer.Handle()) != FALSE;
+        PostMessageW(outer.cancel.Handle(), BM_CLICK, 0, 0);
+    });
+    EXPECT_EQ(outer.ShowModal(), mrCancel);
+    EXPECT_EQ(innerResult, mrOk);
+    EXPECT_TRUE(outerDisabledDuringInner);
+    EXPECT_TRUE(outerEnabledAfterInner);
+    // Shown again: the same windows serve again.
+    PostToLoop(outer, [&] { PostMessageW(outer.ok.Handle(), BM_CLICK, 0, 0); });
+    EXPECT_EQ(outer.ShowModal(), mrOk);
+}
+
+TEST(ModalForm, ServesSendMessageOfAWorkerWhileItRuns) {
+    TDialog d;
+    constexpr UINT WM_WORK = WM_APP + 7;
+    std::atomic<bool> served{false};
+    std::thread worker;
+    d.OnShow = nullptr;
+    PostToLoop(d, [&] {
+        HWND w = d.Handle();
+        worker = std::thread([w, &served] {
+            LRESULT r = SendMessageW(w, WM_WORK, 0, 0);  // waits for the modal loop
+            served = r == 42;
+            PostMessageW(w, WM_CLOSE, 0, 0);
+        });
+    });
+    // The form answers WM_WORK through a subclass hook.
+    SetWindowSubclass(
+        d.Handle(),
+        [](HWND w, UINT m, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) -> LRESULT {
+            if (m == WM_APP + 7) return 42;
+            return DefSubclassProc(w, m, wp, lp);
+        },
+        77, 0);
+    EXPECT_EQ(d.ShowModal(), mrCancel);
+    worker.join();
+    EXPECT_TRUE(served);
+}
+
+// ---- controls in general
+
+TEST(Controls, FontsFollowTheParentUntilSetAndSurviveRecreation) {
+    TForm f;
+    TPanel p(&f);
+    TLabel l(&p);
+    TButton b(&p);
+    f.Handle();
+    f.Font().SetSize(12);
+    EXPECT_EQ(l.Font().Size(), 12);
+    EXPECT_TRUE(l.ParentFont());
+    b.Font().SetStyle(fsBold);
+    EXPECT_FALSE(b.ParentFont());
+    f.Font().SetName(L"Courier New");
+    EXPECT_EQ(l.Font().Name(), L"Courier New");
+    EXPECT_NE(b.Font().Name(), L"Courier New");
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(b.Handle(), WM_GETFONT, 0, 0)), b.Font().Handle());
+    b.SetCaption(L"Go");
+    b.RecreateWnd();
+    EXPECT_EQ(reinterpret_cast<HFONT>(SendMessageW(b.Handle(), WM_GETFONT, 0, 0)), b.Font().Handle());
+    wchar_t text[16];
+    GetWindowTextW(b.Handle(), text, 16);
+    EXPECT_STREQ(text, L"Go");
+}
+
+TEST(Controls, HelpContextsReachTheWindows) {
+    TForm f;
+    TEdit e(&f);
+    e.SetHelpContext(120);  // before the window exists
+    f.SetHelpContext(30);
+    f.Handle();
+    EXPECT_EQ(GetWindowContextHelpId(e.Handle()), 120u);
+    EXPECT_EQ(GetWindowContextHelpId(f.Handle()), 30u);
+    e.SetHelpContext(130);
+    EXPECT_EQ(GetWindowContextHelpId(e.Handle()), 130u);
+    EXPECT_EQ(TControl::FromHandle(e.Handle()), &e);
+    EXPECT_EQ(e.ParentForm(), &f);
+}
+
+TEST(Controls, ListBoxKeepsItsItemsAcrossRecreation) {
+    TForm f;
+    TListBox lb(&f);
+    lb.SetSorted(true);
+    for (const wchar_t* s : {L"pear", L"Apple", L"fig"}) lb.AddItem(s);
+    f.Handle();
+    lb.SetItemIndex(1);
+    lb.SetMultiSelect(true);  // re-creates the window
+    ASSERT_EQ(SendMessageW(lb.Handle(), LB_GETCOUNT, 0, 0), 3);
+    wchar_t buf[16];
+    SendMessageW(lb.Handle(), LB_GETTEXT, 0, reinterpret_cast<LPARAM>(buf));
+    EXPECT_STREQ(buf, L"Apple");
+    EXPECT_EQ(lb.ItemIndex(), 1);
+    EXPECT_EQ(lb.Item(1), L"fig");
+}
+
+TEST(Controls, ClicksOfNativeControlsComeBackAsEvents) {
+    TForm f;
+    TPanel p(&f);
+    TCheckBox cb(&p);
+    TRadioButton r1(&p), r2(&p);
+    TListBox lb(&p);
+    lb.SetItems({L"a", L"b"});
+    int cbClicks = 0, lbClicks = 0;
+    cb.OnClick = [&] { ++cbClicks; };
+    lb.OnClick = [&] { ++lbClicks; };
+    f.Show();
+    SendMessageW(cb.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(cb.Checked());
+    EXPECT_EQ(SendMessageW(cb.Handle(), BM_GETCHECK, 0, 0), BST_CHECKED);
+    SendMessageW(r1.Handle(), BM_CLICK, 0, 0);
+    SendMessageW(r2.Handle(), BM_CLICK, 0, 0);
+    EXPECT_FALSE(r1.Checked());
+    EXPECT_TRUE(r2.Checked());
+    EXPECT_EQ(SendMessageW(r1.Handle(), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    RECT ir = lb.ItemRect(1);
+    SendMessageW(lb.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(ir.left + 2, ir.top + 2));
+    SendMessageW(lb.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(ir.left + 2, ir.top + 2));
+    EXPECT_EQ(lb.ItemIndex(), 1);
+    EXPECT_EQ(cbClicks, 1);
+    EXPECT_EQ(lbClicks, 1);
+    f.Hide();
+}
+
+TEST(Controls, TreeViewAsksBeforeSelectingAndExpanding) {
+    TForm f;
+    TTreeView t(&f);
+    t.SetAlign(TAlign::alClient);
+    f.Show();
+    TTreeNode a = t.AddNode(nullptr, L"a", 1);
+    TTreeNode a1 = t.AddNode(a, L"a1", 2);
+    TTreeNode b = t.AddNode(nullptr, L"b", 3);
+    bool allowExpand = false, allowChange = false;
+    std::vector<TTreeNode> changed;
+    t.OnExpanding = [&](TTreeNode, bool& allow) { allow = allowExpand; };
+    t.OnChanging = [&](TTreeNode, bool& allow) { allow = allowChange; };
+    t.OnChange = [&](TTreeNode n) { changed.push_back(n); };
+    t.Expand(a);
+    EXPECT_FALSE(t.IsExpanded(a));
+    allowExpand = true;
+    t.Expand(a);
+    EXPECT_TRUE(t.IsExpanded(a));
+    t.SetSelected(b);
+    EXPECT_NE(t.Selected(), b);
+    allowChange = true;
+    t.SetSelected(b);
+    EXPECT_EQ(t.Selected(), b);
+    ASSERT_EQ(changed.size(), 1u);
+    EXPECT_EQ(changed[0], b);
+    EXPECT_EQ(t.NodeData(a1), 2);
+    EXPECT_EQ(t.NodeText(a1), L"a1");
+    // Walking the whole tree in display order.
+    std::vector<std::wstring> order;
+    for (TTreeNode n = t.RootNode(); n; n = t.NextNode(n)) order.push_back(t.NodeText(n));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"a1", L"b"}));
+    f.Hide();
+}
+
+// ---- dialogs seam
+
+TEST(DialogSeam, AnInstalledServiceAnswersAndTheSystemOneComesBack) {
+    struct TFake : TDialogService {
+        std::wstring lastText;
+        int MessageDlg(HWND, const std::wstring& text, const std::wstring&, UINT) override {
+            lastText = text;
+            return IDNO;
+        }
+    } fake;
+    SetDialogService(&fake);
+    EXPECT_EQ(ShowMessageBox(nullptr, L"Delete?", L"Zant", MB_YESNO), IDNO);
+    EXPECT_EQ(fake.lastText, L"Delete?");
+    SetDialogService(nullptr);
+    EXPECT_NE(&Dialogs(), &fake);
+}

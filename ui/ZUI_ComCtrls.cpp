@@ -1,0 +1,334 @@
+#include "ui/ZUI_ComCtrls.h"
+
+#include <vector>
+
+TTreeView::TTreeView(TControl* parent) : TControl(parent) {
+    SetTabStop(true);
+    SetColor(clWindow);
+    SetBounds(0, 0, 121, 97);
+}
+
+DWORD TTreeView::TreeStyle() const {
+    DWORD s = 0;
+    if (FShowLines) s |= TVS_HASLINES;
+    if (FShowRoot) s |= TVS_LINESATROOT;
+    if (FShowButtons) s |= TVS_HASBUTTONS;
+    if (!FHideSelection) s |= TVS_SHOWSELALWAYS;
+    if (!FReadOnly) s |= TVS_EDITLABELS;
+    if (FHotTrack) s |= TVS_TRACKSELECT;
+    return s;
+}
+
+void TTreeView::UpdateStyle() {
+    if (!HandleAllocated()) return;
+    const DWORD mask = TVS_HASLINES | TVS_LINESATROOT | TVS_HASBUTTONS | TVS_SHOWSELALWAYS | TVS_EDITLABELS | TVS_TRACKSELECT;
+    LONG_PTR s = GetWindowLongPtrW(FHandle, GWL_STYLE);
+    SetWindowLongPtrW(FHandle, GWL_STYLE, (s & ~static_cast<LONG_PTR>(mask)) | TreeStyle());
+    InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TTreeView::CreateParams(TCreateParams& p) {
+    p.ClassName = WC_TREEVIEWW;
+    p.Style = WS_CLIPSIBLINGS | TreeStyle();
+    p.ExStyle = WS_EX_CLIENTEDGE;
+}
+
+void TTreeView::CreateWnd() {
+    TControl::CreateWnd();
+    if (!HandleAllocated()) return;
+    if (FImages) TreeView_SetImageList(FHandle, FImages, TVSIL_NORMAL);
+    if (FStateImages) TreeView_SetImageList(FHandle, FStateImages, TVSIL_STATE);
+}
+
+void TTreeView::SetImages(HIMAGELIST images) {
+    FImages = images;
+    if (HandleAllocated()) TreeView_SetImageList(FHandle, images, TVSIL_NORMAL);
+}
+
+void TTreeView::SetStateImages(HIMAGELIST images) {
+    FStateImages = images;
+    if (HandleAllocated()) TreeView_SetImageList(FHandle, images, TVSIL_STATE);
+}
+
+TTreeNode TTreeView::AddNode(TTreeNode parent, const std::wstring& text, LPARAM data, TTreeNode after) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = parent ? parent : TVI_ROOT;
+    ins.hInsertAfter = after;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<wchar_t*>(text.c_str());
+    ins.item.lParam = data;
+    return TreeView_InsertItem(Handle(), &ins);
+}
+
+void TTreeView::DeleteNode(TTreeNode node) {
+    if (node && HandleAllocated()) TreeView_DeleteItem(FHandle, node);
+}
+
+void TTreeView::DeleteChildren(TTreeNode node) {
+    if (!HandleAllocated()) return;
+    std::vector<TTreeNode> kids;
+    for (TTreeNode c = FirstChild(node); c; c = NextSibling(c)) kids.push_back(c);
+    for (TTreeNode c : kids) TreeView_DeleteItem(FHandle, c);
+}
+
+void TTreeView::ClearNodes() {
+    if (HandleAllocated()) TreeView_DeleteAllItems(FHandle);
+}
+
+int TTreeView::NodeCount() const { return FHandle ? static_cast<int>(TreeView_GetCount(FHandle)) : 0; }
+
+TTreeNode TTreeView::RootNode() const { return FHandle ? TreeView_GetRoot(FHandle) : nullptr; }
+TTreeNode TTreeView::FirstChild(TTreeNode node) const { return FHandle ? TreeView_GetChild(FHandle, node) : nullptr; }
+TTreeNode TTreeView::NextSibling(TTreeNode node) const { return FHandle && node ? TreeView_GetNextSibling(FHandle, node) : nullptr; }
+TTreeNode TTreeView::PrevSibling(TTreeNode node) const { return FHandle && node ? TreeView_GetPrevSibling(FHandle, node) : nullptr; }
+TTreeNode TTreeView::ParentNode(TTreeNode node) const { return FHandle && node ? TreeView_GetParent(FHandle, node) : nullptr; }
+
+TTreeNode TTreeView::NextNode(TTreeNode node) const {
+    if (!node) return RootNode();
+    if (TTreeNode c = FirstChild(node)) return c;
+    for (TTreeNode n = node; n; n = ParentNode(n))
+        if (TTreeNode s = NextSibling(n)) return s;
+    return nullptr;
+}
+
+std::wstring TTreeView::NodeText(TTreeNode node) const {
+    if (!FHandle || !node) return {};
+    std::vector<wchar_t> buf(1024);
+    for (;;) {
+        TVITEMW it{};
+        it.mask = TVIF_TEXT;
+        it.hItem = node;
+        it.pszText = buf.data();
+        it.cchTextMax = static_cast<int>(buf.size());
+        if (!TreeView_GetItem(FHandle, &it)) return {};
+        size_t len = wcsnlen(buf.data(), buf.size());
+        if (len + 1 < buf.size() || buf.size() >= 65536) return std::wstring(buf.data(), len);
+        buf.resize(buf.size() * 4);
+    }
+}
+
+void TTreeView::SetNodeText(TTreeNode node, const std::wstring& text) {
+    TVITEMW it{};
+    it.mask = TVIF_TEXT;
+    it.hItem = node;
+    it.pszText = const_cast<wchar_t*>(text.c_str());
+    if (FHandle) TreeView_SetItem(FHandle, &it);
+}
+
+LPARAM TTreeView::NodeData(TTreeNode node) const {
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = node;
+    if (!FHandle || !node || !TreeView_GetItem(FHandle, &it)) return 0;
+    return it.lParam;
+}
+
+void TTreeView::SetNodeData(TTreeNode node, LPARAM data) {
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = node;
+    it.lParam = data;
+    if (FHandle) TreeView_SetItem(FHandle, &it);
+}
+
+void TTreeView::SetNodeImages(TTreeNode node, int image, int selectedImage) {
+    TVITEMW it{};
+    it.mask = TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+    it.hItem = node;
+    it.iImage = image;
+    it.iSelectedImage = selectedImage;
+    if (FHandle) TreeView_SetItem(FHandle, &it);
+}
+
+int TTreeView::StateIndex(TTreeNode node) const {
+    if (!FHandle || !node) return 0;
+    return static_cast<int>((TreeView_GetItemState(FHandle, node, TVIS_STATEIMAGEMASK) & TVIS_STATEIMAGEMASK) >> 12);
+}
+
+void TTreeView::SetStateIndex(TTreeNode node, int index) {
+    if (FHandle && node) TreeView_SetItemState(FHandle, node, INDEXTOSTATEIMAGEMASK(index), TVIS_STATEIMAGEMASK);
+}
+
+bool TTreeView::HasChildren(TTreeNode node) const {
+    TVITEMW it{};
+    it.mask = TVIF_CHILDREN;
+    it.hItem = node;
+    if (!FHandle || !node || !TreeView_GetItem(FHandle, &it)) return false;
+    return it.cChildren != 0;
+}
+
+void TTreeView::SetHasChildren(TTreeNode node, bool value) {
+    TVITEMW it{};
+    it.mask = TVIF_CHILDREN;
+    it.hItem = node;
+    it.cChildren = value ? 1 : 0;
+    if (FHandle) TreeView_SetItem(FHandle, &it);
+}
+
+TTreeNode TTreeView::Selected() const { return FHandle ? TreeView_GetSelection(FHandle) : nullptr; }
+
+void TTreeView::SetSelected(TTreeNode node) {
+    if (FHandle) TreeView_SelectItem(FHandle, node);
+}
+
+void TTreeView::Expand(TTreeNode node, bool recurse) {
+    if (!FHandle || !node) return;
+    TreeView_Expand(FHandle, node, TVE_EXPAND);
+    if (recurse)
+        for (TTreeNode c = FirstChild(node); c; c = NextSibling(c)) Expand(c, true);
+}
+
+void TTreeView::Collapse(TTreeNode node) {
+    if (FHandle && node) TreeView_Expand(FHandle, node, TVE_COLLAPSE);
+}
+
+bool TTreeView::IsExpanded(TTreeNode node) const {
+    return FHandle && node && (TreeView_GetItemState(FHandle, node, TVIS_EXPANDED) & TVIS_EXPANDED);
+}
+
+void TTreeView::MakeVisible(TTreeNode node) {
+    if (FHandle && node) TreeView_EnsureVisible(FHandle, node);
+}
+
+RECT TTreeView::NodeRect(TTreeNode node, bool textOnly) const {
+    RECT r{};
+    if (FHandle && node) TreeView_GetItemRect(FHandle, node, &r, textOnly);
+    return r;
+}
+
+UINT TTreeView::HitTest(int x, int y, TTreeNode* node) const {
+    TVHITTESTINFO hi{};
+    hi.pt = POINT{x, y};
+    TTreeNode n = FHandle ? TreeView_HitTest(FHandle, &hi) : nullptr;
+    if (node) *node = n;
+    return hi.flags;
+}
+
+TTreeNode TTreeView::NodeAt(int x, int y) const {
+    TTreeNode n = nullptr;
+    UINT f = HitTest(x, y, &n);
+    return (f & (TVHT_ONITEM | TVHT_ONITEMBUTTON | TVHT_ONITEMINDENT | TVHT_ONITEMRIGHT)) ? n : nullptr;
+}
+
+void TTreeView::SortChildren(TTreeNode node, PFNTVCOMPARE compare, LPARAM data, bool recurse) {
+    if (!FHandle) return;
+    TVSORTCB sort{node ? node : TVI_ROOT, compare, data};
+    TreeView_SortChildrenCB(FHandle, &sort, FALSE);
+    if (recurse)
+        for (TTreeNode c = FirstChild(node ? node : nullptr); c; c = NextSibling(c))
+            if (FirstChild(c)) SortChildren(c, compare, data, true);
+}
+
+void TTreeView::BeginUpdate() {
+    if (FUpdateCount++ == 0 && HandleAllocated()) SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+}
+
+void TTreeView::EndUpdate() {
+    if (FUpdateCount > 0 && --FUpdateCount == 0 && HandleAllocated()) {
+        SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+        InvalidateRect(FHandle, nullptr, TRUE);
+    }
+}
+
+bool TTreeView::CanChange(TTreeNode node) {
+    bool allow = true;
+    if (OnChanging) OnChanging(node, allow);
+    return allow;
+}
+
+void TTreeView::Change(TTreeNode node) {
+    if (OnChange) OnChange(node);
+}
+
+bool TTreeView::CanExpand(TTreeNode node) {
+    bool allow = true;
+    if (OnExpanding) OnExpanding(node, allow);
+    return allow;
+}
+
+void TTreeView::DoExpanded(TTreeNode node) {
+    if (OnExpanded) OnExpanded(node);
+}
+
+bool TTreeView::CanCollapse(TTreeNode node) {
+    bool allow = true;
+    if (OnCollapsing) OnCollapsing(node, allow);
+    return allow;
+}
+
+void TTreeView::DoCollapsed(TTreeNode node) {
+    if (OnCollapsed) OnCollapsed(node);
+}
+
+bool TTreeView::CanEdit(TTreeNode node) {
+    bool allow = !FReadOnly;
+    if (allow && OnEditing) OnEditing(node, allow);
+    return allow;
+}
+
+void TTreeView::Edit(TTreeNode node, std::wstring& text) {
+    if (OnEdited) OnEdited(node, text);
+}
+
+void TTreeView::Delete(TTreeNode node, LPARAM data) {
+    if (OnDeletion) OnDeletion(node, data);
+}
+
+LRESULT TTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == CN_NOTIFY) {
+        auto* hdr = reinterpret_cast<NMHDR*>(lp);
+        switch (hdr->code) {
+            case TVN_SELCHANGINGW: {
+                auto* nm = reinterpret_cast<NMTREEVIEWW*>(lp);
+                return CanChange(nm->itemNew.hItem) ? FALSE : TRUE;
+            }
+            case TVN_SELCHANGEDW:
+                Change(reinterpret_cast<NMTREEVIEWW*>(lp)->itemNew.hItem);
+                return 0;
+            case TVN_ITEMEXPANDINGW: {
+                auto* nm = reinterpret_cast<NMTREEVIEWW*>(lp);
+                bool ok = (nm->action & TVE_EXPAND) ? CanExpand(nm->itemNew.hItem) : CanCollapse(nm->itemNew.hItem);
+                return ok ? FALSE : TRUE;
+            }
+            case TVN_ITEMEXPANDEDW: {
+                auto* nm = reinterpret_cast<NMTREEVIEWW*>(lp);
+                if (nm->action & TVE_EXPAND) DoExpanded(nm->itemNew.hItem);
+                else DoCollapsed(nm->itemNew.hItem);
+                return 0;
+            }
+            case TVN_BEGINLABELEDITW:
+                return CanEdit(reinterpret_cast<NMTVDISPINFOW*>(lp)->item.hItem) ? FALSE : TRUE;
+            case TVN_ENDLABELEDITW: {
+                auto* nm = reinterpret_cast<NMTVDISPINFOW*>(lp);
+                if (!nm->item.pszText) return FALSE;
+                std::wstring text = nm->item.pszText;
+                Edit(nm->item.hItem, text);
+                if (text.empty()) return FALSE;
+                SetNodeText(nm->item.hItem, text);
+                return FALSE;  // the text is set here, possibly changed by the hook
+            }
+            case TVN_DELETEITEMW: {
+                auto* nm = reinterpret_cast<NMTREEVIEWW*>(lp);
+                Delete(nm->itemOld.hItem, nm->itemOld.lParam);
+                return 0;
+            }
+            case NM_DBLCLK:
+                DblClick();
+                return 0;
+            case NM_CLICK:
+                Click();
+                return 0;
+            case NM_RCLICK:
+                if (FRightClickSelect) {
+                    POINT pt;
+                    GetCursorPos(&pt);
+                    ScreenToClient(FHandle, &pt);
+                    if (TTreeNode n = NodeAt(pt.x, pt.y)) SetSelected(n);
+                }
+                return 0;
+            default:
+                return 0;
+        }
+    }
+    return TControl::WndProc(msg, wp, lp);
+}

@@ -1,0 +1,109 @@
+// Common controls: the tree view.
+#pragma once
+
+#include "ui/ZUI_Control.h"
+
+#include <string>
+
+using TTreeNode = HTREEITEM;
+
+// A tree view over SysTreeView32. Nodes are the native items; each carries one LPARAM of data.
+// Derived trees override the Can*/Change hooks (or set the events) to steer selection, expansion
+// and label editing. Nodes do not survive RecreateWnd.
+class TTreeView : public TControl {
+public:
+    explicit TTreeView(TControl* parent);
+
+    TTreeNode AddNode(TTreeNode parent, const std::wstring& text, LPARAM data = 0, TTreeNode after = TVI_LAST);
+    void DeleteNode(TTreeNode node);
+    void DeleteChildren(TTreeNode node);
+    void ClearNodes();
+    int NodeCount() const;
+
+    TTreeNode RootNode() const;
+    TTreeNode FirstChild(TTreeNode node) const;
+    TTreeNode NextSibling(TTreeNode node) const;
+    TTreeNode PrevSibling(TTreeNode node) const;
+    TTreeNode ParentNode(TTreeNode node) const;
+    // The node after this one in display order, expanded or not (for walking the whole tree).
+    TTreeNode NextNode(TTreeNode node) const;
+
+    std::wstring NodeText(TTreeNode node) const;
+    void SetNodeText(TTreeNode node, const std::wstring& text);
+    LPARAM NodeData(TTreeNode node) const;
+    void SetNodeData(TTreeNode node, LPARAM data);
+    void SetNodeImages(TTreeNode node, int image, int selectedImage);
+    // The state image index (0 none); shows the image of that number in the state image list.
+    int StateIndex(TTreeNode node) const;
+    void SetStateIndex(TTreeNode node, int index);
+    bool HasChildren(TTreeNode node) const;
+    // Shows an expand button although the node has no children yet.
+    void SetHasChildren(TTreeNode node, bool value);
+
+    TTreeNode Selected() const;
+    void SetSelected(TTreeNode node);
+    void Expand(TTreeNode node, bool recurse = false);
+    void Collapse(TTreeNode node);
+    bool IsExpanded(TTreeNode node) const;
+    void MakeVisible(TTreeNode node);
+    RECT NodeRect(TTreeNode node, bool textOnly) const;
+    TTreeNode NodeAt(int x, int y) const;
+    // TVHT_* flags of the point; the node there, if any.
+    UINT HitTest(int x, int y, TTreeNode* node) const;
+    void SortChildren(TTreeNode node, PFNTVCOMPARE compare, LPARAM data, bool recurse);
+    // Paint updates off and on, nested.
+    void BeginUpdate();
+    void EndUpdate();
+
+    void SetImages(HIMAGELIST images);
+    void SetStateImages(HIMAGELIST images);
+    bool ShowLines() const { return FShowLines; }
+    void SetShowLines(bool value) { FShowLines = value; UpdateStyle(); }
+    bool ShowRoot() const { return FShowRoot; }
+    void SetShowRoot(bool value) { FShowRoot = value; UpdateStyle(); }
+    bool ShowButtons() const { return FShowButtons; }
+    void SetShowButtons(bool value) { FShowButtons = value; UpdateStyle(); }
+    bool HideSelection() const { return FHideSelection; }
+    void SetHideSelection(bool value) { FHideSelection = value; UpdateStyle(); }
+    bool ReadOnly() const { return FReadOnly; }
+    void SetReadOnly(bool value) { FReadOnly = value; UpdateStyle(); }
+    bool HotTrack() const { return FHotTrack; }
+    void SetHotTrack(bool value) { FHotTrack = value; UpdateStyle(); }
+    bool RightClickSelect() const { return FRightClickSelect; }
+    void SetRightClickSelect(bool value) { FRightClickSelect = value; }
+
+    std::function<void(TTreeNode node, bool& allow)> OnChanging;
+    std::function<void(TTreeNode node)> OnChange;
+    std::function<void(TTreeNode node, bool& allow)> OnExpanding;
+    std::function<void(TTreeNode node)> OnExpanded;
+    std::function<void(TTreeNode node, bool& allow)> OnCollapsing;
+    std::function<void(TTreeNode node)> OnCollapsed;
+    std::function<void(TTreeNode node, bool& allow)> OnEditing;
+    std::function<void(TTreeNode node, std::wstring& text)> OnEdited;
+    std::function<void(TTreeNode node, LPARAM data)> OnDeletion;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    // Hooks of the notifications; the defaults fire the events.
+    virtual bool CanChange(TTreeNode node);
+    virtual void Change(TTreeNode node);
+    virtual bool CanExpand(TTreeNode node);
+    virtual void DoExpanded(TTreeNode node);
+    virtual bool CanCollapse(TTreeNode node);
+    virtual void DoCollapsed(TTreeNode node);
+    virtual bool CanEdit(TTreeNode node);
+    // text is the new label; the edit is taken when the hook leaves it non-empty.
+    virtual void Edit(TTreeNode node, std::wstring& text);
+    virtual void Delete(TTreeNode node, LPARAM data);
+
+private:
+    DWORD TreeStyle() const;
+    void UpdateStyle();
+    HIMAGELIST FImages = nullptr;
+    HIMAGELIST FStateImages = nullptr;
+    bool FShowLines = true, FShowRoot = true, FShowButtons = true, FHideSelection = true, FReadOnly = false,
+         FHotTrack = false, FRightClickSelect = false;
+    int FUpdateCount = 0;
+};

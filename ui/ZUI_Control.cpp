@@ -1,0 +1,888 @@
+#include "ui/ZUI_Control.h"
+
+#include "ui/ZUI_Form.h"
+
+#include <uxtheme.h>
+#include <windowsx.h>
+
+#include <algorithm>
+#include <map>
+
+// ---------------------------------------------------------------- colours
+
+COLORREF ColorToRGB(TColor color) {
+    uint32_t c = static_cast<uint32_t>(color);
+    if (c & 0x80000000u) return GetSysColor(static_cast<int>(c & 0xFF));
+    return static_cast<COLORREF>(c & 0xFFFFFF);
+}
+
+// ---------------------------------------------------------------- fonts
+
+namespace {
+
+int ScreenPixelsPerInch() {
+    static int ppi = [] {
+        HDC dc = GetDC(nullptr);
+        int v = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
+        if (dc) ReleaseDC(nullptr, dc);
+        return v > 0 ? v : 96;
+    }();
+    return ppi;
+}
+
+LOGFONTW MessageLogFont() {
+    NONCLIENTMETRICSW m{};
+    m.cbSize = sizeof m;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) return m.lfMessageFont;
+    LOGFONTW lf{};
+    lf.lfHeight = -11;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    wcscpy_s(lf.lfFaceName, L"Tahoma");
+    return lf;
+}
+
+}  // namespace
+
+TFont::TFont() : FPixelsPerInch(ScreenPixelsPerInch()) {
+    LOGFONTW lf = MessageLogFont();
+    FName = lf.lfFaceName;
+    FHeight = lf.lfHeight;
+    FCharset = lf.lfCharSet;
+    FPitch = lf.lfPitchAndFamily & 3;
+    FStyle = (lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
+             (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0);
+}
+
+TFont::TFont(const TFont& other)
+    : FName(other.FName), FHeight(other.FHeight), FStyle(other.FStyle), FColor(other.FColor),
+      FCharset(other.FCharset), FPitch(other.FPitch), FPixelsPerInch(other.FPixelsPerInch) {}
+
+TFont& TFont::operator=(const TFont& other) {
+    Assign(other);
+    return *this;
+}
+
+TFont::~TFont() { FreeHandle(); }
+
+void TFont::FreeHandle() const {
+    if (FHandle) DeleteObject(FHandle);
+    FHandle = nullptr;
+}
+
+void TFont::Changed() {
+    FreeHandle();
+    if (OnChange) OnChange();
+}
+
+void TFont::SetName(const std::wstring& name) {
+    if (name == FName) return;
+    FName = name;
+    Changed();
+}
+
+void TFont::SetHeight(int height) {
+    if (height == FHeight) return;
+    FHeight = height;
+    Changed();
+}
+
+int TFont::Size() const { return -MulDiv(FHeight, 72, FPixelsPerInch); }
+
+void TFont::SetSize(int points) { SetHeight(-MulDiv(points, FPixelsPerInch, 72)); }
+
+void TFont::SetStyle(TFontStyles style) {
+    if (style == FStyle) return;
+    FStyle = style;
+    Changed();
+}
+
+void TFont::SetColor(TColor color) {
+    if (color == FColor) return;
+    FColor = color;
+    if (OnChange) OnChange();  // the GDI font does not carry the colour
+}
+
+void TFont::SetCharset(BYTE charset) {
+    if (charset == FCharset) return;
+    FCharset = charset;
+    Changed();
+}
+
+void TFont::SetPitch(BYTE pitch) {
+    if (pitch == FPitch) return;
+    FPitch = pitch;
+    Changed();
+}
+
+LOGFONTW TFont::LogFont() const {
+    LOGFONTW lf{};
+    lf.lfHeight = FHeight;
+    lf.lfWeight = (FStyle & fsBold) ? FW_BOLD : FW_NORMAL;
+    lf.lfItalic = (FStyle & fsItalic) ? 1 : 0;
+    lf.lfUnderline = (FStyle & fsUnderline) ? 1 : 0;
+    lf.lfStrikeOut = (FStyle & fsStrikeOut) ? 1 : 0;
+    lf.lfCharSet = FCharset;
+    lf.lfOutPrecision = OUT_DEFAULT_PRECIS;
+    lf.lfClipPrecision = CLIP_DEFAULT_PRECIS;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lf.lfPitchAndFamily = FPitch;
+    wcsncpy_s(lf.lfFaceName, FName.c_str(), LF_FACESIZE - 1);
+    return lf;
+}
+
+void TFont::SetLogFont(const LOGFONTW& lf) {
+    FName = lf.lfFaceName;
+    FHeight = lf.lfHeight;
+    FCharset = lf.lfCharSet;
+    FPitch = lf.lfPitchAndFamily & 3;
+    FStyle = (lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
+             (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0);
+    Changed();
+}
+
+HFONT TFont::Handle() const {
+    if (!FHandle) {
+        LOGFONTW lf = LogFont();
+        FHandle = CreateFontIndirectW(&lf);
+    }
+    return FHandle;
+}
+
+void TFont::Assign(const TFont& other) {
+    if (&other == this) return;
+    if (other == *this) return;
+    FName = other.FName;
+    FHeight = other.FHeight;
+    FStyle = other.FStyle;
+    FColor = other.FColor;
+    FCharset = other.FCharset;
+    FPitch = other.FPitch;
+    FPixelsPerInch = other.FPixelsPerInch;
+    Changed();
+}
+
+bool TFont::operator==(const TFont& o) const {
+    return FName == o.FName && FHeight == o.FHeight && FStyle == o.FStyle && FColor == o.FColor &&
+           FCharset == o.FCharset && FPitch == o.FPitch && FPixelsPerInch == o.FPixelsPerInch;
+}
+
+// ---------------------------------------------------------------- themes
+
+namespace {
+TThemeMode GThemeMode = TThemeMode::Auto;
+}
+
+void SetThemeMode(TThemeMode mode) { GThemeMode = mode; }
+
+bool ThemesEnabled() {
+    switch (GThemeMode) {
+        case TThemeMode::Themed: return true;
+        case TThemeMode::Classic: return false;
+        default: return IsAppThemed() && IsThemeActive();
+    }
+}
+
+// ---------------------------------------------------------------- shift states
+
+TShiftState KeyboardShiftState() {
+    TShiftState s = 0;
+    if (GetKeyState(VK_SHIFT) < 0) s |= ssShift;
+    if (GetKeyState(VK_CONTROL) < 0) s |= ssCtrl;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+TShiftState MouseShiftState(WPARAM keys) {
+    TShiftState s = 0;
+    if (keys & MK_SHIFT) s |= ssShift;
+    if (keys & MK_CONTROL) s |= ssCtrl;
+    if (keys & MK_LBUTTON) s |= ssLeft;
+    if (keys & MK_RBUTTON) s |= ssRight;
+    if (keys & MK_MBUTTON) s |= ssMiddle;
+    if (GetKeyState(VK_MENU) < 0) s |= ssAlt;
+    return s;
+}
+
+// ---------------------------------------------------------------- classes
+
+namespace {
+
+const wchar_t* const KPropName = L"ZantControl";
+
+// A copy of a native class without some class styles (the system's classes cannot be changed).
+std::wstring ClassWithout(const std::wstring& base, UINT remove) {
+    static std::map<std::pair<std::wstring, UINT>, std::wstring> made;
+    auto key = std::make_pair(base, remove);
+    auto it = made.find(key);
+    if (it != made.end()) return it->second;
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof wc;
+    if (!GetClassInfoExW(nullptr, base.c_str(), &wc) && !GetClassInfoExW(GetModuleHandleW(nullptr), base.c_str(), &wc))
+        return base;
+    wchar_t buf[32];
+    swprintf_s(buf, L"_%X", remove);
+    std::wstring name = L"Zant" + base + buf;
+    wc.style &= ~remove;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = name.c_str();
+    if (!RegisterClassExW(&wc) && GetLastError() != ERROR_CLASS_ALREADY_EXISTS) return base;
+    made[key] = name;
+    return name;
+}
+
+UINT NextCtlId() {
+    static UINT id = 1000;
+    if (++id >= 0xF000) id = 1001;
+    return id;
+}
+
+}  // namespace
+
+void InitControls() {
+    static bool done = [] {
+        INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES | ICC_DATE_CLASSES |
+                                                ICC_BAR_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
+        InitCommonControlsEx(&icc);
+        return true;
+    }();
+    (void)done;
+}
+
+const wchar_t* ZantWindowClass() {
+    static const wchar_t* name = [] {
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof wc;
+        wc.style = CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW;
+        wc.lpfnWndProc = DefWindowProcW;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+        wc.lpszClassName = L"ZantWindow";
+        RegisterClassExW(&wc);
+        return L"ZantWindow";
+    }();
+    return name;
+}
+
+// ---------------------------------------------------------------- TControl
+
+TControl::TControl(TControl* parent) : FParent(parent) {
+    FFont.OnChange = [this] { FontChanged(); };
+    if (FParent) {
+        FParent->FControls.push_back(this);
+        FCtlId = NextCtlId();
+        FFontPropagating = true;
+        FFont.Assign(FParent->FFont);
+        FFontPropagating = false;
+        FColor = FParent->FColor;
+    }
+    FParentColor = false;
+}
+
+TControl::~TControl() {
+    FOwned.clear();
+    for (TControl* c : FControls) c->FParent = nullptr;
+    FControls.clear();
+    DestroyWnd();
+    if (FParent) {
+        auto& v = FParent->FControls;
+        v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        if (FAlign != TAlign::alNone || FVisible) FParent->Realign();
+    }
+    if (FBrush) DeleteObject(FBrush);
+}
+
+TControl* TControl::FromHandle(HWND wnd) {
+    if (!wnd) return nullptr;
+    return static_cast<TControl*>(GetPropW(wnd, KPropName));
+}
+
+HWND TControl::Handle() {
+    if (!FHandle) {
+        if (FParent) FParent->Handle();
+        if (!FHandle) CreateWnd();
+    }
+    return FHandle;
+}
+
+TForm* TControl::ParentForm() {
+    TControl* c = this;
+    while (c->FParent) c = c->FParent;
+    return dynamic_cast<TForm*>(c);
+}
+
+void TControl::CreateParams(TCreateParams& params) {
+    params.ClassName = ZantWindowClass();
+    params.Style = WS_CLIPSIBLINGS;
+}
+
+void TControl::CreateWnd() {
+    InitControls();
+    TCreateParams p;
+    CreateParams(p);
+    std::wstring cls = p.RemoveClassStyle ? ClassWithout(p.ClassName, p.RemoveClassStyle) : p.ClassName;
+    DWORD style = p.Style;
+    HWND parentWnd = p.WndParent;
+    if (FParent) {
+        parentWnd = FParent->FHandle;
+        style |= WS_CHILD;
+        if (FVisible) style |= WS_VISIBLE;
+    } else {
+        style &= ~WS_VISIBLE;  // a top-level window appears through Show
+    }
+    if (!FEnabled) style |= WS_DISABLED;
+    if (FTabStop) style |= WS_TABSTOP;
+    HWND w = CreateWindowExW(p.ExStyle, cls.c_str(), FCaption.c_str(), style, FLeft, FTop, FWidth, FHeight, parentWnd,
+                             FParent ? reinterpret_cast<HMENU>(static_cast<UINT_PTR>(FCtlId)) : nullptr,
+                             GetModuleHandleW(nullptr), nullptr);
+    if (!w) return;
+    FSelfPainted = cls == ZantWindowClass();
+    AttachHandle(w);
+    SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
+    if (FHelpContext) SetWindowContextHelpId(w, static_cast<DWORD>(FHelpContext));
+    UpdateBoundsFromWindow();
+    ChildrenCreate();
+    AlignControls();
+}
+
+void TControl::ChildrenCreate() {
+    for (size_t i = 0; i < FControls.size(); ++i)
+        if (!FControls[i]->FHandle) FControls[i]->CreateWnd();
+}
+
+void TControl::DestroyWnd() {
+    if (!FHandle) return;
+    HWND w = FHandle;
+    DetachHandle();
+    DestroyWindow(w);
+}
+
+void TControl::AttachHandle(HWND wnd) {
+    FHandle = wnd;
+    SetPropW(wnd, KPropName, this);
+    SetWindowSubclass(wnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TControl::DetachHandle() {
+    if (!FHandle) return;
+    RemoveWindowSubclass(FHandle, SubclassProc, 1);
+    RemovePropW(FHandle, KPropName);
+    FHandle = nullptr;
+    FMouseInside = false;
+}
+
+void TControl::RecreateWnd() {
+    if (!FHandle) return;
+    FCaption = Caption();
+    HWND prev = GetWindow(FHandle, GW_HWNDPREV);
+    bool hadFocus = GetFocus() == FHandle;
+    DestroyWnd();
+    CreateWnd();
+    if (!FHandle) return;
+    if (FParent) SetWindowPos(FHandle, prev ? prev : HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (hadFocus) ::SetFocus(FHandle);
+}
+
+LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
+    auto* self = reinterpret_cast<TControl*>(data);
+    if (msg == WM_NCDESTROY) {
+        self->DetachHandle();
+        return DefSubclassProc(wnd, msg, wp, lp);
+    }
+    try {
+        return self->WndProc(msg, wp, lp);
+    } catch (...) {
+        // Nothing may cross a window procedure.
+        return 0;
+    }
+}
+
+LRESULT TControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
+    if (!FHandle) return 0;
+    return DefSubclassProc(FHandle, msg, wp, lp);
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wp, LPARAM lp) { return SendMessageW(Handle(), msg, wp, lp); }
+
+LRESULT TControl::Reflect(HWND child, UINT msg, WPARAM wp, LPARAM lp, bool& handled) {
+    handled = false;
+    TControl* c = FromHandle(child);
+    if (!c || c == this) return 0;
+    handled = true;
+    return c->WndProc(CN_BASE + msg, wp, lp);
+}
+
+void TControl::UpdateBoundsFromWindow() {
+    if (!FHandle || IsIconic(FHandle)) return;
+    RECT r;
+    GetWindowRect(FHandle, &r);
+    if (FParent && FParent->FHandle) MapWindowPoints(nullptr, FParent->FHandle, reinterpret_cast<POINT*>(&r), 2);
+    FLeft = r.left;
+    FTop = r.top;
+    FWidth = r.right - r.left;
+    FHeight = r.bottom - r.top;
+}
+
+LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    bool handled = false;
+    LRESULT r = 0;
+    switch (msg) {
+        case WM_COMMAND:
+            if (lp) {
+                r = Reflect(reinterpret_cast<HWND>(lp), msg, wp, lp, handled);
+                if (handled) return r;
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lp);
+            r = Reflect(hdr->hwndFrom, msg, wp, lp, handled);
+            if (handled) return r;
+            break;
+        }
+        case WM_DRAWITEM: {
+            auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            if (di->CtlType != ODT_MENU) {
+                r = Reflect(di->hwndItem, msg, wp, lp, handled);
+                if (handled) return r;
+            }
+            break;
+        }
+        case WM_MEASUREITEM: {
+            auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
+            if (mi->CtlType != ODT_MENU) {
+                r = Reflect(GetDlgItem(FHandle, static_cast<int>(mi->CtlID)), msg, wp, lp, handled);
+                if (handled) return r;
+            }
+            break;
+        }
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+            if (lp) {
+                r = Reflect(reinterpret_cast<HWND>(lp), msg, wp, lp, handled);
+                if (handled) return r;
+            }
+            break;
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+            r = Reflect(reinterpret_cast<HWND>(lp), msg, wp, lp, handled);
+            if (handled && r) return r;
+            break;
+        case CN_CTLCOLORBTN:
+        case CN_CTLCOLORSTATIC:
+        case CN_CTLCOLOREDIT:
+        case CN_CTLCOLORLISTBOX:
+            return CtlColor(reinterpret_cast<HDC>(wp));
+        case WM_ERASEBKGND:
+            if (FSelfPainted) {
+                RECT rc;
+                GetClientRect(FHandle, &rc);
+                PaintBackground(reinterpret_cast<HDC>(wp), rc);
+                return 1;
+            }
+            break;
+        case WM_PAINT:
+            if (FSelfPainted) {
+                PAINTSTRUCT ps;
+                HDC dc = BeginPaint(FHandle, &ps);
+                Paint(dc);
+                EndPaint(FHandle, &ps);
+                return 0;
+            }
+            break;
+        case WM_PRINTCLIENT:
+            if (FSelfPainted) {
+                RECT rc;
+                GetClientRect(FHandle, &rc);
+                PaintBackground(reinterpret_cast<HDC>(wp), rc);
+                Paint(reinterpret_cast<HDC>(wp));
+                return 0;
+            }
+            break;
+        case WM_WINDOWPOSCHANGED: {
+            LRESULT res = DefaultHandler(msg, wp, lp);
+            UpdateBoundsFromWindow();
+            return res;
+        }
+        case WM_SIZE: {
+            LRESULT res = DefaultHandler(msg, wp, lp);
+            if (wp != SIZE_MINIMIZED) {
+                AlignControls();
+                Resize();
+            }
+            return res;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK: {
+            TMouseButton b = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? TMouseButton::mbLeft
+                             : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? TMouseButton::mbRight
+                                                                                  : TMouseButton::mbMiddle;
+            bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+            if (FSelfPainted) {
+                SetCapture(FHandle);
+                if (b == TMouseButton::mbLeft) FPressed = !dbl;
+            }
+            // Native controls tell their double clicks through notifications.
+            if (dbl && b == TMouseButton::mbLeft && FSelfPainted) DblClick();
+            MouseDown(b, MouseShiftState(wp) | (dbl ? ssDouble : 0), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: {
+            TMouseButton b = msg == WM_LBUTTONUP ? TMouseButton::mbLeft
+                             : msg == WM_RBUTTONUP ? TMouseButton::mbRight
+                                                   : TMouseButton::mbMiddle;
+            POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (FSelfPainted) {
+                if (GetCapture() == FHandle) ReleaseCapture();
+                bool click = b == TMouseButton::mbLeft && FPressed;
+                FPressed = false;
+                RECT rc;
+                GetClientRect(FHandle, &rc);
+                MouseUp(b, MouseShiftState(wp), pt.x, pt.y);
+                if (click && PtInRect(&rc, pt)) Click();
+                return 0;
+            }
+            MouseUp(b, MouseShiftState(wp), pt.x, pt.y);
+            break;
+        }
+        case WM_MOUSEMOVE:
+            if (!FMouseInside) {
+                FMouseInside = true;
+                TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
+                TrackMouseEvent(&t);
+                MouseEnter();
+            }
+            MouseMove(MouseShiftState(wp), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
+            break;
+        case WM_MOUSELEAVE:
+            if (FMouseInside) {
+                FMouseInside = false;
+                MouseLeave();
+            }
+            break;
+        case WM_MOUSEWHEEL: {
+            POINT pos{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+            if (DoMouseWheel(MouseShiftState(GET_KEYSTATE_WPARAM(wp)), GET_WHEEL_DELTA_WPARAM(wp), pos)) return 0;
+            break;
+        }
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN: {
+            WORD key = static_cast<WORD>(wp);
+            KeyDown(key, KeyboardShiftState());
+            if (key == 0) return 0;
+            wp = key;
+            break;
+        }
+        case WM_SETFOCUS: {
+            LRESULT res = DefaultHandler(msg, wp, lp);
+            DoEnter();
+            return res;
+        }
+        case WM_KILLFOCUS: {
+            LRESULT res = DefaultHandler(msg, wp, lp);
+            DoExit();
+            return res;
+        }
+        default:
+            if (msg >= CN_BASE && msg < CN_BASE + 0x400) return 0;
+            break;
+    }
+    return DefaultHandler(msg, wp, lp);
+}
+
+void TControl::Paint(HDC) {}
+
+void TControl::PaintBackground(HDC dc, const RECT& rect) { FillRect(dc, &rect, ColorBrush()); }
+
+HBRUSH TControl::ColorBrush() {
+    if (!FBrush || FBrushColor != FColor) {
+        if (FBrush) DeleteObject(FBrush);
+        FBrush = CreateSolidBrush(ColorToRGB(FColor));
+        FBrushColor = FColor;
+    }
+    return FBrush;
+}
+
+LRESULT TControl::CtlColor(HDC dc) {
+    SetTextColor(dc, ColorToRGB(FFont.Color()));
+    SetBkColor(dc, ColorToRGB(FColor));
+    return reinterpret_cast<LRESULT>(ColorBrush());
+}
+
+void TControl::AdjustClientRect(RECT&) {}
+
+void TControl::Resize() {
+    if (OnResize) OnResize();
+}
+
+void TControl::Click() {
+    if (OnClick) OnClick();
+}
+
+void TControl::DblClick() {
+    if (OnDblClick) OnDblClick();
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseDown) OnMouseDown(button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    if (OnMouseUp) OnMouseUp(button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+    if (OnMouseMove) OnMouseMove(shift, x, y);
+}
+
+void TControl::KeyDown(WORD& key, TShiftState shift) {
+    if (OnKeyDown) OnKeyDown(key, shift);
+}
+
+bool TControl::DoMouseWheel(TShiftState shift, int delta, POINT pos) {
+    bool handled = false;
+    if (OnMouseWheel) OnMouseWheel(shift, delta, pos, handled);
+    if (handled) return true;
+    FWheelAccumulator += delta;
+    while (std::abs(FWheelAccumulator) >= WHEEL_DELTA) {
+        bool down = FWheelAccumulator < 0;
+        FWheelAccumulator += down ? WHEEL_DELTA : -WHEEL_DELTA;
+        handled = down ? DoMouseWheelDown(shift, pos) : DoMouseWheelUp(shift, pos);
+    }
+    return handled;
+}
+
+bool TControl::DoMouseWheelDown(TShiftState shift, POINT pos) {
+    bool handled = false;
+    if (OnMouseWheelDown) OnMouseWheelDown(shift, pos, handled);
+    return handled;
+}
+
+bool TControl::DoMouseWheelUp(TShiftState shift, POINT pos) {
+    bool handled = false;
+    if (OnMouseWheelUp) OnMouseWheelUp(shift, pos, handled);
+    return handled;
+}
+
+void TControl::DoEnter() {
+    if (OnEnter) OnEnter();
+}
+
+void TControl::DoExit() {
+    if (OnExit) OnExit();
+}
+
+void TControl::FontChanged() {
+    if (!FFontPropagating) FParentFont = false;
+    if (FHandle) {
+        SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
+        InvalidateRect(FHandle, nullptr, TRUE);
+    }
+    for (TControl* c : FControls)
+        if (c->FParentFont) c->ParentFontChanged(FFont);
+}
+
+void TControl::ParentFontChanged(const TFont& font) {
+    FFontPropagating = true;
+    FFont.Assign(font);
+    FFontPropagating = false;
+}
+
+void TControl::SetParentFont(bool value) {
+    FParentFont = value;
+    if (value && FParent) ParentFontChanged(FParent->FFont);
+}
+
+void TControl::SetColor(TColor color) {
+    FParentColor = false;
+    if (color == FColor) return;
+    FColor = color;
+    Invalidate();
+    for (TControl* c : FControls)
+        if (c->FParentColor) c->ParentColorChanged(FColor);
+}
+
+void TControl::ParentColorChanged(TColor color) {
+    FColor = color;
+    Invalidate();
+    for (TControl* c : FControls)
+        if (c->FParentColor) c->ParentColorChanged(FColor);
+}
+
+void TControl::SetParentColor(bool value) {
+    FParentColor = value;
+    if (value && FParent) ParentColorChanged(FParent->FColor);
+}
+
+// ---- bounds and alignment
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+    width = std::max({width, FMinWidth, 0});
+    height = std::max({height, FMinHeight, 0});
+    bool changed = left != FLeft || top != FTop || width != FWidth || height != FHeight;
+    FLeft = left;
+    FTop = top;
+    FWidth = width;
+    FHeight = height;
+    if (FHandle && changed)
+        SetWindowPos(FHandle, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    if (changed && FAlign != TAlign::alNone) RequestAlign();
+}
+
+void TControl::SetMinSize(int minWidth, int minHeight) {
+    FMinWidth = minWidth;
+    FMinHeight = minHeight;
+    if (FWidth < minWidth || FHeight < minHeight) SetBounds(FLeft, FTop, FWidth, FHeight);
+}
+
+RECT TControl::ClientRect() {
+    RECT r{0, 0, FWidth, FHeight};
+    if (FHandle) GetClientRect(FHandle, &r);
+    return r;
+}
+
+int TControl::ClientWidth() {
+    RECT r = ClientRect();
+    return r.right - r.left;
+}
+
+int TControl::ClientHeight() {
+    RECT r = ClientRect();
+    return r.bottom - r.top;
+}
+
+void TControl::SetAlign(TAlign align) {
+    if (align == FAlign) return;
+    FAlign = align;
+    RequestAlign();
+}
+
+void TControl::RequestAlign() {
+    if (FParent && !FParent->FAligning) FParent->Realign();
+}
+
+void TControl::Realign() { AlignControls(); }
+
+void TControl::AlignControls() {
+    if (!FHandle || FAligning) return;
+    FAligning = true;
+    ChildrenCreate();
+    RECT r;
+    GetClientRect(FHandle, &r);
+    AdjustClientRect(r);
+    static const TAlign order[] = {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient};
+    for (TAlign a : order) {
+        for (TControl* c : FControls) {
+            if (c->FAlign != a || !c->FVisible) continue;
+            int w = std::max<int>(0, r.right - r.left), h = std::max<int>(0, r.bottom - r.top);
+            switch (a) {
+                case TAlign::alTop:
+                    c->SetBounds(r.left, r.top, w, c->FHeight);
+                    r.top += c->FHeight;
+                    break;
+                case TAlign::alBottom:
+                    c->SetBounds(r.left, r.bottom - c->FHeight, w, c->FHeight);
+                    r.bottom -= c->FHeight;
+                    break;
+                case TAlign::alLeft:
+                    c->SetBounds(r.left, r.top, c->FWidth, h);
+                    r.left += c->FWidth;
+                    break;
+                case TAlign::alRight:
+                    c->SetBounds(r.right - c->FWidth, r.top, c->FWidth, h);
+                    r.right -= c->FWidth;
+                    break;
+                default:
+                    c->SetBounds(r.left, r.top, w, h);
+                    break;
+            }
+        }
+    }
+    FRemainder = r;
+    FAligning = false;
+}
+
+// ---- visibility, state, text
+
+void TControl::SetVisible(bool visible) {
+    if (visible == FVisible) return;
+    FVisible = visible;
+    if (FHandle) {
+        ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
+    } else if (visible && FParent && FParent->FHandle) {
+        CreateWnd();
+    }
+    RequestAlign();
+}
+
+bool TControl::Showing() const {
+    if (!FVisible) return false;
+    if (FParent) return FParent->Showing();
+    return FHandle && IsWindowVisible(FHandle);
+}
+
+void TControl::SetEnabled(bool enabled) {
+    if (enabled == FEnabled) return;
+    FEnabled = enabled;
+    if (FHandle) {
+        EnableWindow(FHandle, enabled);
+        InvalidateRect(FHandle, nullptr, TRUE);
+    }
+}
+
+void TControl::SetCaption(const std::wstring& text) {
+    FCaption = text;
+    if (FHandle) {
+        SetWindowTextW(FHandle, text.c_str());
+        if (FSelfPainted) InvalidateRect(FHandle, nullptr, TRUE);
+    }
+}
+
+void TControl::SetHelpContext(int id) {
+    FHelpContext = id;
+    if (FHandle) SetWindowContextHelpId(FHandle, static_cast<DWORD>(id));
+}
+
+void TControl::SetTabStop(bool value) {
+    FTabStop = value;
+    if (FHandle) {
+        LONG_PTR s = GetWindowLongPtrW(FHandle, GWL_STYLE);
+        SetWindowLongPtrW(FHandle, GWL_STYLE, value ? (s | WS_TABSTOP) : (s & ~static_cast<LONG_PTR>(WS_TABSTOP)));
+    }
+}
+
+bool TControl::CanFocus() const {
+    for (const TControl* c = this; c; c = c->FParent)
+        if (!c->FVisible || !c->FEnabled) return false;
+    return true;
+}
+
+void TControl::SetFocus() {
+    if (Handle()) ::SetFocus(FHandle);
+}
+
+bool TControl::Focused() const { return FHandle && GetFocus() == FHandle; }
+
+void TControl::Invalidate() {
+    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+}
+
+void TControl::Update() {
+    if (FHandle) UpdateWindow(FHandle);
+}
+
+void TControl::Repaint() {
+    if (FHandle) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+TControl* ActiveControl() {
+    for (HWND w = GetFocus(); w; w = GetParent(w))
+        if (TControl* c = TControl::FromHandle(w)) return c;
+    return nullptr;
+}

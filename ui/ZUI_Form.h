@@ -1,0 +1,99 @@
+// Forms: top-level windows that are made once and shown, often modally, many times.
+//
+// How to make a form:
+//   class TMyDialog : public TForm {
+//   public:
+//       TMyDialog() {
+//           SetCaption(L"Title");
+//           SetClientSize(400, 200);
+//           pnlBottom.SetAlign(TAlign::alBottom);
+//           pnlBottom.SetHeight(40);
+//           btnOk.SetCaption(L"OK");
+//           btnOk.SetModalResult(mrOk);
+//           btnOk.SetDefault(true);          // Enter
+//           btnCancel.SetCancel(true);       // Esc
+//           OnCloseQuery = [this](bool& canClose) { canClose = Valid(); };
+//       }
+//       TPanel pnlBottom{this};
+//       TButton btnOk{&pnlBottom}, btnCancel{&pnlBottom};
+//   };
+//   ... TMyDialog dlg; if (dlg.ShowModal() == mrOk) ...
+// ShowModal runs its own message loop (it nests, and serves SendMessage calls of other threads),
+// disables the thread's other windows while it runs and returns the ModalResult that ended it.
+#pragma once
+
+#include "ui/ZUI_Control.h"
+
+enum TModalResult : int {
+    mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+    mrAll = 8, mrNoToAll = 9, mrYesToAll = 10
+};
+
+enum class TBorderStyle { bsSizeable, bsDialog, bsSingle, bsNone, bsSizeToolWin };
+enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+
+class TButton;
+
+class TForm : public TControl {
+public:
+    TForm();
+    ~TForm() override;
+
+    void SetClientSize(int width, int height);
+    TBorderStyle BorderStyle() const { return FBorderStyle; }
+    void SetBorderStyle(TBorderStyle style);
+    TWindowState WindowState() const { return FWindowState; }
+    void SetWindowState(TWindowState state);
+
+    // Shows the form modally; returns the modal result that closed it.
+    int ShowModal();
+    bool Modal() const { return FModal; }
+    int ModalResult() const { return FModalResult; }
+    void SetModalResult(int result) { FModalResult = result; }
+    void Show();
+    void Hide();
+    // A modal form ends with mrCancel; a modeless one asks OnCloseQuery and hides (the main form
+    // also ends the message loop).
+    void Close();
+    // Runs OnCloseQuery; true when the form may close.
+    virtual bool CloseQuery();
+
+    // The control that gets the focus when the form is shown.
+    void SetActiveControl(TControl* control) { FActiveControl = control; }
+    TControl* ActiveControlOnShow() const { return FActiveControl; }
+
+    // Dialog keys (Enter, Esc, Tab) of a message for a window of this form; true when used.
+    virtual bool PreTranslate(MSG& msg);
+    // The enabled, visible button that answers Enter / Esc, or null.
+    TButton* DefaultButton();
+    TButton* CancelButton();
+
+    TNotifyEvent OnShow;
+    TNotifyEvent OnHide;
+    std::function<void(bool& canClose)> OnCloseQuery;
+    std::function<void(TCloseAction& action)> OnClose;
+    TNotifyEvent OnActivate;
+    TNotifyEvent OnDeactivate;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    virtual void DoShow();
+    virtual void DoHide();
+
+private:
+    void ShowWindowNow();
+    void FocusFirst();
+
+    TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
+    TWindowState FWindowState = TWindowState::wsNormal;
+    bool FModal = false;
+    int FModalResult = mrNone;
+    bool FShown = false;
+    TControl* FActiveControl = nullptr;
+};
+
+// The program's main form: owner of the other forms; closing it ends the message loop.
+void SetMainForm(TForm* form);
+TForm* MainForm();
