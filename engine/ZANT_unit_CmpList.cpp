@@ -34,14 +34,14 @@ uint64_t RawUnits(const wchar_t* s, uint32_t units, uint32_t from, uint32_t coun
 }
 
 // As RawUnits in path order: the end of the path, then the backslash, then every other unit.
-// 0xFFFE and 0xFFFF share a value; the full comparison separates them.
+// Units below the backslash move up by one into its place, so the mapping stays one to one.
 uint64_t PathUnits(const wchar_t* s, uint32_t units, uint32_t from, uint32_t count) {
     uint64_t v = 0;
     for (uint32_t i = from; i < from + count; ++i) {
         uint32_t m = 0;
         if (i < units) {
             uint16_t u = static_cast<uint16_t>(s[i]);
-            m = u == L'\\' ? 1u : std::min<uint32_t>(u + 1u, 0xFFFFu);
+            m = u == L'\\' ? 1u : (u < L'\\' ? u + 1u : u);
         }
         v = (v << 16) | m;
     }
@@ -403,7 +403,7 @@ DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW&
         }
     }
     f.Flags = 0;
-    f.Age = caUnpaired;
+    f.Age = agUnpaired;
     f.FilterBits = 3;
     f.Side = side;
     f.StoredMark = 0;
@@ -534,7 +534,7 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
 
     for (TCmpFileItem& f : lstFile) {
         f.Flags = 0;
-        f.Age = caUnpaired;
+        f.Age = agUnpaired;
     }
     auto sameKey = [&](uint32_t a, uint32_t b) {
         const TCmpFileItem &x = lstFile[a], &y = lstFile[b];
@@ -558,10 +558,10 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
             if (a.Attributes == b.Attributes) flags |= cfSameAttr;
             if (ta == tb) {
                 flags |= cfSameTime;
-                a.Age = b.Age = caSameTime;
+                a.Age = b.Age = agSameTime;
             } else {
-                a.Age = ta > tb ? caNewer : caOlder;
-                b.Age = ta > tb ? caOlder : caNewer;
+                a.Age = ta > tb ? agNewer : agOlder;
+                b.Age = ta > tb ? agOlder : agNewer;
             }
             uint64_t d = ta > tb ? ta - tb : tb - ta;
             if (d <= static_cast<uint64_t>(kTime2s))

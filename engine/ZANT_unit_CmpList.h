@@ -90,7 +90,7 @@ enum : uint16_t {
     cfTimeHour = 0x0100,
 };
 
-enum : uint8_t { caUnpaired = 0, caNewer = 1, caOlder = 2, caSameTime = 3 };
+enum : uint8_t { agUnpaired = 0, agNewer = 1, agOlder = 2, agSameTime = 3 };
 
 // Bits of the ComparisonRules word that decide equality.
 enum : uint32_t {

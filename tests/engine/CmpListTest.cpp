@@ -311,6 +311,27 @@ TEST(CmpListUpper, CopiesShareOffsetsWithThePools) {
     EXPECT_EQ(s.GetFileName(0), L"readme.txt");  // the pool itself keeps its case
 }
 
+// A copy that cannot be made fails the build with a code instead of leaving the pairing to read a
+// copy that does not cover the pool.
+TEST(CmpListUpper, FailedCopyFailsWithACode) {
+    TScanData s;
+    int32_t l = AddRoot(s, 0, 0, L"C:\\L\\");
+    int32_t r = AddRoot(s, 0, 1, L"C:\\R\\");
+    for (uint32_t i = 0; s.lstNameF.Used() < 1500000; ++i) {
+        ASSERT_EQ(s.AddFile(l, 0, Entry(L"a_long_file_name_number_" + std::to_wstring(i))), 0u);
+        ASSERT_EQ(s.AddFile(r, 1, Entry(L"A_LONG_FILE_NAME_NUMBER_" + std::to_wstring(i))), 0u);
+    }
+    ASSERT_EQ(s.PrepareSortlstDir(), 0u);
+    {
+        TLimitGuard limit(1200000);
+        EXPECT_EQ(s.PreparelstNameUpper(), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+        EXPECT_EQ(s.PrepareSortlstFile(false, kHour, kHour), static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    }
+    for (const TCmpFileItem& f : s.lstFile) EXPECT_EQ(f.Flags, 0);
+    ASSERT_EQ(s.PrepareSortlstFile(false, kHour, kHour), 0u);
+    for (const TCmpFileItem& f : s.lstFile) ASSERT_EQ(f.Flags & cfPaired, cfPaired);
+}
+
 TEST(CmpListClear, ClearScanDataResetsListsAndPoolsButNotFigures) {
     TScanData s;
     const uint64_t initial = s.GetMemoryUsage();
@@ -448,11 +469,23 @@ TEST(CmpListPairDirs, RootsPairOneSidedFoldersStaySingleIndexesFollowTheSort) {
     for (uint32_t i = 0; i < s.lstFile.Count(); ++i)
         if (s.lstFile[i].DirIndex == 8) zeta = i;
     EXPECT_EQ(s.lstFile[zeta].Flags, 0);
-    EXPECT_EQ(s.lstFile[zeta].Age, caUnpaired);
+    EXPECT_EQ(s.lstFile[zeta].Age, agUnpaired);
     EXPECT_EQ(s.lstFile[FindFile(s, 1, L"g.txt")].Flags, 0);
     uint32_t paired = 0;
     for (const TCmpFileItem& f : s.lstFile) paired += (f.Flags & cfPaired) ? 1 : 0;
     EXPECT_EQ(paired, 6u);  // roots, A and A\Sub of pair 0
+}
+
+TEST(CmpListPairDirs, PathOrderPutsTheBackslashFirst) {
+    TScanData s;
+    int32_t l = AddRoot(s, 0, 0, L"C:\\L\\");
+    for (const wchar_t* p : {L"\uFFFF", L"ABCDEFG1", L"a!", L"A B", L"\uFFFE", L"A\\b", L"abcdefg\\x", L"A"})
+        AddSub(s, l, p);
+    PackAndPair(s);
+    std::vector<std::wstring> order;
+    for (uint32_t i = 1; i < s.lstDir.Count(); ++i) order.push_back(s.GetDirName(i));
+    EXPECT_EQ(order, (std::vector<std::wstring>{L"A", L"A\\b", L"A B", L"a!", L"abcdefg\\x", L"ABCDEFG1", L"\uFFFE",
+                                                L"\uFFFF"}));
 }
 
 // Same-side case twins stay single; each folder pairs at most once, the exact spelling first.
@@ -485,21 +518,17 @@ TEST(CmpListPairFiles, NamesPairCaseInsensitivelyAcrossSidesOnly) {
     TScanData s;
     int32_t l = AddRoot(s, 0, 0, L"C:\\L\\");
     int32_t r = AddRoot(s, 0, 1, L"C:\\R\\");
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"README.TXT")), 0u);
-    ASSERT_EQ(s.AddFile(r, 1, Entry(L"readme.txt")), 0u);
-    // Two left files that differ only in case, no right file: both single.
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"Note.md")), 0u);
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"NOTE.md")), 0u);
-    // Left twins and one right file: the exact spelling pairs, the other twin stays single.
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"Data.csv")), 0u);
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"data.csv")), 0u);
-    ASSERT_EQ(s.AddFile(r, 1, Entry(L"data.csv")), 0u);
-    // Right twins and two left files of other spellings: two pairs, nobody twice.
-    ASSERT_EQ(s.AddFile(r, 1, Entry(L"X.bin")), 0u);
-    ASSERT_EQ(s.AddFile(r, 1, Entry(L"x.bin")), 0u);
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"x.BIN")), 0u);
-    ASSERT_EQ(s.AddFile(l, 0, Entry(L"X.BIN")), 0u);
-    ASSERT_EQ(s.AddFile(r, 1, Entry(L"only-right")), 0u);
+    const std::pair<uint8_t, const wchar_t*> files[] = {
+        {0, L"README.TXT"}, {1, L"readme.txt"},
+        // Two left files that differ only in case, no right file: both single.
+        {0, L"Note.md"}, {0, L"NOTE.md"},
+        // Left twins and one right file: the exact spelling pairs, the other twin stays single.
+        {0, L"Data.csv"}, {0, L"data.csv"}, {1, L"data.csv"},
+        // Right twins and two left files of other spellings: two pairs, nobody twice.
+        {1, L"X.bin"}, {1, L"x.bin"}, {0, L"x.BIN"}, {0, L"X.BIN"},
+        {1, L"only-right"},
+    };
+    for (const auto& [side, name] : files) ASSERT_EQ(s.AddFile(side ? r : l, side, Entry(name)), 0u);
     PackAndPair(s);
 
     auto partnerName = [&](uint8_t side, const wchar_t* name) -> std::wstring {
@@ -520,7 +549,7 @@ TEST(CmpListPairFiles, NamesPairCaseInsensitivelyAcrossSidesOnly) {
     for (uint32_t i = 0; i < s.lstFile.Count(); ++i) {
         const TCmpFileItem& f = s.lstFile[i];
         if (!(f.Flags & cfPaired)) {
-            EXPECT_EQ(f.Age, caUnpaired);
+            EXPECT_EQ(f.Age, agUnpaired);
             continue;
         }
         int32_t p = PartnerOf(s, i);
@@ -534,6 +563,66 @@ TEST(CmpListPairFiles, NamesPairCaseInsensitivelyAcrossSidesOnly) {
     EXPECT_EQ(pairedNames, (std::map<std::wstring, int>{{L"README.TXT", 2}, {L"DATA.CSV", 2}, {L"X.BIN", 4}}));
 }
 
+// Tens of thousands of records listed in scrambled order: after packing and pairing every record
+// still carries its own name and fields, the order is that of folder pair and upper-case name, and
+// exactly the files present on both sides pair, each with its own counterpart.
+TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
+    TScanData s;
+    const uint32_t folders = 40, perFolder = 600;
+    std::vector<int32_t> dirs[2];
+    for (uint8_t side = 0; side < 2; ++side) {
+        int32_t root = AddRoot(s, 0, side, side ? L"D:\\R\\" : L"C:\\L\\");
+        for (uint32_t f = 0; f < folders; ++f) dirs[side].push_back(AddSub(s, root, L"Dir" + std::to_wstring(f * 37 % folders)));
+    }
+    auto nameOf = [](uint32_t id, uint8_t side) {
+        std::wstring n = L"Name_" + std::to_wstring(id * 7919 % 100003) + (id % 3 ? L".txt" : L".Dat");
+        return side ? UpperCopy(n) : n;
+    };
+    // id = folder * perFolder + k; a file with k % 10 == 3 is left only, k % 10 == 7 right only.
+    uint32_t expectedPairs = 0;
+    for (uint32_t step = 0; step < folders * perFolder; ++step) {
+        uint32_t id = step * 7 % (folders * perFolder);  // scrambled listing order
+        uint32_t f = id / perFolder, k = id % perFolder;
+        for (uint8_t side = 0; side < 2; ++side) {
+            if ((k % 10 == 3 && side == 1) || (k % 10 == 7 && side == 0)) continue;
+            int32_t dir = dirs[side][f];
+            ASSERT_EQ(s.AddFile(dir, side, Entry(nameOf(id, side), id, side ? (id % 5) * kSecond : 0)), 0u);
+        }
+        if (k % 10 != 3 && k % 10 != 7) ++expectedPairs;
+    }
+    std::map<uint32_t, std::wstring> dirNameOfFile;
+    for (uint32_t i = 0; i < s.lstFile.Count(); ++i)
+        dirNameOfFile[static_cast<uint32_t>(s.lstFile[i].Size) * 2 + s.lstFile[i].Side] =
+            s.GetDirName(static_cast<uint32_t>(s.lstFile[i].DirIndex));
+    PackAndPair(s);
+
+    uint32_t pairs = 0;
+    for (uint32_t i = 0; i < s.lstFile.Count(); ++i) {
+        const TCmpFileItem& f = s.lstFile[i];
+        const uint32_t id = static_cast<uint32_t>(f.Size);
+        ASSERT_EQ(s.GetFileName(i), nameOf(id, f.Side)) << i;
+        ASSERT_EQ(s.GetDirName(static_cast<uint32_t>(f.DirIndex)), dirNameOfFile[id * 2 + f.Side]) << i;
+        if (i > 0) {
+            const TCmpFileItem& p = s.lstFile[i - 1];
+            ASSERT_LE(p.DirPairId, f.DirPairId);
+            if (p.DirPairId == f.DirPairId) {
+                ASSERT_LE(CompareWideBuf(s.FileNameUpper(i - 1), s.FileNameUpper(i), p.NameLength, f.NameLength), 0);
+            }
+        }
+        const uint32_t k = id % perFolder;
+        const bool onBoth = k % 10 != 3 && k % 10 != 7;
+        ASSERT_EQ((f.Flags & cfPaired) != 0, onBoth) << i;
+        if (f.Side == 1 && onBoth) {
+            ++pairs;
+            ASSERT_EQ(s.lstFile[i + 1].Size, f.Size);
+            ASSERT_EQ(s.lstFile[i + 1].Side, 0);
+            const uint16_t timeFlags = id % 5 == 0 ? (cfSameTime | cfTime2s) : id % 5 <= 2 ? cfTime2s : 0;
+            ASSERT_EQ(f.Flags, cfPaired | cfSameSize | cfSameAttr | timeFlags) << i;
+        }
+    }
+    EXPECT_EQ(pairs, expectedPairs);
+}
+
 TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
     struct Case {
         const char* what;
@@ -543,18 +632,18 @@ TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
         uint8_t leftAge;
     };
     const Case cases[] = {
-        {"same time", 0, kHour, kHour, cfSameTime | cfTime2s, caSameTime},
-        {"2.0 s", 2 * kSecond, kHour, kHour, cfTime2s, caOlder},
-        {"2.0000001 s", 2 * kSecond + 1, kHour, kHour, 0, caOlder},
-        {"left newer by 1 s", -kSecond, kHour, 2 * kHour, cfTime2s, caNewer},
-        {"1 h 0 min 1 s, dst 1 h", kHour + kSecond, kHour, 3 * kHour, cfTimeDst, caOlder},
-        {"1 h 0 min 2 s, dst 1 h", kHour + 2 * kSecond, kHour, 3 * kHour, cfTimeDst, caOlder},
-        {"1 h 0 min 3 s, dst 1 h", kHour + 3 * kSecond, kHour, 3 * kHour, 0, caOlder},
-        {"59 min 58 s, dst 1 h", kHour - 2 * kSecond, kHour, 3 * kHour, cfTimeDst, caOlder},
-        {"1 h, hour 1 h, dst 1 h", kHour, kHour, kHour, cfTimeDst | cfTimeHour, caOlder},
-        {"1 h, hour 1 h, dst 0", -kHour, 0, kHour, cfTimeHour, caNewer},
-        {"2 h, hour 2 h, dst 1 h", 2 * kHour - kSecond, kHour, 2 * kHour, cfTimeHour, caOlder},
-        {"1 s, hour 0", kSecond, kHour, 0, cfTime2s | cfTimeHour, caOlder},
+        {"same time", 0, kHour, kHour, cfSameTime | cfTime2s, agSameTime},
+        {"2.0 s", 2 * kSecond, kHour, kHour, cfTime2s, agOlder},
+        {"2.0000001 s", 2 * kSecond + 1, kHour, kHour, 0, agOlder},
+        {"left newer by 1 s", -kSecond, kHour, 2 * kHour, cfTime2s, agNewer},
+        {"1 h 0 min 1 s, dst 1 h", kHour + kSecond, kHour, 3 * kHour, cfTimeDst, agOlder},
+        {"1 h 0 min 2 s, dst 1 h", kHour + 2 * kSecond, kHour, 3 * kHour, cfTimeDst, agOlder},
+        {"1 h 0 min 3 s, dst 1 h", kHour + 3 * kSecond, kHour, 3 * kHour, 0, agOlder},
+        {"59 min 58 s, dst 1 h", kHour - 2 * kSecond, kHour, 3 * kHour, cfTimeDst, agOlder},
+        {"1 h, hour 1 h, dst 1 h", kHour, kHour, kHour, cfTimeDst | cfTimeHour, agOlder},
+        {"1 h, hour 1 h, dst 0", -kHour, 0, kHour, cfTimeHour, agNewer},
+        {"2 h, hour 2 h, dst 1 h", 2 * kHour - kSecond, kHour, 2 * kHour, cfTimeHour, agOlder},
+        {"1 s, hour 0", kSecond, kHour, 0, cfTime2s | cfTimeHour, agOlder},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -569,7 +658,7 @@ TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
         EXPECT_EQ(s.lstFile[lf].Flags, cfPaired | cfSameSize | cfSameAttr | c.timeFlags);
         EXPECT_EQ(s.lstFile[rf].Flags, s.lstFile[lf].Flags);
         EXPECT_EQ(s.lstFile[lf].Age, c.leftAge);
-        uint8_t rightAge = c.leftAge == caSameTime ? caSameTime : (c.leftAge == caNewer ? caOlder : caNewer);
+        uint8_t rightAge = c.leftAge == agSameTime ? agSameTime : (c.leftAge == agNewer ? agOlder : agNewer);
         EXPECT_EQ(s.lstFile[rf].Age, rightAge);
     }
 }
