@@ -2,9 +2,54 @@
 // queue of the remove-empty-folders operation.
 #pragma once
 
+#include "base/BKM_unit_Functions.h"
+
 #include <cstdint>
 #include <string>
 #include <vector>
+
+struct TFavorItem {
+    std::wstring Title;
+    std::wstring Path;       // the folder, or the left folder of a pair
+    std::wstring RightPath;  // empty for a single favourite
+    TPidl Pidl;              // the shell item of Path, or none
+    TPidl RightPidl;
+    uint8_t IsCurrent = 0;   // matches the folder shown now; set when a favourites menu is built
+    int32_t MenuIndex = -1;
+
+    // A deep copy with its own identifier lists.
+    TFavorItem Duplicate() const;
+};
+
+class TFavorites {
+public:
+    TFavorites() = default;
+    virtual ~TFavorites() = default;
+    TFavorites(const TFavorites&) = delete;
+    TFavorites& operator=(const TFavorites&) = delete;
+
+    // Replaces both lists with deep copies of the other's; from itself it changes nothing.
+    void Assign(const TFavorites& other);
+    // The index must be valid.
+    TFavorItem& SingleItem(int index) { return Singles.at(index); }
+    TFavorItem& PairItem(int index) { return Pairs.at(index); }
+    // The identifier lists are duplicated; the caller keeps its own.
+    void AddSingle(const std::wstring& title, const std::wstring& path, LPCITEMIDLIST pidl);
+    void AddPair(const std::wstring& title, const std::wstring& leftPath, const std::wstring& rightPath,
+                 LPCITEMIDLIST leftPidl, LPCITEMIDLIST rightPidl);
+    // Nothing for an index out of range.
+    void DeleteSingle(int index);
+    void DeletePair(int index);
+    // Removes the first favourite marked current; nothing when none is.
+    void RemoveCurrentSingle();
+    void RemoveCurrentPair();
+    // Drop the entries that cannot be shown or opened: no title, or a folder missing.
+    void PurgeSingle();
+    void PurgePairs();
+
+    std::vector<TFavorItem> Singles;
+    std::vector<TFavorItem> Pairs;
+};
 
 class TRemoveEmpty {
 public:
