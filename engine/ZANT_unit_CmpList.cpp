@@ -338,7 +338,8 @@ void TScanData::Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* nam
 }
 
 DWORD TScanData::AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const std::wstring& path, uint8_t side) {
-    if (parent < -1 || (parent >= 0 && static_cast<uint32_t>(parent) >= lstDir.Count())) return ERROR_INVALID_PARAMETER;
+    if (side > 1 || parent < -1 || (parent >= 0 && static_cast<uint32_t>(parent) >= lstDir.Count()))
+        return ERROR_INVALID_PARAMETER;
     if (lstDir.Count() >= static_cast<uint32_t>(INT32_MAX)) {
         Refuse(ERROR_ARITHMETIC_OVERFLOW, side, true, path.c_str(), path.size());
         return ERROR_ARITHMETIC_OVERFLOW;
@@ -370,7 +371,7 @@ DWORD TScanData::AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const
 }
 
 DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW& entry) {
-    if (dirIndex < 0 || static_cast<uint32_t>(dirIndex) >= lstDir.Count()) return ERROR_INVALID_PARAMETER;
+    if (side > 1 || dirIndex < 0 || static_cast<uint32_t>(dirIndex) >= lstDir.Count()) return ERROR_INVALID_PARAMETER;
     const wchar_t* name = entry.cFileName;
     size_t units = wcsnlen(name, MAX_PATH);
     if (lstFile.Count() >= static_cast<uint32_t>(INT32_MAX)) {

@@ -131,6 +131,8 @@ TEST(CmpListAdd, InvalidFolderIndexesAreRefused) {
     EXPECT_EQ(s.AddDir(0, 0, 1, L"Sub", 0), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     AddRoot(s, 0, 0, L"C:\\L\\");
     EXPECT_EQ(s.AddFile(1, 0, Entry(L"a")), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(s.AddFile(0, 2, Entry(L"a")), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+    EXPECT_EQ(s.AddDir(0, -1, 0, L"X:\\", 2), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
     EXPECT_EQ(s.lstFile.Count(), 0u);
     EXPECT_EQ(s.lstNameF.Used(), 0u);
 }
@@ -282,6 +284,8 @@ TEST(CmpListPack, SharesIdenticalNamesAndKeepsEveryRecordsName) {
 }
 
 TEST(CmpListPack, FewerThanTwoRecordsChangeNothing) {
+    TScanData empty;
+    PackAndPair(empty);
     TScanData s;
     AddRoot(s, 0, 0, L"C:\\Left\\");
     ASSERT_EQ(s.AddFile(0, 0, Entry(L"only.txt")), 0u);
