@@ -506,38 +506,7 @@ TPidl TextToPidl(const std::string& text) {
 
 // ---------------------------------------------------------------- times, durations and files
 
-namespace {
-const double kMsPerDay = 86400000.0;
-const int64_t kTicksPerMs = 10000;
-// Days from 1601-01-01 (file times) to 1899-12-30 (date-time values).
-const int64_t kEpochDays = 109205;
-}  // namespace
-
-double SystemTimeToDateTime(const SYSTEMTIME& st) {
-    FILETIME ft;
-    if (!SystemTimeToFileTime(&st, &ft)) return 0;
-    const int64_t ms = static_cast<int64_t>((static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) /
-                                            kTicksPerMs);
-    const int64_t days = ms / 86400000 - kEpochDays;
-    const double time = static_cast<double>(ms % 86400000) / kMsPerDay;
-    // Before the epoch the day counts down while the time of day still counts up.
-    return days >= 0 ? days + time : days - time;
-}
-
-bool DateTimeToSystemTime(double value, SYSTEMTIME& st) {
-    if (!std::isfinite(value) || std::fabs(value) > 3.0e6) return false;
-    int64_t days = static_cast<int64_t>(std::trunc(value));
-    int64_t ms = std::llround(std::fabs(value - std::trunc(value)) * kMsPerDay);
-    if (ms >= 86400000) {
-        ms -= 86400000;
-        ++days;
-    }
-    const int64_t total = (days + kEpochDays) * 86400000 + ms;
-    if (total < 0) return false;
-    const uint64_t ticks = static_cast<uint64_t>(total) * kTicksPerMs;
-    FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
-    return FileTimeToSystemTime(&ft, &st) != FALSE;
-}
+static const double kMsPerDay = 86400000.0;
 
 std::wstring FormatDuration(int flags, double duration) {
     // Rounded, not cut, to the millisecond: 3725.5 seconds are not 499 milliseconds short.

@@ -163,10 +163,6 @@ TPidl TextToPidl(const std::string& text);
 
 // ---- Times, durations and files ----
 
-// Date-time values are days since 1899-12-30, the fraction being the time of day.
-double SystemTimeToDateTime(const SYSTEMTIME& st);
-bool DateTimeToSystemTime(double value, SYSTEMTIME& st);
-
 enum : int { DurationHours = 1, DurationMinutes = 2, DurationSeconds = 4, DurationMilliseconds = 8 };
 // "1 hour 2 minutes 5 seconds" from the time of day of the value; whole days are not shown.
 std::wstring FormatDuration(int flags, double duration);
