@@ -27,6 +27,11 @@ bool DateTimeToSystemTime(double dateTime, SYSTEMTIME& st) {
     // Before 1899-12-30 the whole part still counts days and the fraction is the time of that day.
     double whole = std::trunc(dateTime);
     int64_t ms = std::llround(std::fabs(dateTime - whole) * MsPerDay);
+    if (ms >= static_cast<int64_t>(MsPerDay)) {
+        // A fraction that rounds up to a whole day is the next day's midnight.
+        ms -= static_cast<int64_t>(MsPerDay);
+        whole += 1;
+    }
     int64_t total = (static_cast<int64_t>(whole) + DaysBefore1899) * MsPerDay + ms;
     if (total < 0) return false;
     uint64_t ticks = static_cast<uint64_t>(total) * 10000;

@@ -157,14 +157,17 @@ TThread::TThread(std::shared_ptr<TJobControl> control)
 
 TThread::~TThread() {
     if (!FHandle) return;
-    if (GetCurrentThreadId() != FThreadID) {
-        Terminate();
-        if (IsMainThread())
-            WaitPumping(FHandle);
-        else
-            WaitForSingleObject(FHandle, INFINITE);
-    }
+    StopAndWait();
     CloseHandle(FHandle);
+}
+
+void TThread::StopAndWait() {
+    if (!FHandle || GetCurrentThreadId() == FThreadID) return;
+    Terminate();
+    if (IsMainThread())
+        WaitPumping(FHandle);
+    else
+        WaitForSingleObject(FHandle, INFINITE);
 }
 
 bool TThread::Resume() {

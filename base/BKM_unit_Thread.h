@@ -77,6 +77,9 @@ protected:
     void Synchronize(const std::function<void()>& fn);
     // Waits while the pause event is set; false when the thread is to stop.
     bool CheckPause() { return FControl->CheckPause(); }
+    // For destructors of derived classes whose members the running Execute uses: stop the thread
+    // and wait for it before those members go.
+    void StopAndWait();
 
 private:
     static DWORD WINAPI ThreadProc(void* self);

@@ -49,8 +49,12 @@ if [ -z "${DISPLAY:-}" ]; then
   done
 fi
 
-# Keep Wine warm between test programs; it goes by itself two minutes after its last client.
-wineserver -p120 >/dev/null 2>&1 </dev/null || true
-# Start Wine's own services now, with no terminal or pipe: a service started by the first test
-# program would inherit its output pipe and keep the test runner waiting for it.
-wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+# Keeps Wine warm between test programs (it goes by itself five minutes after its last client) and
+# starts Wine's own services with no terminal or pipe attached: a service started by a test program
+# would inherit its output pipe and keep the test runner waiting for it. Call it right before the
+# programs run, not before a long build, or the server may have gone again.
+zant_wine_warm() {
+  wineserver -p300 >/dev/null 2>&1 </dev/null || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+zant_wine_warm

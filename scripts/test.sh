@@ -9,5 +9,6 @@ build="${ZANT_BUILD_DIR:-$here/build}"
 jobs="${ZANT_JOBS:-$(nproc)}"
 cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
+zant_wine_warm
 cd "$build"
 ctest --output-on-failure -j "$jobs" "$@"

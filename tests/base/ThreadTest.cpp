@@ -11,6 +11,7 @@ class TFnThread : public TThread {
 public:
     explicit TFnThread(std::function<void(TFnThread&)> body, std::shared_ptr<TJobControl> control = nullptr)
         : TThread(std::move(control)), FBody(std::move(body)) {}
+    ~TFnThread() override { StopAndWait(); }
     using TThread::CheckPause;
     using TThread::Synchronize;
 
