@@ -250,6 +250,7 @@ bool PairIsEqual(uint16_t flags, uint32_t rules) {
 // ---------------------------------------------------------------- name pool
 
 DWORD TNamePool::Reset() {
+    ++FVersion;
     FBlock.Free();
     FCapacity = FUsed = 0;
     if (DWORD err = FBlock.Resize(kStep)) return err;
@@ -273,12 +274,14 @@ DWORD TNamePool::Append(const wchar_t* name, uint32_t bytes, uint32_t& offset) {
     std::memset(p + bytes, 0, 4);
     offset = static_cast<uint32_t>(FUsed);
     FUsed += bytes + 2;
+    ++FVersion;
     return 0;
 }
 
 void TNamePool::Adopt(TGrowBlock&& block, uint64_t used) {
     FBlock = std::move(block);
     FCapacity = FUsed = used;
+    ++FVersion;
 }
 
 // ---------------------------------------------------------------- the store: life and clearing
@@ -303,6 +306,7 @@ DWORD TScanData::InitLists() {
     keep(lstFile.Reset());
     keep(lstNameD.Reset());
     keep(lstNameF.Reset());
+    FUpperDVersion = FUpperFVersion = 0;
     lstNameDUpper.Free();
     keep(lstNameDUpper.Resize(1));
     lstNameFUpper.Free();
@@ -418,20 +422,25 @@ DWORD TScanData::PackScannedDirs() { return PackPool(lstDir, lstNameD, PackedByt
 
 DWORD TScanData::PackScanned() { return PackPool(lstFile, lstNameF, PackedBytes); }
 
-// The pairing reads only the upper-case copies; one that does not cover its pool is made anew.
-static DWORD EnsureUpperCopy(const TNamePool& pool, TGrowBlock& upper) {
-    return upper.Size() < pool.Used() ? MakeUpperCopy(pool, upper) : 0;
+DWORD TScanData::PreparelstNameUpper() {
+    FUpperDVersion = FUpperFVersion = 0;
+    if (DWORD err = MakeUpperCopy(lstNameD, lstNameDUpper)) return err;
+    FUpperDVersion = lstNameD.Version();
+    if (DWORD err = MakeUpperCopy(lstNameF, lstNameFUpper)) return err;
+    FUpperFVersion = lstNameF.Version();
+    return 0;
 }
 
-DWORD TScanData::PreparelstNameUpper() {
-    if (DWORD err = MakeUpperCopy(lstNameD, lstNameDUpper)) return err;
-    return MakeUpperCopy(lstNameF, lstNameFUpper);
+// The pairing reads only the upper-case copies; a copy older than its pool is made anew.
+DWORD TScanData::EnsureUpperCopies() {
+    if (FUpperDVersion != lstNameD.Version() || FUpperFVersion != lstNameF.Version()) return PreparelstNameUpper();
+    return 0;
 }
 
 // ---------------------------------------------------------------- sorting and pairing folders
 
 DWORD TScanData::PrepareSortlstDir() {
-    if (DWORD err = EnsureUpperCopy(lstNameD, lstNameDUpper)) return err;
+    if (DWORD err = EnsureUpperCopies()) return err;
     const uint32_t n = lstDir.Count();
     TRecordList<TSortKey> keys;
     TRecordList<int32_t> map;
@@ -509,7 +518,7 @@ DWORD TScanData::PrepareSortlstDir() {
 // ---------------------------------------------------------------- sorting and pairing files
 
 DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift, int64_t hourShift) {
-    if (DWORD err = EnsureUpperCopy(lstNameF, lstNameFUpper)) return err;
+    if (DWORD err = EnsureUpperCopies()) return err;
     const uint32_t n = lstFile.Count();
     TRecordList<TSortKey> keys;
     if (DWORD err = keys.SetCapacity(n)) return err;

@@ -162,6 +162,8 @@ public:
     const uint8_t* Data() const { return FBlock.Data(); }
     uint64_t Capacity() const { return FCapacity; }
     uint64_t Used() const { return FUsed; }
+    // Changes with every change of the content (never 0), so a copy can tell it is stale.
+    uint64_t Version() const { return FVersion; }
     // Lowers the offset limit (tests reach the refusal without 4 GiB of names).
     void SetOffsetLimit(uint64_t limit) { FLimit = limit; }
 
@@ -170,6 +172,7 @@ private:
     uint64_t FCapacity = 0;
     uint64_t FUsed = 0;
     uint64_t FLimit = kOffsetLimit;
+    uint64_t FVersion = 1;
 };
 
 // ---------------------------------------------------------------- the store
@@ -265,5 +268,10 @@ public:
 
 private:
     DWORD InitLists();
+    DWORD EnsureUpperCopies();
     void Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units);
+
+    // Pool versions that the upper-case copies were made from (0: none).
+    uint64_t FUpperDVersion = 0;
+    uint64_t FUpperFVersion = 0;
 };

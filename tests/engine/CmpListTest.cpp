@@ -336,6 +336,25 @@ TEST(CmpListUpper, FailedCopyFailsWithACode) {
     for (const TCmpFileItem& f : s.lstFile) ASSERT_EQ(f.Flags & cfPaired, cfPaired);
 }
 
+// Names added or moved by a pack after the copies were made must not be paired by stale copies.
+TEST(CmpListUpper, StaleCopiesAreMadeAgainBeforePairing) {
+    TScanData s;
+    int32_t l = AddRoot(s, 0, 0, L"C:\\L\\");
+    int32_t r = AddRoot(s, 0, 1, L"C:\\R\\");
+    for (const auto& [side, name] : {std::pair<uint8_t, const wchar_t*>{0, L"same.txt"}, {1, L"same.txt"}, {0, L"a"}, {1, L"A"}})
+        ASSERT_EQ(s.AddFile(side ? r : l, side, Entry(name)), 0u);
+    ASSERT_EQ(s.PreparelstNameUpper(), 0u);
+    ASSERT_EQ(s.AddFile(l, 0, Entry(L"b")), 0u);
+    ASSERT_EQ(s.AddFile(r, 1, Entry(L"B")), 0u);
+    ASSERT_EQ(s.PackScanned(), 0u);  // the pool shrinks below the old copy's size
+    ASSERT_EQ(s.PrepareSortlstDir(), 0u);
+    ASSERT_EQ(s.PrepareSortlstFile(false, kHour, kHour), 0u);
+    for (uint32_t i = 0; i < s.lstFile.Count(); ++i) {
+        ASSERT_EQ(s.lstFile[i].Flags & cfPaired, cfPaired) << WideToUtf8(s.GetFileName(i));
+        EXPECT_EQ(std::wstring(s.FileNameUpper(i)), UpperCopy(s.GetFileName(i)));
+    }
+}
+
 TEST(CmpListClear, ClearScanDataResetsListsAndPoolsButNotFigures) {
     TScanData s;
     const uint64_t initial = s.GetMemoryUsage();
