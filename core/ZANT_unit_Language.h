@@ -66,11 +66,16 @@ private:
 
 // One argument of FormatLang: a text, or a number written in decimal.
 class TLangArg {
+    // Characters and flags are not numbers here.
+    template <typename T>
+    static constexpr bool IsNumber = std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char> &&
+                                     !std::is_same_v<T, wchar_t> && !std::is_same_v<T, char8_t> &&
+                                     !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t>;
+
 public:
     TLangArg(std::wstring text) : FText(std::move(text)) {}
     TLangArg(const wchar_t* text) : FText(text ? text : L"") {}
-    template <typename T, typename = std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool> &&
-                                                      !std::is_same_v<T, wchar_t>>>
+    template <typename T, typename = std::enable_if_t<IsNumber<T>>>
     TLangArg(T value) : FText(std::to_wstring(value)) {}
     const std::wstring& Text() const { return FText; }
 

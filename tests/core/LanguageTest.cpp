@@ -50,6 +50,20 @@ TEST_F(Language, EntriesAreReachableByNameWithTheirEnglishTexts) {
     EXPECT_EQ(LangInfo(TLang::FavoritesCaption).Section, TLangSection::None);
 }
 
+// The formatter fills only %s and %d; an English text with any other placeholder would show it raw.
+TEST_F(Language, EnglishTextsUseOnlyThePlaceholdersTheFormatterFills) {
+    for (size_t i = 0; i < LangEntryCount; ++i) {
+        const std::wstring text = LangInfo(At(i)).English;
+        for (size_t p = text.find(L'%'); p != std::wstring::npos; p = text.find(L'%', p + 2)) {
+            const wchar_t next = p + 1 < text.size() ? text[p + 1] : L'\0';
+            EXPECT_TRUE(next == L's' || next == L'd' || next == L'%') << LangInfo(At(i)).Key;
+        }
+        if (LangInfo(At(i)).Flags & LF_FORMAT) {
+            EXPECT_EQ(text.find(L"%d"), std::wstring::npos) << LangInfo(At(i)).Key;
+        }
+    }
+}
+
 TEST_F(Language, FileSettingEveryKeyToItsNameChangesEveryKeyedEntryAndNoOther) {
     // Sections in reverse order and in lower case: sections are found by name in any case.
     std::string text = "[Lang]\r\nLangDescription=Keys\r\n";
