@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 namespace {
 
@@ -74,8 +75,15 @@ int TBKMIni::AddSectionBytes(const char* p, size_t n) {
     }
     TIniSectionRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(n),
                        static_cast<int32_t>(FSections.size()), -1, 0};
-    FNames.append(p, n);
-    FNames.push_back('\0');
+    try {
+        FSections.reserve(FSections.size() + 1);
+        FNames.append(p, n);
+        FNames.push_back('\0');
+    } catch (const std::bad_alloc&) {
+        FNames.resize(rec.NameOfs);
+        ++FRefused;
+        return -1;
+    }
     FSections.push_back(rec);
     return rec.Id;
 }
@@ -88,10 +96,18 @@ void TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const c
     }
     TIniKeyRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(nameLen),
                    static_cast<uint32_t>(FValues.size()), static_cast<uint16_t>(valueLen), section};
-    FNames.append(name, nameLen);
-    FNames.push_back('\0');
-    FValues.append(value, valueLen);
-    FValues.push_back('\0');
+    try {
+        FKeys.reserve(FKeys.size() + 1);
+        FNames.append(name, nameLen);
+        FNames.push_back('\0');
+        FValues.append(value, valueLen);
+        FValues.push_back('\0');
+    } catch (const std::bad_alloc&) {
+        FNames.resize(rec.NameOfs);
+        FValues.resize(rec.ValueOfs);
+        ++FRefused;
+        return;
+    }
     FKeys.push_back(rec);
 }
 
@@ -219,6 +235,15 @@ DWORD TBKMIni::LoadFromFile(const std::wstring& path) {
                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file.Valid()) return GetLastError();
 
+    try {
+        return ReadAndParse(file.Get());
+    } catch (const std::bad_alloc&) {
+        Reset();
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
+}
+
+DWORD TBKMIni::ReadAndParse(HANDLE file) {
     DWORD result = 0;
     TParseState st;
     std::vector<char> buf(2 * ChunkSize);
@@ -227,7 +252,7 @@ DWORD TBKMIni::LoadFromFile(const std::wstring& path) {
         // A line longer than the buffer makes the buffer grow; nothing is cut.
         if (buf.size() - carry < ChunkSize) buf.resize(std::max(buf.size() * 2, carry + ChunkSize));
         DWORD got = 0;
-        if (!ReadFile(file.Get(), buf.data() + carry, ChunkSize, &got, nullptr)) {
+        if (!ReadFile(file, buf.data() + carry, ChunkSize, &got, nullptr)) {
             result = GetLastError();
             break;
         }
@@ -354,7 +379,12 @@ int TBKMIni::Render() {
 }
 
 DWORD TBKMIni::SaveToFile(const std::wstring& path) {
-    Render();
+    try {
+        Render();
+    } catch (const std::bad_alloc&) {
+        FOutput.clear();
+        return ERROR_NOT_ENOUGH_MEMORY;
+    }
     return WriteBuffer(path);
 }
 

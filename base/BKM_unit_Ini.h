@@ -21,7 +21,8 @@ public:
     // Decode values as UTF-8 (default) or in the ANSI code page.
     bool Utf8Values = true;
 
-    // Windows error code, 0 on success. A file that cannot be opened leaves an empty store.
+    // Windows error code, 0 on success. A file that cannot be opened leaves an empty store;
+    // running out of memory gives ERROR_NOT_ENOUGH_MEMORY and an empty store.
     DWORD LoadFromFile(const std::wstring& path);
     int FindSection(const std::wstring& name) const;
     std::wstring ReadString(int section, const std::wstring& key, const std::wstring& def) const;
@@ -71,6 +72,7 @@ private:
 
     struct TParseState;
     void Reset();
+    DWORD ReadAndParse(HANDLE file);
     size_t Parse(const char* data, size_t count, bool atEnd, TParseState& st);
     int AddSectionBytes(const char* p, size_t n);
     void AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
