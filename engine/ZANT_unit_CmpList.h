@@ -3,6 +3,7 @@
 #pragma once
 
 #include "base/BKM_unit_Memory.h"
+#include "engine/ZANT_unit_BaseLog.h"
 
 #include <windows.h>
 
@@ -10,8 +11,6 @@
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class TBaseLog;
 
 // ---------------------------------------------------------------- records
 
@@ -217,9 +216,9 @@ public:
     TCmpStats RightStats;
     std::array<int32_t, 14> FolderCounters{};
 
-    // The operation logs ("full" and "error"); the log unit creates and owns them.
-    TBaseLog* LogFull = nullptr;
-    TBaseLog* LogError = nullptr;
+    // The operation logs of the runs on this store.
+    TBaseLog LogFull{L"full"};
+    TBaseLog LogError{L"error"};
 
     uint8_t HasSubfolderRows = 0;
 
@@ -233,6 +232,8 @@ public:
     void ClearView();
     void ClearReportRows();
     void ForgetRememberedRow();
+    // Drops the buffered lines of both logs.
+    void ClearLogs();
 
     // -- adding; each returns a Windows error code, 0 on success, and adds nothing on failure
     DWORD AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const std::wstring& path, uint8_t side);
