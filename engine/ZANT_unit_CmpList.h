@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+struct TFileFilter;
+
 // ---------------------------------------------------------------- records
 
 #pragma pack(push, 1)
@@ -141,6 +143,32 @@ struct TRefusedName {
     std::wstring Name;
 };
 
+// ---------------------------------------------------------------- view rows
+
+// Row kinds: a base kind plus, in the content view only, a content bit.
+using TCmpKind = uint8_t;
+constexpr TCmpKind ckSingle = 0, ckDifferent = 1, ckEqual = 2, ckContentEqual = 4, ckContentDiffer = 8;
+using TCmpMark = uint8_t;
+constexpr TCmpMark mkNone = 1, mkLeftToRight = 2, mkRightToLeft = 3, mkEqual = 4, mkEqualContent = 5,
+                   mkNoneContentEqual = 6, mkNoneContentDiffer = 7;
+
+struct TTableSort {
+    bool Ascending = true;
+    int32_t Column = 0;  // 0 name, 1 extension, 2 date, 3 size
+    bool LeftSide = true;
+};
+
+// Column sizing: per side (0 left, 1 right) the grid rows with the longest name part and the
+// longest extension (-1 none), and the largest size.
+struct TLongestNames {
+    int32_t NameRow[2];
+    int32_t ExtRow[2];
+    uint64_t MaxSize[2];
+};
+
+// Places in TScanData.FolderCounters: seven counters of the left side, then the same of the right.
+enum : int { fcFiles, fcSingles, fcEqual, fcSameTime, fcWithin2s, fcDstShift, fcHourShift, fcRightSide };
+
 // ---------------------------------------------------------------- name pool
 
 // UTF-16 names, each followed by a NUL, addressed by 32-bit byte offsets.
@@ -267,6 +295,68 @@ public:
     std::wstring GetDirName(uint32_t dir) const;   // read up to the NUL
     std::wstring GetFileName(uint32_t file) const;
 
+    // ---- View rows (grid rows are 1-based, navigator rows 0-based) ----
+    DWORD BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTableSort& sort, bool singlePair,
+                    bool contentView, bool toGrid, bool restoreMarks, bool generalMode, uint8_t filterMask,
+                    int32_t contentMode, int32_t dateMode);
+    void LinkTreeRows();
+    int32_t RowCount() const;
+    int32_t TreeRowCount() const;
+    int32_t GetRowFile(int32_t row, bool left) const;
+    bool IsFolderRow(int32_t row) const;
+    int32_t GetRowFolderSide(int32_t row) const;
+    int32_t GetTreeFolderSide(int32_t navRow) const;
+    std::wstring GetDirRelPath(int32_t folder) const;
+    std::wstring GetDirRelPathUpper(int32_t folder) const;
+    std::wstring GetDirFullPath(int32_t folder) const;
+    std::wstring GetDirFullPathUpper(int32_t folder) const;
+    std::wstring GetRowRelPath(int32_t row) const;
+    std::wstring GetTreeRelPath(int32_t navRow) const;
+    std::wstring GetRowDirFullPath(int32_t row, bool left) const;
+    std::wstring GetRowFileDirPath(int32_t row, bool left) const;
+    int32_t GetRowDir(int32_t row) const;
+    int32_t GetRowLeftDir(int32_t row) const;
+    int32_t GetRowRightDir(int32_t row) const;
+    int32_t GetRowPairIndex(int32_t row) const;
+    int32_t GetTreePairIndex(int32_t navRow) const;
+    bool IsTreeTopRow(int32_t navRow) const;
+    int32_t GetTreeFirstRow(int32_t navRow) const;
+    int32_t FindTreeRow(int32_t folder) const;
+    int32_t GetTreeLevel(int32_t navRow) const;
+    int32_t GetTreeNextSibling(int32_t navRow) const;
+    std::wstring GetTreeCaption(int32_t navRow) const;
+    bool GetRowSelected(int32_t row) const;
+    void SetRowSelected(int32_t row, bool value);
+    uint8_t GetRowMark(int32_t row) const;
+    uint16_t GetRowFlags(int32_t row) const;
+    uint8_t GetRowKind(int32_t row) const;
+    bool RowHasFile(int32_t row, bool left) const;
+    std::wstring GetRowFileName(int32_t row, bool left) const;
+    uint64_t GetRowFileSize(int32_t row, bool left) const;
+    FILETIME GetRowFileTime(int32_t row, bool left) const;
+    uint32_t GetRowFileAttr(int32_t row, bool left) const;
+    TLongestNames GetLongestNames() const;
+
+    // ---- Marks, selection and statistics of the grid rows ----
+    void CycleRowMark(int32_t row);
+    void SetMarkFromLeft();
+    void SetMarkFromRight();
+    void ReverseMarks();
+    void ClearMarks(bool contentView);
+    void SetMarksByDate(bool newerToOlder, bool twoSecondRule, bool hourRule, bool dstRule);
+    // action: 1 reset, 2 all left to right, 3 all right to left, 7 by date
+    void SetFolderMarks(int32_t action, int32_t navRow, bool twoSecondRule, bool hourRule, bool dstRule);
+    void ToggleSelectAll();
+    void SetSelectedOutside(int32_t fromRow, int32_t toRow, bool value);
+    void StoreMarks();
+    void CopyMarksFrom(const TScanData& old);
+    void ApplyFileFilter(const TFileFilter& filter, uint8_t setBit, uint8_t keepBits);
+    void CalcStats(bool fromGrid);
+    void CalcRowStats(int32_t row);
+    void CountFolderRows(int32_t navRow);
+    void RememberRow(int32_t listIndex);
+    int32_t FindRememberedRow() const;
+
 private:
     DWORD InitLists();
     DWORD EnsureUpperCopies();
@@ -275,4 +365,16 @@ private:
     // Pool versions that the upper-case copies were made from (0: none).
     uint64_t FUpperDVersion = 0;
     uint64_t FUpperFVersion = 0;
+
+    // -- view rows
+    const TCmpRowItem* GridRow(int32_t row) const;
+    TCmpRowItem* GridRows();
+    const TCmpTreeItem* TreeRowItem(int32_t navRow) const;
+    const TCmpFileItem* RowFileItem(int32_t row, bool left) const;
+    int32_t FolderSide(int32_t folder) const;
+    int32_t DirPairIndex(int32_t folder) const;
+    std::wstring DirRelPath(int32_t folder, bool upper) const;
+    std::wstring DirFullPath(int32_t folder, bool upper) const;
+    template <class Fn> void ForSelectedFileRows(Fn fn);
+    template <class Fn> void ForFolderRows(int32_t navRow, Fn fn);
 };
