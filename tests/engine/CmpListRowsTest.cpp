@@ -19,12 +19,17 @@ void FillFirstPair(TStoreBuilder& b) {
     b.File(ro, L"y", 1);
 }
 
-TEST(BuildRows, OnePairKeepsRootFilesAboveTheFolderHeaders) {
-    TScanData s;
+// The first pair alone, with the grid rows built as the main window builds them.
+void BuildFirstPair(TScanData& s) {
     TStoreBuilder b(s);
     FillFirstPair(b);
     ASSERT_TRUE(b.Finish());
     ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+}
+
+TEST(BuildRows, OnePairKeepsRootFilesAboveTheFolderHeaders) {
+    TScanData s;
+    BuildFirstPair(s);
     EXPECT_EQ(GridText(s),
               "a.txt|a.txt 2/4\n"
               "b.txt|- 0/2\n"
@@ -107,10 +112,7 @@ TEST(BuildRows, SeveralPairsGiveEveryRootAHeaderAndANavigatorRow) {
 
 TEST(BuildRows, ReportRowsHaveNoNavigatorAndLeaveTheGridAlone) {
     TScanData s;
-    TStoreBuilder b(s);
-    FillFirstPair(b);
-    ASSERT_TRUE(b.Finish());
-    ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+    BuildFirstPair(s);
     const std::string grid = GridText(s);
     TRowsCall report;
     report.ToGrid = false;
@@ -340,12 +342,26 @@ TEST(BuildRows, SortsTheFilesOfEachFolder) {
     }
 }
 
-TEST(RowAccess, OutOfRangeGivesNeutralValues) {
+TEST(BuildRows, FailedAllocationReturnsItsCodeAndLeavesNoRows) {
     TScanData s;
     TStoreBuilder b(s);
-    FillFirstPair(b);
+    const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+    for (int i = 0; i < 200; ++i) b.File(i % 2 ? l : r, L"f" + std::to_wstring(i), 1);
     ASSERT_TRUE(b.Finish());
     ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+    TGrowBlock::SetSizeLimit(4096);  // room for the navigator, not for 202 rows
+    const DWORD code = TRowsCall{}.Run(s);
+    TGrowBlock::SetSizeLimit(0);
+    EXPECT_EQ(code, static_cast<DWORD>(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(s.RowCount(), 0);
+    EXPECT_EQ(s.GetRowFileName(1, false), L"");
+    ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+    EXPECT_EQ(s.RowCount(), 200);
+}
+
+TEST(RowAccess, OutOfRangeGivesNeutralValues) {
+    TScanData s;
+    BuildFirstPair(s);
     const int32_t count = s.RowCount();
     ASSERT_GT(count, 0);
     for (int32_t row : {0, count + 1, -1}) {
@@ -415,10 +431,7 @@ TEST(RowAccess, EmptyStoreAndClearedView) {
     EXPECT_EQ(none.NameRow[0], -1);
     EXPECT_EQ(none.ExtRow[1], -1);
 
-    TStoreBuilder b(s);
-    FillFirstPair(b);
-    ASSERT_TRUE(b.Finish());
-    ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+    BuildFirstPair(s);
     s.ClearView();
     // The folder records still name their old navigator rows; nothing answers from them.
     EXPECT_EQ(s.FindTreeRow(0), -1);
