@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     const double ratio = MedianRatio([&] { BuildAndCount(bigStore); }, [&] { BuildAndCount(smallStore); },
-                                     quick ? 5 : 7);
+                                     quick ? 5 : 9);
     PrintFigure("view_rows_doubling_ratio", ratio);
     return 0;
 }

@@ -70,6 +70,13 @@ TEST(BuildRows, OnePairKeepsRootFilesAboveTheFolderHeaders) {
     EXPECT_EQ(s.GetRowFolderSide(6), 2);
     EXPECT_EQ(s.GetRowFolderSide(1), 0);
     EXPECT_EQ(s.GetRowFileSize(5, false), 3u);
+    const FILETIME t = s.GetRowFileTime(5, false);
+    EXPECT_EQ((static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime, kBaseTime + kHour * 5);
+    EXPECT_EQ(s.GetRowFileAttr(2, true), static_cast<uint32_t>(FILE_ATTRIBUTE_ARCHIVE));
+    EXPECT_EQ(s.GetRowFlags(5) & (cfPaired | cfSameSize | cfSameTime), cfPaired | cfSameSize);
+    EXPECT_TRUE(s.RowHasFile(3, false));
+    EXPECT_FALSE(s.RowHasFile(3, true));
+    EXPECT_EQ(s.GetRowFile(4, true), -1);
     EXPECT_EQ(s.GetRowPairIndex(7), 0);
 }
 
