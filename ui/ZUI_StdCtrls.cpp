@@ -130,7 +130,8 @@ void TLabel::AdjustBounds() {
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DrawFlags() | DT_CALCRECT);
     }
     ReleaseDC(nullptr, dc);
-    SetBounds(Left(), Top(), FWordWrap ? Width() : r.right - r.left, r.bottom - r.top);
+    // A little room for the overhang of the last glyph, which the advance widths leave out.
+    SetBounds(Left(), Top(), FWordWrap ? Width() : r.right - r.left + 2, r.bottom - r.top);
 }
 
 void TLabel::Paint(HDC dc) {

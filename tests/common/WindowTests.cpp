@@ -17,9 +17,10 @@ bool CaptureWindowToBmp(HWND wnd, const std::wstring& path) {
     HDC mem = CreateCompatibleDC(screen);
     HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(mem, bmp);
-    // PrintWindow first; where it draws nothing the screen's pixels are taken.
-    bool ok = PrintWindow(wnd, mem, 0) != FALSE;
-    if (!ok) ok = BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE;
+    // What the screen shows (Wine's PrintWindow leaves child windows out); a window that is not
+    // on the screen is asked to print itself.
+    bool ok = IsWindowVisible(wnd) ? BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE
+                                   : PrintWindow(wnd, mem, 0) != FALSE;
     SelectObject(mem, old);
     BITMAPINFOHEADER bi{};
     bi.biSize = sizeof bi;

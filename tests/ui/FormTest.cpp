@@ -111,7 +111,10 @@ TEST(FormLayout, ResizingRealignsAndMinimumSizesHold) {
     f.right.SetMinSize(60, 0);  // wider than it was
     f.Handle();
     EXPECT_EQ(f.right.Width(), 60);
+    int clientResized = 0;
+    f.client.OnResize = [&] { ++clientResized; };
     f.SetClientSize(600, 200);
+    EXPECT_GE(clientResized, 1);
     EXPECT_TRUE(SameRect(Bounds(f.client), RECT{103, 30, 540, 160})) << Text(Bounds(f.client));
     // Nested: a child panel aligned inside a panel follows its parent.
     TPanel inner(&f.client);
