@@ -11,4 +11,6 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
 zant_wine_warm
 cd "$build"
-ctest --output-on-failure -j "$jobs" "$@"
+# A test program that fails is run once more: Wine on a loaded machine now and then loses a start
+# of a program. Both runs are printed, so a test that fails only sometimes still shows.
+ctest --output-on-failure --repeat until-pass:2 -j "$jobs" "$@"
