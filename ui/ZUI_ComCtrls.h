@@ -9,7 +9,9 @@ using TTreeNode = HTREEITEM;
 
 // A tree view over SysTreeView32. Nodes are the native items; each carries one LPARAM of data.
 // Derived trees override the Can*/Change hooks (or set the events) to steer selection, expansion
-// and label editing. Nodes do not survive RecreateWnd.
+// and label editing. Nodes do not survive RecreateWnd. The window goes in the base destructor,
+// when the derived part is gone: a tree that owns data behind its nodes frees it in its own
+// destructor (ClearNodes there fires Delete for every node).
 class TTreeView : public TControl {
 public:
     explicit TTreeView(TControl* parent);

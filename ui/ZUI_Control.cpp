@@ -43,8 +43,9 @@ LOGFONTW MessageLogFont() {
 
 }  // namespace
 
-TFont::TFont() : FPixelsPerInch(ScreenPixelsPerInch()) {
-    LOGFONTW lf = MessageLogFont();
+TFont::TFont() : FPixelsPerInch(ScreenPixelsPerInch()) { TakeLogFont(MessageLogFont()); }
+
+void TFont::TakeLogFont(const LOGFONTW& lf) {
     FName = lf.lfFaceName;
     FHeight = lf.lfHeight;
     FCharset = lf.lfCharSet;
@@ -131,12 +132,7 @@ LOGFONTW TFont::LogFont() const {
 }
 
 void TFont::SetLogFont(const LOGFONTW& lf) {
-    FName = lf.lfFaceName;
-    FHeight = lf.lfHeight;
-    FCharset = lf.lfCharSet;
-    FPitch = lf.lfPitchAndFamily & 3;
-    FStyle = (lf.lfWeight >= FW_BOLD ? fsBold : 0) | (lf.lfItalic ? fsItalic : 0) |
-             (lf.lfUnderline ? fsUnderline : 0) | (lf.lfStrikeOut ? fsStrikeOut : 0);
+    TakeLogFont(lf);
     Changed();
 }
 

@@ -85,6 +85,7 @@ public:
 
 private:
     void Changed();
+    void TakeLogFont(const LOGFONTW& lf);
     void FreeHandle() const;
     std::wstring FName;
     int FHeight = -11;

@@ -2,6 +2,8 @@
 
 #include "ui/ZUI_StdCtrls.h"
 
+#include "base/BKM_unit_Monitors.h"
+
 #include <functional>
 
 namespace {
@@ -153,6 +155,7 @@ void TForm::Show() {
     }
     Realign();
     DoShow();
+    if (FPosition == TPosition::poMainMonitorCenter && FWindowState == TWindowState::wsNormal) CenterOnMainMonitor(FHandle);
     TControl::SetVisible(true);
     ShowWindowNow();
     SetForegroundWindow(FHandle);

@@ -32,6 +32,8 @@ enum TModalResult : int {
 enum class TBorderStyle { bsSizeable, bsDialog, bsSingle, bsNone, bsSizeToolWin };
 enum class TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum class TCloseAction { caNone, caHide, caFree, caMinimize };
+// Where a form appears: where its bounds say, or centred over the main window on its monitor.
+enum class TPosition { poDesigned, poMainMonitorCenter };
 
 class TButton;
 
@@ -45,6 +47,8 @@ public:
     void SetBorderStyle(TBorderStyle style);
     TWindowState WindowState() const { return FWindowState; }
     void SetWindowState(TWindowState state);
+    TPosition Position() const { return FPosition; }
+    void SetPosition(TPosition position) { FPosition = position; }
 
     // Shows the form modally; returns the modal result that closed it.
     int ShowModal();
@@ -88,6 +92,7 @@ private:
 
     TBorderStyle FBorderStyle = TBorderStyle::bsSizeable;
     TWindowState FWindowState = TWindowState::wsNormal;
+    TPosition FPosition = TPosition::poDesigned;
     bool FModal = false;
     int FModalResult = mrNone;
     bool FShown = false;

@@ -330,6 +330,13 @@ TMemo::TMemo(TControl* parent) : TEdit(parent) {
 
 // ---------------------------------------------------------------- TListBox
 
+namespace {
+// The order of a sorted list: the user's locale, letter case ignored.
+bool ListOrder(const std::wstring& a, const std::wstring& b) {
+    return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
+}
+}  // namespace
+
 TListBox::TListBox(TControl* parent) : TControl(parent) {
     SetTabStop(true);
     SetColor(clWindow);
@@ -377,9 +384,7 @@ int TListBox::Count() const {
 int TListBox::AddItem(const std::wstring& text) {
     int index = static_cast<int>(FItems.size());
     if (FSorted) {
-        auto it = std::upper_bound(FItems.begin(), FItems.end(), text, [](const std::wstring& a, const std::wstring& b) {
-            return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
-        });
+        auto it = std::upper_bound(FItems.begin(), FItems.end(), text, ListOrder);
         index = static_cast<int>(it - FItems.begin());
     }
     InsertItem(index, text);
@@ -409,9 +414,7 @@ void TListBox::SetItem(int index, const std::wstring& text) {
 void TListBox::SetItems(const std::vector<std::wstring>& items) {
     FItems = items;
     if (FSorted)
-        std::stable_sort(FItems.begin(), FItems.end(), [](const std::wstring& a, const std::wstring& b) {
-            return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.c_str(), -1, b.c_str(), -1) == CSTR_LESS_THAN;
-        });
+        std::stable_sort(FItems.begin(), FItems.end(), ListOrder);
     FItemIndex = -1;
     if (HandleAllocated()) FillWindow();
 }

@@ -172,6 +172,32 @@ TEST(ModalForm, ButtonsKeysAndCloseEndTheLoopWithTheirResult) {
     }
 }
 
+TEST(ModalForm, TabMovesTheFocusInCreationOrderAndTheFormCanCentre) {
+    TDialog d;
+    d.SetPosition(TPosition::poMainMonitorCenter);
+    HWND order[3] = {};
+    PostToLoop(d, [&] {
+        order[0] = GetFocus();
+        for (int i = 1; i < 3; ++i) {
+            MSG m{GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
+            EXPECT_TRUE(IsFormMessage(m));
+            order[i] = GetFocus();
+        }
+        PostMessageW(d.Handle(), WM_CLOSE, 0, 0);
+    });
+    d.ShowModal();
+    EXPECT_EQ(order[0], d.edit.Handle());
+    EXPECT_EQ(order[1], d.ok.Handle());
+    EXPECT_EQ(order[2], d.cancel.Handle());
+    // Centred on the monitor's work area (there is no main window here).
+    MONITORINFO mi{sizeof mi, {}, {}, 0};
+    GetMonitorInfoW(MonitorFromWindow(d.Handle(), MONITOR_DEFAULTTOPRIMARY), &mi);
+    RECT r;
+    GetWindowRect(d.Handle(), &r);
+    EXPECT_NEAR((r.left + r.right) / 2, (mi.rcWork.left + mi.rcWork.right) / 2, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
+}
+
 TEST(ModalForm, CloseQueryCanRefuseAndTheLoopGoesOn) {
     TDialog d;
     int asked = 0;
