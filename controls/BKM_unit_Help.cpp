@@ -81,15 +81,20 @@ TBKMHelp::~TBKMHelp() {
             ActiveHelp = FPrevious;
             if (FPrevious && FPrevious->Active()) FPrevious->Activate();
         } else {
-            // Destroyed while suspended: take it out of the chain so no one resumes a freed instance.
-            for (TBKMHelp* h = ActiveHelp; h; h = h->FPrevious)
-                if (h->FPrevious == this) {
-                    h->FPrevious = FPrevious;
-                    break;
-                }
+            // Destroyed while suspended: no one may resume a freed instance.
+            Unlink();
         }
     } catch (...) {
     }
+}
+
+void TBKMHelp::Unlink() {
+    for (TBKMHelp* h = ActiveHelp; h; h = h->FPrevious)
+        if (h->FPrevious == this) {
+            h->FPrevious = FPrevious;
+            break;
+        }
+    FPrevious = nullptr;
 }
 
 TBKMHelp* TBKMHelp::ActiveInstance() {
@@ -119,6 +124,8 @@ void TBKMHelp::SetActive(bool value) {
 
 void TBKMHelp::Activate() {
     if (ActiveHelp && ActiveHelp != this && ActiveHelp->FHooked) {
+        // A suspended instance coming back must not stay in the chain below itself.
+        Unlink();
         ActiveHelp->Deactivate();
         FPrevious = ActiveHelp;
     }

@@ -90,6 +90,8 @@ private:
     void Subclass(HWND window);
     void EndSubclass();
     void RemoveCallWndHook();
+    // Takes this instance out of the chain of suspended ones.
+    void Unlink();
 
     std::wstring FName;
     bool FActive = true;

@@ -240,6 +240,27 @@ TEST_F(F1Help, SuspendedInstanceDestroyedFirstIsNotResumed) {
     EXPECT_EQ(FF1Delivered, 1);
 }
 
+TEST_F(F1Help, SuspendedInstanceActivatedAgainLeavesNoLoop) {
+    auto first = std::make_unique<TBKMHelp>(L"first");
+    auto second = std::make_unique<TBKMHelp>(L"second");
+    Watch(*first, false);
+    Watch(*second, false);
+    first->Loaded();
+    second->Loaded();
+    first->Activate(); // takes the hooks back from the newer instance
+    EXPECT_TRUE(first->Hooked());
+    EXPECT_FALSE(second->Hooked());
+    first.reset();
+    EXPECT_EQ(TBKMHelp::ActiveInstance(), second.get());
+    EXPECT_TRUE(second->Hooked());
+    SetFocus(FOwn);
+    Press(VK_F1);
+    ASSERT_EQ(FCalls.size(), 1u);
+    EXPECT_EQ(FCalls[0].Sender, second.get());
+    second.reset();
+    EXPECT_EQ(TBKMHelp::ActiveInstance(), nullptr);
+}
+
 TEST_F(F1Help, InactiveInstanceLeavesF1Alone) {
     TBKMHelp help;
     Watch(help, false);
