@@ -1,12 +1,11 @@
 #include "controls/BKM_unit_Help.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "ui/ZUI_Form.h"
 
 #include <stdexcept>
 
 std::function<void(UINT, DWORD_PTR)> ApplicationHelpCommand;
-std::function<HWND(HWND)> HelpFocusControlOf;
-std::function<int(HWND)> HelpTagOf;
 
 namespace {
 
@@ -22,6 +21,7 @@ void HelpCommand(UINT command, DWORD_PTR data) {
 }
 
 bool IsForm(HWND window) {
+    if (TControl* control = TControl::FromHandle(window)) return dynamic_cast<TForm*>(control) != nullptr;
     return !(GetWindowLongPtrW(window, GWL_STYLE) & WS_CHILD);
 }
 
@@ -162,12 +162,12 @@ void TBKMHelp::LeaveWhatsThisMode() {
 }
 
 int TBKMHelp::ContextOf(HWND item) const {
+    // The context lives with the window (SetWindowContextHelpId); the control object adds a
+    // label's focus control and the tag.
     int context = static_cast<int>(GetWindowContextHelpId(item));
-    if (context == 0 && HelpFocusControlOf) {
-        HWND focus = HelpFocusControlOf(item);
-        if (focus && IsWindow(focus)) context = static_cast<int>(GetWindowContextHelpId(focus));
-    }
-    if (context == 0 && (Options & wtUseTag) && HelpTagOf) context = HelpTagOf(item);
+    const TControl* control = TControl::FromHandle(item);
+    if (context == 0 && control && control->FocusControl()) context = control->FocusControl()->HelpContext();
+    if (context == 0 && control && (Options & wtUseTag)) context = static_cast<int>(control->Tag);
     return context;
 }
 

@@ -48,9 +48,6 @@ using TWTHelpEvent = std::function<void(TBKMHelp& sender, HWND helpItem, int con
 // The application's help command (WinHelp command numbers: 1 context, 3 contents, 8 context
 // pop-up, 13 pop-up position, 15 tab of contents). Empty: nothing happens.
 extern std::function<void(UINT command, DWORD_PTR data)> ApplicationHelpCommand;
-// What the control layer knows beyond the window: a label's focus control, a control's tag.
-extern std::function<HWND(HWND)> HelpFocusControlOf;
-extern std::function<int(HWND)> HelpTagOf;
 
 class TBKMHelp : public TGround {
 public:

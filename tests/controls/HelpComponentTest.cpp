@@ -1,5 +1,8 @@
 #include "controls/BKM_unit_Help.h"
 
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_StdCtrls.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -306,6 +309,50 @@ TEST_F(F1Help, WindowsOwnHelpIsSwallowedDuringF1) {
     SendMessageW(FOwn, WM_HELP, 0, 0);
     EXPECT_EQ(OwnMessages.size(), 1u);
     SetWindowLongPtrW(FOwn, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(EditProc));
+}
+
+TEST_F(F1Help, FormsOfTheControlLayer) {
+    TForm form;
+    form.SetHelpContext(600);
+    TPanel panel(&form);
+    panel.SetAlign(TAlign::alClient);
+    TEdit own(&panel), inherits(&panel), tagged(&panel), target(&panel);
+    own.SetHelpContext(160);
+    tagged.Tag = 777;
+    target.SetHelpContext(250);
+    TLabel label(&panel);
+    label.SetFocusControl(&target);
+    form.Show();
+    SetForegroundWindow(form.Handle());
+    Pump(50);
+
+    struct Case {
+        const char* name;
+        TControl* focus;
+        TBKMHelpOptions options;
+        int expected;
+    };
+    const Case cases[] = {
+        {"own context", &own, wtNoContextHelp | wtInheritFormContext, 160},
+        {"through the panel to the form", &inherits, wtNoContextHelp | wtInheritFormContext, 600},
+        {"tag not asked for", &tagged, wtNoContextHelp | wtInheritFormContext, 600},
+        {"tag", &tagged, wtNoContextHelp | wtUseTag, 777},
+        {"label's focus control", &label, wtNoContextHelp, 250},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FCalls.clear();
+        TBKMHelp help;
+        help.Options = c.options;
+        Watch(help, false);
+        help.Loaded();
+        SetFocus(c.focus->Handle());
+        Press(VK_F1);
+        ASSERT_EQ(FCalls.size(), 1u);
+        EXPECT_EQ(FCalls[0].Item, c.focus->Handle());
+        EXPECT_EQ(FCalls[0].Context, c.expected);
+    }
+    form.Hide();
 }
 
 TEST(Ground, HiddenWindowLivesWithTheComponent) {
