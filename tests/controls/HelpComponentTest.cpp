@@ -11,6 +11,26 @@
 
 namespace {
 
+// Real key strokes go to the foreground window of the desktop, and on a shared display the
+// X focus moving to another program's window resets it. So each test program takes a desktop of
+// its own, shown as one virtual-desktop window: no other program's window can catch the keys,
+// and focus changes outside do not touch the foreground inside.
+void UsePrivateDesktop() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    const std::wstring name = L"zant_help_" + std::to_wstring(GetCurrentProcessId());
+    const wchar_t size[] = L"640x480";
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str(), REG_SZ, size,
+                    sizeof(size));
+    HDESK desk = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    ASSERT_NE(desk, nullptr);
+    ASSERT_TRUE(SetThreadDesktop(desk));
+    // The desktop's window is made (and the size read) with the first window on it.
+    DestroyWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str());
+}
+
 struct THelpCall {
     TBKMHelp* Sender;
     HWND Item;
@@ -21,6 +41,7 @@ struct THelpCall {
 class F1Help : public testing::Test {
 protected:
     void SetUp() override {
+        UsePrivateDesktop();
         FForm = CreateWindowExW(0, L"STATIC", L"form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);
         FOwn = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, FForm,
@@ -61,27 +82,40 @@ protected:
         key(vk, false);
         key(vk, true);
         if (withShift) key(VK_SHIFT, true);
-        SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
-        Pump(150);
+        Send(in);
+    }
+
+    // Sends the events and pumps until the last one has come through (a loaded machine may take
+    // a while), then a little longer for what they posted.
+    void Send(const std::vector<INPUT>& in) {
+        FLastKeyUp = 0;
+        SendInput(static_cast<UINT>(in.size()), const_cast<INPUT*>(in.data()), sizeof(INPUT));
+        const WORD last = in.back().ki.wVk;
+        const bool up = in.back().ki.dwFlags & KEYEVENTF_KEYUP;
+        const DWORD end = GetTickCount() + 10000;
+        while (up && FLastKeyUp != last && static_cast<int>(end - GetTickCount()) > 0) Pump(5);
+        Pump(up ? 30 : 150);
     }
 
     void Pump(DWORD ms) {
         const DWORD end = GetTickCount() + ms;
-        while (static_cast<int>(end - GetTickCount()) > 0) {
+        do {
             MSG msg;
             while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
                 if (msg.message == WM_KEYDOWN && msg.wParam == VK_F1) ++FF1Delivered;
+                if (msg.message == WM_KEYUP) FLastKeyUp = static_cast<WORD>(msg.wParam);
                 TranslateMessage(&msg);
                 DispatchMessageW(&msg);
             }
-            Sleep(5);
-        }
+            Sleep(1);
+        } while (static_cast<int>(end - GetTickCount()) > 0);
     }
 
     HWND FForm = nullptr, FOwn = nullptr, FInherits = nullptr;
     std::vector<THelpCall> FCalls;
     std::vector<std::pair<UINT, DWORD_PTR>> FCommands;
     int FF1Delivered = 0;
+    WORD FLastKeyUp = 0;
 };
 
 // Records the messages that reach a window's own procedure.
@@ -169,7 +203,7 @@ TEST_F(F1Help, ShiftF1EntersWhatsThisModeAndTheNextKeyLeavesIt) {
     Press(VK_F1, true);
     EXPECT_TRUE(help.InWhatsThisMode());
     EXPECT_TRUE(FCalls.empty());
-    Press('A');
+    Press(VK_F13); // a key no control acts on
     EXPECT_FALSE(help.InWhatsThisMode());
     Press(VK_F1);
     EXPECT_EQ(FCalls.size(), 1u);
@@ -181,23 +215,19 @@ TEST_F(F1Help, HeldShiftStillGivesShiftF1) {
     help.Loaded();
     SetFocus(FOwn);
     // Shift pressed, then repeated by the keyboard before F1 arrives.
-    INPUT in[4]{};
+    std::vector<INPUT> in(4);
     for (INPUT& i : in) i.type = INPUT_KEYBOARD;
     in[0].ki.wVk = VK_SHIFT;
     in[1].ki.wVk = VK_SHIFT;
     in[2].ki.wVk = VK_F1;
     in[3].ki.wVk = VK_F1;
     in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
-    Pump(150);
+    Send(in);
     EXPECT_TRUE(help.InWhatsThisMode());
     EXPECT_TRUE(FCalls.empty());
-    INPUT up{};
-    up.type = INPUT_KEYBOARD;
-    up.ki.wVk = VK_SHIFT;
-    up.ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(1, &up, sizeof(INPUT));
-    Pump(50);
+    in.resize(1);
+    in[0].ki.dwFlags = KEYEVENTF_KEYUP;
+    Send(in);
 }
 
 TEST_F(F1Help, SecondInstanceTakesOverAndHandsBack) {
