@@ -15,6 +15,23 @@ namespace {
 // X focus moving to another program's window resets it. So each test program takes a desktop of
 // its own, shown as one virtual-desktop window: no other program's window can catch the keys,
 // and focus changes outside do not touch the foreground inside.
+// Wine runs the desktop in an explorer process that has our output pipe: it is closed before
+// the program ends, or the test runner would wait for the pipe.
+struct TDesktopCloser {
+    ~TDesktopCloser() {
+        HWND desktop = GetDesktopWindow();
+        DWORD pid = 0;
+        GetWindowThreadProcessId(desktop, &pid);
+        if (!desktop || pid == 0 || pid == GetCurrentProcessId()) return;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        PostMessageW(desktop, WM_CLOSE, 0, 0);
+        if (process) {
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+};
+
 void UsePrivateDesktop() {
     static bool done = false;
     if (done) return;
@@ -29,6 +46,7 @@ void UsePrivateDesktop() {
     // The desktop's window is made (and the size read) with the first window on it.
     DestroyWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
     RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str());
+    static TDesktopCloser closer;
 }
 
 struct THelpCall {
