@@ -165,11 +165,16 @@ public:
     const std::vector<TControl*>& Controls() const { return FControls; }
     TForm* ParentForm();  // the form this control stands on (itself for a form)
 
+    // A child owned by this control; its window is made at once when this one has a window.
     template <class T, class... A>
     T& Make(A&&... args) {
         auto p = std::make_unique<T>(this, std::forward<A>(args)...);
         T& ref = *p;
         FOwned.push_back(std::move(p));
+        if (FHandle) {
+            ref.HandleNeeded();
+            Realign();
+        }
         return ref;
     }
 

@@ -209,8 +209,9 @@ int TForm::ShowModal() {
             }
             FModalResult = mrNone;
         }
-        if (!IsWindowVisible(FHandle)) {
-            // Hidden from outside (or destroyed): the loop would never end.
+        if (!FHandle || !Visible()) {
+            // Hidden by code or destroyed: the loop would never end. (A form that the system
+            // hides with its minimised owner is still Visible and goes on.)
             if (FModalResult == mrNone) FModalResult = mrCancel;
             break;
         }

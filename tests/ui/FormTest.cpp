@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -339,6 +340,68 @@ TEST(Controls, ClicksOfNativeControlsComeBackAsEvents) {
     EXPECT_EQ(lb.ItemIndex(), 1);
     EXPECT_EQ(cbClicks, 1);
     EXPECT_EQ(lbClicks, 1);
+    f.Hide();
+}
+
+TEST(Controls, VirtualListsDrawOnlyTheRowsTheyShow) {
+    TForm f;
+    TListBox lb(&f);
+    lb.SetAlign(TAlign::alClient);
+    lb.SetStyle(TListBoxStyle::lbVirtualOwnerDraw);
+    lb.SetItemHeight(16);
+    std::vector<int> drawn;
+    lb.OnDrawItem = [&](int index, HDC, const RECT& r, UINT) {
+        EXPECT_EQ(r.bottom - r.top, 16);
+        drawn.push_back(index);
+    };
+    lb.SetCount(100000);
+    f.Show();
+    drawn.clear();
+    lb.SetTopIndex(5000);
+    UpdateWindow(lb.Handle());
+    ASSERT_FALSE(drawn.empty());
+    EXPECT_GE(*std::min_element(drawn.begin(), drawn.end()), 5000);
+    EXPECT_LT(drawn.size(), 100u);
+    EXPECT_EQ(lb.Count(), 100000);
+    lb.SetItemIndex(99999);
+    EXPECT_EQ(lb.ItemIndex(), 99999);
+    f.Hide();
+}
+
+TEST(Controls, SpeedButtonsOfAGroupStayDownOneAtATime) {
+    TForm f;
+    TSpeedButton a(&f), b(&f);
+    b.SetLeft(30);
+    for (TSpeedButton* s : {&a, &b}) s->SetGroupIndex(1);
+    int clicks = 0;
+    b.OnClick = [&] { ++clicks; };
+    f.Show();
+    auto click = [](TSpeedButton& s) {
+        SendMessageW(s.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        EXPECT_TRUE(s.Pushed());
+        SendMessageW(s.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_FALSE(s.Pushed());
+    };
+    click(a);
+    EXPECT_TRUE(a.Down());
+    click(b);
+    EXPECT_TRUE(b.Down());
+    EXPECT_FALSE(a.Down());
+    click(b);  // the last one down stays down
+    EXPECT_TRUE(b.Down());
+    b.SetAllowAllUp(true);
+    click(b);
+    EXPECT_FALSE(b.Down());
+    EXPECT_EQ(clicks, 3);
+    // A press that ends outside the button is no click.
+    SendMessageW(b.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+    SendMessageW(b.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(300, 3));
+    EXPECT_EQ(clicks, 3);
+    // A child made after the window exists appears at once.
+    TButton& late = f.Make<TButton>();
+    late.SetAlign(TAlign::alBottom);
+    EXPECT_TRUE(late.HandleAllocated());
+    EXPECT_EQ(late.Top(), f.ClientHeight() - late.Height());
     f.Hide();
 }
 
