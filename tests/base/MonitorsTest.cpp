@@ -207,6 +207,15 @@ TEST(Monitors, WindowsArePlacedSavedAndRestored) {
     CenterOnMainMonitor(w);
     GetWindowRect(w, &r);
     EXPECT_TRUE(Same(r, RECT{550, 280, 1050, 680})) << Str(r);
+    // With a main window: over the part of it that lies on the work area.
+    HWND mainWnd = CreateWindowExW(WS_EX_TOOLWINDOW, L"STATIC", L"main", WS_POPUP, -200, 100, 800, 500, nullptr,
+                                   nullptr, nullptr, nullptr);
+    MonitorsMainForm = mainWnd;
+    CenterOnMainMonitor(w);
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{50, 150, 550, 550})) << Str(r);
+    MonitorsMainForm = nullptr;
+    DestroyWindow(mainWnd);
     DestroyWindow(w);
     SetMonitorSource(nullptr);
 }
