@@ -178,6 +178,9 @@ TEST(ModalForm, TabMovesTheFocusInCreationOrderAndTheFormCanCentre) {
     d.SetPosition(TPosition::poMainMonitorCenter);
     HWND order[3] = {};
     PostToLoop(d, [&] {
+        // Other test programs running beside this one may take the foreground (and so the
+        // focus) at any time: set it here, with no message handled in between.
+        d.edit.SetFocus();
         order[0] = GetFocus();
         for (int i = 1; i < 3; ++i) {
             MSG m{GetFocus(), WM_KEYDOWN, VK_TAB, 1, 0, {}};
