@@ -83,7 +83,7 @@ void BuildAndCount(TScanData& s) {
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
-    const int small = quick ? 100000 : 1000000;
+    const int small = quick ? 250000 : 1000000;
     TScanData smallStore, bigStore;
     if (!FillStore(smallStore, small) || !FillStore(bigStore, small * 2)) {
         std::fprintf(stderr, "view_rows: the stores could not be filled\n");
