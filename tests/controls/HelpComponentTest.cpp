@@ -221,6 +221,16 @@ TEST_F(F1Help, ShiftF1EntersWhatsThisModeAndTheNextKeyLeavesIt) {
     Press(VK_F1, true);
     EXPECT_TRUE(help.InWhatsThisMode());
     EXPECT_TRUE(FCalls.empty());
+    // The point of the what's-this click shows the help of the control that had the focus.
+    help.OnHelp = [this](TBKMHelp& sender, HWND item, int context, bool&) { FCalls.push_back({&sender, item, context}); };
+    SendMessageW(help.Handle(), WM_ZANT_HELPATPOINT, 120, 80);
+    ASSERT_EQ(FCalls.size(), 1u);
+    EXPECT_EQ(FCalls[0].Item, FOwn);
+    EXPECT_EQ(FCalls[0].Context, 160);
+    const std::vector<std::pair<UINT, DWORD_PTR>> popup{{HELP_SETPOPUP_POS, MAKELONG(120, 80)}, {HELP_CONTEXTPOPUP, 160}};
+    EXPECT_EQ(FCommands, popup);
+    FCalls.clear();
+    Watch(help, false);
     Press(VK_F13); // a key no control acts on
     EXPECT_FALSE(help.InWhatsThisMode());
     Press(VK_F1);
