@@ -572,11 +572,6 @@ std::wstring GetFileVersionText(const std::wstring& file) {
 
 // ---------------------------------------------------------------- fonts and windows
 
-bool FontsDiffer(const TFontAttrs& a, const TFontAttrs& b) {
-    return a.Charset != b.Charset || a.Color != b.Color || a.Height != b.Height || a.Name != b.Name ||
-           a.Pitch != b.Pitch || a.PixelsPerInch != b.PixelsPerInch || a.Size != b.Size || a.Style != b.Style;
-}
-
 bool GetNormalBounds(HWND window, RECT& bounds) {
     WINDOWPLACEMENT wp{};
     wp.length = sizeof wp;

@@ -174,19 +174,14 @@ std::wstring GetFileVersionText(const std::wstring& file);
 
 // ---- Fonts and windows ----
 
-// What decides whether two fonts look the same.
-struct TFontAttrs {
-    BYTE Charset = DEFAULT_CHARSET;
-    COLORREF Color = 0;
-    int Height = 0;
-    std::wstring Name;
-    BYTE Pitch = DEFAULT_PITCH;
-    int PixelsPerInch = 96;
-    int Size = 0;
-    // Bits of fsBold, fsItalic, fsUnderline, fsStrikeOut.
-    BYTE Style = 0;
-};
-bool FontsDiffer(const TFontAttrs& a, const TFontAttrs& b);
+// Whether two fonts look different: any font type with the accessors Charset, Color, Height,
+// Name, Pitch, PixelsPerInch, Size and Style (the window layer's TFont among them).
+template <class TFontLike>
+bool FontsDiffer(const TFontLike& a, const TFontLike& b) {
+    return a.Charset() != b.Charset() || a.Color() != b.Color() || a.Height() != b.Height() ||
+           a.Name() != b.Name() || a.Pitch() != b.Pitch() || a.PixelsPerInch() != b.PixelsPerInch() ||
+           a.Size() != b.Size() || a.Style() != b.Style();
+}
 
 bool GetNormalBounds(HWND window, RECT& bounds);
 bool SetNormalBounds(HWND window, const RECT& bounds);

@@ -370,18 +370,38 @@ TEST(Files, VersionText) {
 
 // ---- Fonts and windows ----
 
+// The accessors of a font, as the window layer's font class has them.
+struct TFakeFont {
+    BYTE charset = ANSI_CHARSET;
+    COLORREF color = RGB(1, 2, 3);
+    int height = -11;
+    std::wstring name = L"Tahoma";
+    BYTE pitch = DEFAULT_PITCH;
+    int ppi = 96;
+    int size = 8;
+    BYTE style = 0;
+    BYTE Charset() const { return charset; }
+    COLORREF Color() const { return color; }
+    int Height() const { return height; }
+    const std::wstring& Name() const { return name; }
+    BYTE Pitch() const { return pitch; }
+    int PixelsPerInch() const { return ppi; }
+    int Size() const { return size; }
+    BYTE Style() const { return style; }
+};
+
 TEST(Fonts, EveryAttributeCounts) {
-    const TFontAttrs base{ANSI_CHARSET, RGB(1, 2, 3), -11, L"Tahoma", DEFAULT_PITCH, 96, 8, 0};
+    const TFakeFont base;
     EXPECT_FALSE(FontsDiffer(base, base));
-    std::vector<TFontAttrs> changed(8, base);
-    changed[0].Charset = SYMBOL_CHARSET;
-    changed[1].Color = RGB(1, 2, 4);
-    changed[2].Height = -12;
-    changed[3].Name = L"Arial";
-    changed[4].Pitch = FIXED_PITCH;
-    changed[5].PixelsPerInch = 120;
-    changed[6].Size = 9;
-    changed[7].Style = 1;
+    std::vector<TFakeFont> changed(8, base);
+    changed[0].charset = SYMBOL_CHARSET;
+    changed[1].color = RGB(1, 2, 4);
+    changed[2].height = -12;
+    changed[3].name = L"Arial";
+    changed[4].pitch = FIXED_PITCH;
+    changed[5].ppi = 120;
+    changed[6].size = 9;
+    changed[7].style = 1;
     for (size_t i = 0; i < changed.size(); ++i) EXPECT_TRUE(FontsDiffer(base, changed[i])) << i;
 }
 
