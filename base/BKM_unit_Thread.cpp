@@ -163,7 +163,8 @@ TThread::~TThread() {
 
 void TThread::StopAndWait() {
     if (!FHandle || GetCurrentThreadId() == FThreadID) return;
-    Terminate();
+    // The control may be shared with other threads of the job: only a running thread is stopped.
+    if (!Finished()) Terminate();
     if (IsMainThread())
         WaitPumping(FHandle);
     else

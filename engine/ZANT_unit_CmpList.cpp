@@ -319,6 +319,7 @@ void TScanData::ClearScanData() {
     ForgetRememberedRow();
     RefusedNames.clear();
     RefusedCount = 0;
+    UnreadDirs = 0;
 }
 
 void TScanData::ClearView() {
@@ -371,6 +372,7 @@ DWORD TScanData::AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const
     d.Depth = depth;
     d.Side = side;
     d.Paired = 0;
+    d.Unread = 0;
     return lstDir.Add(d, kRecordStep);
 }
 
@@ -602,7 +604,10 @@ std::array<TDirStats, 2> TScanData::GetDirStats() const {
         TDirStats& s = stats[d.Side ? 1 : 0];
         ++s.Folders;
         s.Files += d.FileCount;
-        if (d.FileCount == 0) ++s.EmptyFolders;
+        if (d.Unread)
+            ++s.UnreadFolders;
+        else if (d.FileCount == 0)
+            ++s.EmptyFolders;
     }
     return stats;
 }

@@ -30,6 +30,7 @@ struct TCmpDirItem {
     uint16_t Depth;      // 0 for a root
     uint8_t Side;        // 0 left, 1 right
     uint8_t Paired;      // 1 when the folder exists on both sides
+    uint8_t Unread;      // 1 when the scan could not list the folder: its contents are unknown
 };
 
 struct TCmpFileItem {
@@ -72,7 +73,7 @@ struct TCmpTreeItem {
 
 #pragma pack(pop)
 
-static_assert(sizeof(TCmpDirItem) == 34);
+static_assert(sizeof(TCmpDirItem) == 35);
 static_assert(sizeof(TCmpFileItem) == 43);
 static_assert(sizeof(TCmpRowItem) == 25);
 static_assert(sizeof(TCmpTreeItem) == 16);
@@ -132,7 +133,8 @@ struct TSyncPlanTotals {
 struct TDirStats {
     int32_t Folders = 0;
     int64_t Files = 0;
-    int32_t EmptyFolders = 0;
+    int32_t EmptyFolders = 0;   // listed and holding no file
+    int32_t UnreadFolders = 0;  // could not be listed
 };
 
 // A name that the store could not take (too long for its record, or past the pool's offsets).
@@ -249,6 +251,9 @@ public:
     TBaseLog LogError{L"error"};
 
     uint8_t HasSubfolderRows = 0;
+
+    // Folders of the last scan that could not be listed (marked Unread).
+    uint32_t UnreadDirs = 0;
 
     // Names refused by AddDir and AddFile since the last clear (the first kMaxRefused kept).
     static constexpr size_t kMaxRefused = 100;

@@ -196,7 +196,7 @@ TEST(CmpListGrowth, AcrossRecordAndPoolStepsEveryNameIntact) {
     for (uint32_t i = 1; i <= 20000; ++i) ASSERT_EQ(s.GetDirName(i), L"Folder" + std::to_wstring(i));
 
     // The memory figure reads the logical capacities.
-    uint64_t expected = s.lstDir.Capacity() * 34ull + s.lstFile.Capacity() * 43ull + 16 + 3 * 25 +
+    uint64_t expected = s.lstDir.Capacity() * uint64_t{sizeof(TCmpDirItem)} + s.lstFile.Capacity() * 43ull + 16 + 3 * 25 +
                         s.lstNameF.Capacity() + 1 + 2 * s.lstNameD.Capacity() + 322;
     EXPECT_EQ(s.GetMemoryUsage(), expected);
     s.UpdateMemoryPeak();

@@ -1,0 +1,639 @@
+#include "engine/ZANT_unit_AllThreads.h"
+
+#include "engine/ZANT_unit_CmpList.h"
+
+#include <cstring>
+#include <exception>
+#include <new>
+
+TScanSafeProgress ScanSafeProgress;
+TContentSafeProgress ContentSafeProgress;
+
+namespace {
+
+// Until the error log is in place, failures go to the debugger's output.
+void ErrorLog(const std::wstring& text) { OutputDebugStringW(text.c_str()); }
+
+bool RealWindow(HWND wnd) { return wnd && wnd != NoWindow; }
+
+DWORD Since(DWORD tick) { return GetTickCount() - tick; }
+
+// A step that threw: logged under its name; the scan then ends as failed.
+DWORD StepFailure(const wchar_t* step) {
+    try {
+        throw;
+    } catch (const std::bad_alloc&) {
+        ErrorLog(std::wstring(step) + L": out of memory");
+        return ERROR_NOT_ENOUGH_MEMORY;
+    } catch (const std::exception& e) {
+        ErrorLog(std::wstring(step) + L": " + Utf8ToWide(e.what()));
+    } catch (...) {
+        ErrorLog(step);
+    }
+    return ERROR_INTERNAL_ERROR;
+}
+
+template <class F>
+DWORD RunStep(const wchar_t* step, F&& f) {
+    try {
+        return f();
+    } catch (...) {
+        return StepFailure(step);
+    }
+}
+
+bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
+
+}  // namespace
+
+bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs) {
+    if (!RealWindow(wnd)) return false;
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (PostMessageW(wnd, msg, code, lParam)) return true;
+        if (!IsWindow(wnd) || Since(start) >= retryMs) return false;
+        Sleep(10);
+    }
+}
+
+// ---------------------------------------------------------------- TScanSet
+
+TScanSet::TScanSet() = default;
+TScanSet::~TScanSet() = default;
+
+void TScanSet::Clear() {
+    ExcludePatterns.clear();
+    ExcludeText.clear();
+    FreeMaskList(ExcludeMasks);
+    Pairs.Clear();
+}
+
+void TScanSet::AddExcludePattern(const std::wstring& pattern) { ExcludePatterns.push_back(pattern); }
+
+void TScanSet::CompileExcludePatterns() {
+    ExcludeText.clear();
+    for (const std::wstring& p : ExcludePatterns) ExcludeText += L";" + p;
+    FreeMaskList(ExcludeMasks);
+    CompileMaskList(ExcludeText, ExcludeMasks);
+}
+
+// ---------------------------------------------------------------- TJobState
+
+TJobState::TJobState() : FEndedEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+
+TJobState::~TJobState() { CloseHandle(FEndedEvent); }
+
+void TJobState::MarkEnded() {
+    FEnded.store(true, std::memory_order_release);
+    SetEvent(FEndedEvent);
+}
+
+// ---------------------------------------------------------------- TWatcherThread
+
+TWatcherThread::TWatcherThread(std::unique_ptr<TThread> worker, std::shared_ptr<TJobState> state, HWND wnd, UINT msg,
+                               WPARAM code, LPARAM lParam, std::wstring workerName)
+    : FWorker(std::move(worker)), FState(std::move(state)), FWnd(wnd), FMsg(msg), FCode(code), FLParam(lParam),
+      FWorkerName(std::move(workerName)) {
+    FreeOnTerminate = true;
+}
+
+void TWatcherThread::Execute() {
+    try {
+        if (!FWorker->Resume()) {
+            ErrorLog(FWorkerName + L": the thread could not be started");
+        } else {
+            FWorker->WaitFor();
+            if (FWorker->FailedByException) ErrorLog(FWorkerName + L": " + FWorker->ExceptionText);
+        }
+        FWorker.reset();
+    } catch (...) {
+        ErrorLog(FWorkerName + L": the watcher failed");
+    }
+    if (FState) FState->MarkEnded();
+    PostFinishedMessage(FWnd, FMsg, FCode, FLParam, RetryMs);
+}
+
+// ---------------------------------------------------------------- TContentThread
+
+TContentThread::TContentThread(TScanData* store, HWND wnd, TContentSafeProgress* progress, TLangTexts texts,
+                               std::wstring thousandSep, std::shared_ptr<TJobControl> control)
+    : TThread(std::move(control)), FStore(store), FWnd(wnd), FProgress(progress), FTexts(std::move(texts)),
+      FSep(std::move(thousandSep)) {}
+
+void TContentThread::PublishProgress(const std::wstring& text) {
+    FLastPublish = GetTickCount();
+    Synchronize([&] {
+        if (FProgress) FProgress->Text = text;
+        if (RealWindow(FWnd)) PostMessageW(FWnd, WM_ZANT_CONTENT, CONTENT_PROGRESS, 0);
+    });
+}
+
+void TContentThread::PublishPairProgress(uint64_t bytesDone) {
+    const uint64_t doneKb = bytesDone >> 10;
+    uint64_t totalKb = FTotalBytes >> 10;
+    if (totalKb == 0) totalKb = 1;
+    const uint64_t percent = 100 * doneKb / totalKb;
+    const std::wstring couple =
+        FormatLang(FTexts[TLang::s_sts_CntCmpCouple], {FormatInt64Thousands(FPairNumber, FSep)});
+    PublishProgress(FormatLang(L"%s of %s (%s of %s Kb): %s%s",
+                               {couple, FormatInt64Thousands(FCandidates, FSep),
+                                FormatInt64Thousands(static_cast<int64_t>(doneKb), FSep),
+                                FormatInt64Thousands(static_cast<int64_t>(totalKb), FSep),
+                                FormatInt64Thousands(static_cast<int64_t>(percent), FSep), L"% done"}));
+}
+
+void TContentThread::SendFailure(DWORD code) {
+    FLastError = code;
+    if (RealWindow(FWnd)) SendMessageW(FWnd, WM_ZANT_CONTENT, CONTENT_FAILED, static_cast<LPARAM>(code));
+}
+
+const std::wstring& TContentThread::DirPath(int32_t dir) {
+    const TCmpDirItem& d = FStore->lstDir[dir];
+    const int side = d.Side ? 1 : 0;
+    if (FPathDir[side] != dir) {
+        // The root's stored path is absolute; every other folder's is relative to its root.
+        int32_t root = dir;
+        while (FStore->lstDir[root].Parent >= 0) root = FStore->lstDir[root].Parent;
+        std::wstring path = FStore->GetDirName(root);
+        if (root != dir) path += FStore->GetDirName(dir) + L"\\";
+        FPath[side] = std::move(path);
+        FPathDir[side] = dir;
+    }
+    return FPath[side];
+}
+
+uint16_t TContentThread::CompareFiles(const std::wstring& left, const std::wstring& right) {
+    TFileSys& fs = FileSys();
+    HANDLE h1 = fs.OpenRead(left);
+    if (h1 == INVALID_HANDLE_VALUE) {
+        FLastError = GetLastError();
+        return 0;
+    }
+    HANDLE h2 = fs.OpenRead(right);
+    if (h2 == INVALID_HANDLE_VALUE) {
+        FLastError = GetLastError();
+        fs.Close(h1);
+        return 0;
+    }
+    bool ok = true, differ = false, stopped = false;
+    uint64_t pairBytes = 0;
+    DWORD got1 = 1, got2 = 1;
+    while (got1 && got2) {
+        if (!fs.Read(h1, FBuffer1.data(), kBufferSize, got1) || !fs.Read(h2, FBuffer2.data(), kBufferSize, got2)) {
+            SendFailure(GetLastError());
+            ok = false;
+            break;
+        }
+        if (got1 != got2 || std::memcmp(FBuffer1.data(), FBuffer2.data(), got1) != 0) {
+            differ = true;
+            break;
+        }
+        pairBytes += got1;
+        if (!CheckPause()) {
+            stopped = true;
+            break;
+        }
+        if (Since(FLastPublish) > 250) PublishPairProgress(FBytesDone + pairBytes);
+    }
+    if (!fs.Close(h1)) {
+        SendFailure(GetLastError());
+        ok = false;
+    }
+    if (!fs.Close(h2)) {
+        SendFailure(GetLastError());
+        ok = false;
+    }
+    if (!ok || stopped) return 0;
+    return differ ? cfContentDiffer : cfContentEqual;
+}
+
+void TContentThread::Execute() {
+    TScanData& s = *FStore;
+    const uint32_t count = s.lstFile.Count();
+    if (count == 0) return;
+    PublishProgress(FTexts[TLang::s_sts_StartCntCmp]);
+    FBuffer1.resize(kBufferSize);
+    FBuffer2.resize(kBufferSize);
+
+    // The two records of a pair are neighbours of opposite sides in one folder pair.
+    auto pairStart = [&](uint32_t k) {
+        if (k + 1 >= count) return false;
+        const TCmpFileItem& a = s.lstFile[k];
+        const TCmpFileItem& b = s.lstFile[k + 1];
+        return (a.Flags & cfPaired) && (b.Flags & cfPaired) && a.DirPairId == b.DirPairId && a.Side != b.Side;
+    };
+
+    FCandidates = 0;
+    FTotalBytes = 0;
+    for (uint32_t k = 0; k < count;) {
+        if (pairStart(k)) {
+            if (s.lstFile[k].Flags & cfSameSize) {
+                ++FCandidates;
+                FTotalBytes += s.lstFile[k].Size;
+            }
+            k += 2;
+        } else {
+            ++k;
+        }
+    }
+
+    constexpr uint16_t kContentBits = cfContentEqual | cfContentDiffer;
+    FPairNumber = 0;
+    FBytesDone = 0;
+    uint32_t k = 0;
+    while (k < count) {
+        if (!CheckPause()) {
+            s.Aborted = 1;
+            break;
+        }
+        TCmpFileItem& a = s.lstFile[k];
+        a.Flags &= ~kContentBits;
+        if (!pairStart(k)) {
+            ++k;
+            continue;
+        }
+        TCmpFileItem& b = s.lstFile[k + 1];
+        uint16_t result = 0;
+        if (!(a.Flags & cfSameSize)) {
+            result = cfContentDiffer;
+        } else {
+            // Files are opened by their names as listed: an upper-cased name may be another
+            // file on a case-sensitive folder.
+            const std::wstring left = DirPath(a.DirIndex) + s.GetFileName(k);
+            const std::wstring right = DirPath(b.DirIndex) + s.GetFileName(k + 1);
+            ++FPairNumber;
+            if (Since(FLastPublish) > 250) PublishPairProgress(FBytesDone);
+            result = left == right ? static_cast<uint16_t>(cfContentEqual) : CompareFiles(left, right);
+            FBytesDone += a.Size;
+            if (Terminated()) {
+                s.Aborted = 1;
+                break;
+            }
+        }
+        a.Flags = static_cast<uint16_t>(a.Flags | result);
+        b.Flags = a.Flags;
+        k += 2;
+    }
+    FBuffer1 = {};
+    FBuffer2 = {};
+    PublishProgress(FormatLang(FTexts[TLang::s_sts_CntCmpCouple], {FormatInt64Thousands(FPairNumber, FSep)}));
+}
+
+// ---------------------------------------------------------------- TScanDirThread
+
+TScanDirThread::TScanDirThread(int mode, HWND wnd, UINT msg, const TScanSet& set,
+                               std::unique_ptr<TScanData>* storeSlot, TScanSafeProgress* progress, TLangTexts texts,
+                               std::wstring thousandSep, std::shared_ptr<TJobControl> control,
+                               std::shared_ptr<TJobState> state)
+    : TThread(std::move(control)), FMode(mode), FWnd(wnd), FMsg(msg), FExclude(set.ExcludeMasks),
+      FCompareContent(set.CompareContent != 0), FDstShift(set.DstShift), FHourShift(set.HourShift),
+      FStoreSlot(storeSlot), FStore(storeSlot->get()), FProgress(progress), FTexts(std::move(texts)),
+      FSep(std::move(thousandSep)), FState(std::move(state)) {
+    for (int32_t i = 0; i < set.PairCount(); ++i) {
+        const TDirPairItem* p = set.GetPair(i);
+        FPairs.push_back({p->LeftFull, p->RightFull, p->Subfolders != 0});
+    }
+}
+
+TScanDirThread::~TScanDirThread() = default;
+
+void TScanDirThread::Post(WPARAM code, LPARAM lParam) {
+    if (RealWindow(FWnd)) PostMessageW(FWnd, FMsg, code, lParam);
+}
+
+void TScanDirThread::PublishProgress() {
+    FLastPublish = GetTickCount();
+    Synchronize([&] {
+        if (!FProgress) return;
+        FProgress->Stage = FStage;
+        FProgress->DirsScanned = FDirsScanned;
+        FProgress->FilesFound = FFilesFound;
+        FProgress->UnreadDirs = FUnreadDirs;
+        FProgress->RefreshTexts = FRefreshTexts;
+        if (RealWindow(FWnd)) PostMessageW(FWnd, FMsg, SCAN_PROGRESS, 0);
+    });
+}
+
+void TScanDirThread::SetAborted(TScanData& s) {
+    FStage = ssAborted;
+    s.Aborted = 1;
+    s.Completed = 0;
+}
+
+void TScanDirThread::Fail(DWORD code) {
+    FErrorCode = code;
+    if (RealWindow(FWnd)) SendMessageW(FWnd, FMsg, SCAN_FAILED, static_cast<LPARAM>(code));
+}
+
+std::wstring TScanDirThread::StepText(TLang id, int step) const {
+    return FormatLang(FTexts[id], {std::to_wstring(step), L"5"});
+}
+
+void TScanDirThread::MarkUnread(TScanData& s, uint32_t dir, const std::wstring& path, DWORD code) {
+    if (!s.lstDir[dir].Unread) {
+        s.lstDir[dir].Unread = 1;
+        ++s.UnreadDirs;
+        ++FUnreadDirs;
+    }
+    ErrorLog(L"cmpScanDir: " + path + L" could not be listed (" + std::to_wstring(code) + L") " +
+             TrimText(SysErrorText(code)));
+}
+
+bool TScanDirThread::IsLinkLoop(TScanData& s, uint32_t parent, const std::wstring& root,
+                                const std::wstring& linkPath) {
+    TFileSys& fs = FileSys();
+    TFileIdentity target;
+    if (!fs.FolderIdentity(linkPath, target)) return false;  // listing it will tell
+    for (int64_t d = parent; d >= 0; d = s.lstDir[static_cast<uint32_t>(d)].Parent) {
+        const uint32_t dir = static_cast<uint32_t>(d);
+        auto it = FIdentities.find(dir);
+        if (it == FIdentities.end()) {
+            const std::wstring path = s.lstDir[dir].Parent < 0 ? root : root + s.GetDirName(dir) + L"\\";
+            TFileIdentity id;
+            if (!fs.FolderIdentity(path, id)) continue;
+            it = FIdentities.emplace(dir, id).first;
+        }
+        if (it->second == target) return true;
+    }
+    return false;
+}
+
+DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
+                                 const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError) {
+    listError = 0;
+    TFileSys& fs = FileSys();
+    const std::wstring folder = root + rel;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = fs.FindFirst(folder, fd);
+    if (h == INVALID_HANDLE_VALUE) {
+        const DWORD e = GetLastError();
+        // No entry at all (a drive root with nothing on it) is an empty folder.
+        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
+        return 0;
+    }
+    DWORD err = 0;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            err = s.AddFile(static_cast<int32_t>(dir), side, fd);
+        } else if (subfolders && !IsDotName(fd.cFileName) && !MatchMaskList(fd.cFileName, FExclude, false)) {
+            err = s.AddDir(pair, static_cast<int32_t>(dir), depth, rel + fd.cFileName, side);
+            if (!err && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+                const std::wstring link = folder + fd.cFileName + L"\\";
+                if (IsLinkLoop(s, dir, root, link)) MarkUnread(s, s.lstDir.Count() - 1, link, ERROR_CANT_RESOLVE_FILENAME);
+            }
+        }
+        if (err) break;
+    } while (fs.FindNext(h, fd));
+    if (!err) {
+        const DWORD e = GetLastError();
+        if (e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
+    }
+    fs.FindClose(h);
+    return err;
+}
+
+DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring& rootIn, uint8_t side,
+                                 bool subfolders) {
+    const std::wstring root = AppendPathDelim(rootIn);
+    uint32_t i = s.lstDir.Count();
+    if (DWORD err = s.AddDir(pair, -1, 0, root, side)) return err;
+    FIdentities.clear();
+    std::wstring rel;
+    auto rereadText = [&] {
+        if (FMode != ScanModeRefresh) return;
+        SetRefreshStep(0, FormatLang(FTexts[TLang::Noty_RunCheckNotification],
+                                     {FormatThousands(s.lstDir.Count(), FSep),
+                                      FormatThousands(Store().lstDir.Count(), FSep)}));
+    };
+    while (i < s.lstDir.Count()) {
+        const bool isRoot = s.lstDir[i].Parent < 0;
+        rel.clear();
+        if (!isRoot) rel = s.GetDirName(i) + L"\\";
+        const uint32_t filesBefore = s.lstFile.Count();
+        if (!s.lstDir[i].Unread) {
+            DWORD listError = 0;
+            const uint16_t depth = static_cast<uint16_t>(s.lstDir[i].Depth + 1);
+            if (DWORD err = ScanFolder(s, pair, i, depth, rel, root, side, subfolders, listError)) return err;
+            if (listError) MarkUnread(s, i, root + rel, listError);
+        }
+        const uint32_t added = s.lstFile.Count() - filesBefore;
+        s.lstDir[i].FileCount = static_cast<int32_t>(added);
+        if (Since(FLastPublish) > 200) {
+            rereadText();
+            PublishProgress();
+            s.UpdateMemoryPeak();
+        }
+        if (!CheckPause()) break;
+        ++FDirsScanned;
+        FFilesFound += static_cast<int32_t>(added);
+        if (FMode == ScanModeRefresh && !FNoticePosted && Since(FStartTick) > 100) {
+            FNoticePosted = true;
+            Post(SCAN_NOTICE);
+            rereadText();
+            PublishProgress();
+        }
+        if (s.lstNameD.Capacity() > s.DirPoolAtPack + kPackGrowth) {
+            s.PackedBytes = 0;
+            RunStep(L"DoScanning: PackScannedDirs", [&] { return s.PackScannedDirs(); });
+            s.DirPoolAtPack = s.lstNameD.Capacity();
+        }
+        ++i;
+        if (s.lstNameF.Capacity() > s.FilePoolAtPack + kPackGrowth) {
+            s.PackedBytes = 0;
+            RunStep(L"DoScanning: PackScanned", [&] { return s.PackScanned(); });
+            s.FilePoolAtPack = s.lstNameF.Capacity();
+        }
+    }
+    rereadText();
+    PublishProgress();
+    return 0;
+}
+
+DWORD TScanDirThread::DoScanning(TScanData& s) {
+    s.DirPoolAtPack = 0;
+    s.FilePoolAtPack = 0;
+    for (size_t i = 0; i < FPairs.size(); ++i) {
+        const TScanPairRoots& p = FPairs[i];
+        const int32_t pair = static_cast<int32_t>(i);
+        DWORD err = RunStep(L"DoScanning: cmpScanDir", [&] { return cmpScanDir(s, pair, p.Left, 0, p.Subfolders); });
+        if (!err && !Terminated())
+            err = RunStep(L"DoScanning: cmpScanDir", [&] { return cmpScanDir(s, pair, p.Right, 1, p.Subfolders); });
+        if (err) return err;
+        if (Terminated()) return 0;
+    }
+    s.UpdateMemoryPeak();
+    if (FMode == ScanModeRefresh) {
+        SetRefreshStep(0, FTexts[TLang::Noty_CheckingCompleted]);
+        SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 1));
+    } else {
+        FStage = ssSorting;
+    }
+    PublishProgress();
+    if (!CheckPause()) return 0;
+
+    s.PackedBytes = 0;
+    RunStep(L"DoScanning: PackScannedDirs", [&] { return s.PackScannedDirs(); });
+    s.PackedBytes = 0;
+    RunStep(L"DoScanning: PackScanned", [&] { return s.PackScanned(); });
+
+    if (DWORD err = RunStep(L"DoScanning: PreparelstNameUpper", [&] { return s.PreparelstNameUpper(); })) return err;
+    s.UpdateMemoryPeak();
+    if (!CheckPause()) return 0;
+    if (FMode == ScanModeRefresh) {
+        SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 2));
+        PublishProgress();
+    }
+
+    if (DWORD err = RunStep(L"DoScanning: PrepareSortlstDir", [&] { return s.PrepareSortlstDir(); })) return err;
+    if (!CheckPause()) return 0;
+    if (FMode == ScanModeRefresh)
+        SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 3));
+    else
+        FStage = ssPairingFiles;
+    PublishProgress();
+
+    const DWORD result = RunStep(L"DoScanning: PrepareSortlstFile",
+                                 [&] { return s.PrepareSortlstFile(false, FDstShift, FHourShift); });
+    if (CheckPause()) s.UpdateMemoryPeak();
+    return result;
+}
+
+void TScanDirThread::RunContentCompare(TScanData& s) {
+    // The inner worker shares this job's control, so pausing or stopping the scan reaches it.
+    auto content = std::make_unique<TContentThread>(&s, FWnd, &ContentSafeProgress, FTexts, FSep, Control());
+    if (FState) FState->ContentRunning = true;
+    Post(SCAN_CONTENTSTARTED);
+    if (content->Resume()) content->WaitFor();
+    if (content->FailedByException) {
+        ErrorLog(L"TContentThread: " + content->ExceptionText);
+        s.Aborted = 1;
+    }
+    content.reset();
+    if (FState) FState->ContentRunning = false;
+}
+
+void TScanDirThread::DoCompare() {
+    TScanData& s = Store();
+    FDirsScanned = FFilesFound = FUnreadDirs = 0;
+    s.MemoryPeak = 0;
+    FStage = ssStarting;
+    PublishProgress();
+    FStage = ssScanning;
+    const DWORD err = DoScanning(s);
+    if (err) {
+        s.UpdateMemoryPeak();
+        s.ClearScanData();
+        Fail(err);
+        return;
+    }
+    bool aborted = false;
+    if (!Terminated() && FCompareContent) {
+        RunContentCompare(s);
+        aborted = s.Aborted != 0;
+    }
+    if (Terminated() || aborted) {
+        SetAborted(s);
+    } else {
+        FStage = ssFillingGrid;
+        PublishProgress();
+        Post(SCAN_FILLGRID);
+        FStage = ssDone;
+    }
+    PublishProgress();
+}
+
+void TScanDirThread::DoRefresh() {
+    TScanData& old = Store();
+    FStartTick = GetTickCount();
+    FNoticePosted = false;
+    FDirsScanned = FFilesFound = FUnreadDirs = 0;
+    FRefreshTexts = {FTexts[TLang::Noty_CheckNotification], FTexts[TLang::Noty_UpdateDirectories],
+                     FTexts[TLang::Noty_ApplyUpdates], FTexts[TLang::Noty_Init]};
+    FStage = ssStarting;
+    PublishProgress();
+
+    FNewStore = std::make_unique<TScanData>();
+    TScanData& fresh = *FNewStore;
+    FStage = ssScanning;
+    const DWORD err = DoScanning(fresh);
+    if (err) {
+        old.UpdateMemoryPeak();
+        old.MemoryPeak += fresh.MemoryPeak;
+        FNewStore.reset();
+        Fail(err);
+        return;
+    }
+    bool exchanged = false;
+    if (!Terminated()) {
+        SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 4));
+        PublishProgress();
+        if (!Terminated()) {
+            fresh.MemoryPeak += old.GetMemoryUsage();
+            SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 5));
+            PublishProgress();
+            // The windows read the current store on the main thread: it is replaced there.
+            Synchronize([&] {
+                std::unique_ptr<TScanData> previous = std::move(*FStoreSlot);
+                *FStoreSlot = std::move(FNewStore);
+                previous.reset();
+                exchanged = true;
+            });
+        }
+    }
+    if (!exchanged) {
+        FNewStore.reset();
+        SetAborted(old);
+        PublishProgress();
+        return;
+    }
+    FStore = FStoreSlot->get();
+    TScanData& s = *FStore;
+    SetRefreshStep(1, FTexts[TLang::Noty_UpdateDirsCompleted]);
+    PublishProgress();
+    SetRefreshStep(2, FormatLang(FTexts[TLang::Noty_RunApplyUpdates], {L"1", L"5"}));
+    if (FCompareContent) {
+        RunContentCompare(s);
+        if (s.Aborted) {
+            SetAborted(s);
+            PublishProgress();
+            return;
+        }
+    }
+    if (Terminated()) {
+        s.ClearView();
+        SetAborted(s);
+    }
+    SetRefreshStep(2, FTexts[TLang::Noty_ApplyUpdatesCompleted]);
+    PublishProgress();
+    SetRefreshStep(3, FTexts[TLang::Noty_RunInit]);
+    PublishProgress();
+    SetRefreshStep(3, FTexts[TLang::Noty_InitCompleted]);
+    PublishProgress();
+}
+
+void TScanDirThread::Execute() {
+    FStartTick = GetTickCount();
+    Store().Aborted = 0;
+    Store().Completed = 0;
+    try {
+        if (FMode == ScanModeCompare)
+            DoCompare();
+        else
+            DoRefresh();
+    } catch (...) {
+        // A half-built store is never shown as complete.
+        const DWORD code = StepFailure(FMode == ScanModeCompare ? L"TScanDirThread: DoCompare" : L"TScanDirThread: DoRefresh");
+        FNewStore.reset();
+        if (FMode == ScanModeCompare) Store().ClearScanData();
+        Fail(code);
+    }
+    TScanData& s = Store();
+    if (s.Aborted) return;
+    if (Terminated()) {
+        SetAborted(s);
+        PublishProgress();
+    } else if (!FErrorCode) {
+        s.Aborted = 0;
+        s.Completed = 1;
+    }
+}

@@ -1,0 +1,119 @@
+#include "engine/ZANT_unit_DoRun.h"
+
+TDoRun* DoRun = nullptr;
+
+TDoRun::TDoRun() : ScanData(std::make_unique<TScanData>()) {}
+
+TDoRun::~TDoRun() { StopAll(); }
+
+TLangTexts TDoRun::WorkerTexts() {
+    return TLangTexts{TLang::Noty_CheckNotification,    TLang::Noty_UpdateDirectories, TLang::Noty_ApplyUpdates,
+                      TLang::Noty_Init,                 TLang::Noty_RunCheckNotification,
+                      TLang::Noty_CheckingCompleted,    TLang::Noty_RunUpdateDirs,   TLang::Noty_UpdateDirsCompleted,
+                      TLang::Noty_RunApplyUpdates,      TLang::Noty_ApplyUpdatesCompleted,
+                      TLang::Noty_RunInit,              TLang::Noty_InitCompleted,   TLang::s_sts_StartCntCmp,
+                      TLang::s_sts_CntCmpCouple};
+}
+
+std::wstring TDoRun::ThousandSeparator() {
+    wchar_t sep[8] = {};
+    if (GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_STHOUSAND, sep, 8) <= 0) return L",";
+    return sep;
+}
+
+bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
+    // Two jobs on one store would race: a content job also occupies it.
+    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
+    ScanBusy = true;
+    const int mode = scanMode == ScanModeCompare ? ScanModeCompare : ScanModeRefresh;
+    const UINT msg = mode == ScanModeCompare ? WM_ZANT_SCAN : WM_ZANT_REFRESH;
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    auto worker = std::make_unique<TScanDirThread>(mode, mainWnd, msg, set, &ScanData, &ScanSafeProgress,
+                                                   WorkerTexts(), ThousandSeparator(), control, state);
+    auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, msg, SCAN_FINISHED, mode,
+                                       L"TScanDirThread");
+    ScanSlot = {control, state};
+    if (!watcher->Resume()) {
+        delete watcher;
+        ScanSlot.Clear();
+        ScanBusy = false;
+        return false;
+    }
+    return true;
+}
+
+bool TDoRun::StartContent(HWND mainWnd) {
+    if (ContentSlot.Set() || ScanSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
+    ScanBusy = true;
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    ScanData->Aborted = 0;
+    auto worker = std::make_unique<TContentThread>(ScanData.get(), mainWnd, &ContentSafeProgress, WorkerTexts(),
+                                                   ThousandSeparator(), control);
+    auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CONTENT, CONTENT_FINISHED, 0,
+                                       L"TContentThread");
+    ContentSlot = {control, state};
+    if (!watcher->Resume()) {
+        delete watcher;
+        ContentSlot.Clear();
+        ScanBusy = false;
+        return false;
+    }
+    return true;
+}
+
+void TDoRun::ScanFinished() {
+    if (ScanSlot.Running()) return;
+    ContentFinished();
+    ScanSlot.Clear();
+    ScanBusy = ContentSlot.Set();
+}
+
+void TDoRun::ContentFinished() {
+    if (ContentSlot.Running()) return;
+    ContentSlot.Clear();
+    ScanBusy = ScanSlot.Set();
+}
+
+void TDoRun::PauseScan() {
+    if (ScanSlot.Set()) ScanSlot.Control->Pause();
+}
+
+void TDoRun::ResumeScan() {
+    if (ScanSlot.Set()) ScanSlot.Control->Resume();
+}
+
+void TDoRun::AbortScan() {
+    if (ScanSlot.Set()) ScanSlot.Control->Stop();
+}
+
+TJobControl* TDoRun::ContentControl() const {
+    if (ContentSlot.Set()) return ContentSlot.Control.get();
+    if (ScanSlot.Set() && ScanSlot.State->ContentRunning) return ScanSlot.Control.get();
+    return nullptr;
+}
+
+void TDoRun::PauseContent() {
+    if (TJobControl* c = ContentControl()) c->Pause();
+}
+
+void TDoRun::ResumeContent() {
+    if (TJobControl* c = ContentControl()) c->Resume();
+}
+
+void TDoRun::AbortContent() {
+    if (TJobControl* c = ContentControl()) c->Stop();
+}
+
+bool TDoRun::IsBusy() const {
+    return ScanBusy || OperationBusy || ChangeAttrBusy || (OtherJobsBusy && OtherJobsBusy());
+}
+
+void TDoRun::StopAll() {
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot}) {
+        if (!slot->Set()) continue;
+        slot->Control->Stop();
+        while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);
+    }
+}

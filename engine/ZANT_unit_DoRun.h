@@ -1,0 +1,77 @@
+// The run controller: the one place through which the windows start, pause, resume and abort
+// the engine's background jobs. It owns the current comparison result. Main thread only.
+//
+// A job's slot holds the job's control and state, not its threads: the watcher frees itself and
+// its worker, and a pause or abort that comes after the job has ended reaches only the control.
+#pragma once
+
+#include "engine/ZANT_unit_AllThreads.h"
+#include "engine/ZANT_unit_CmpList.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+struct TJobSlot {
+    std::shared_ptr<TJobControl> Control;
+    std::shared_ptr<TJobState> State;
+    bool Set() const { return Control != nullptr; }
+    bool Running() const { return State && !State->Ended(); }
+    void Clear() { *this = {}; }
+};
+
+class TDoRun {
+public:
+    TDoRun();
+    virtual ~TDoRun();
+    TDoRun(const TDoRun&) = delete;
+    TDoRun& operator=(const TDoRun&) = delete;
+
+    std::unique_ptr<TScanData> ScanData;
+
+    // -- scan and content jobs
+    TJobSlot ScanSlot;
+    TJobSlot ContentSlot;
+    bool ScanBusy = false;
+
+    // Refused (false) while a scan or a content job runs, or while an operation or attribute job
+    // uses the store. mode 1 compares and reports through WM_ZANT_SCAN; any other mode refreshes
+    // through WM_ZANT_REFRESH.
+    bool StartScan(const TScanSet& set, HWND mainWnd, int scanMode);
+    // The content comparison alone, on the current store.
+    bool StartContent(HWND mainWnd);
+    // Called when the job's end message has arrived; a call before the job has ended does nothing.
+    void ScanFinished();
+    void ContentFinished();
+    void PauseScan();
+    void ResumeScan();
+    void AbortScan();
+    // Reach the content job, or the content comparison running inside a scan.
+    void PauseContent();
+    void ResumeContent();
+    void AbortContent();
+
+    // -- operation and attribute jobs
+    bool OperationBusy = false;
+    bool ChangeAttrBusy = false;
+
+    // -- shared
+    // Jobs outside the engine that read the store (the report writer, the disk-usage scan).
+    std::function<bool()> OtherJobsBusy;
+    bool IsBusy() const;
+    void GetLeftStats(TCmpStats& stats) const { stats = ScanData->LeftStats; }
+    void GetRightStats(TCmpStats& stats) const { stats = ScanData->RightStats; }
+
+    // Stops every job and waits for its end, handling messages meanwhile.
+    void StopAll();
+
+private:
+    // The job's control when its content comparison can be reached: the content job's, else the
+    // running scan's while its inner comparison runs.
+    TJobControl* ContentControl() const;
+    static TLangTexts WorkerTexts();
+    static std::wstring ThousandSeparator();
+};
+
+extern TDoRun* DoRun;

@@ -1,0 +1,47 @@
+// Fixtures for the job tests: a window that records the messages the jobs send it, and helpers
+// that wait for a job's end while handling messages, as the main window does.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct TRecordedMessage {
+    UINT Msg;
+    WPARAM Code;
+    LPARAM LParam;
+    bool Sent;  // came by SendMessage (the worker waited)
+};
+
+class TMessageRecorder {
+public:
+    TMessageRecorder();
+    ~TMessageRecorder();
+    TMessageRecorder(const TMessageRecorder&) = delete;
+    TMessageRecorder& operator=(const TMessageRecorder&) = delete;
+
+    HWND Handle() const { return FWnd; }
+    const std::vector<TRecordedMessage>& Messages() const { return FMessages; }
+    // The codes of one message number, in order of arrival.
+    std::vector<WPARAM> Codes(UINT msg) const;
+    size_t CountOf(UINT msg, WPARAM code) const;
+    // Handles messages until a message with this number and code has come, or timeoutMs passed.
+    bool WaitFor(UINT msg, WPARAM code, DWORD timeoutMs = 30000);
+    // Runs for every message as it arrives (on the main thread), after it was recorded.
+    std::function<void(const TRecordedMessage&)> OnMessage;
+
+private:
+    static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
+    HWND FWnd = nullptr;
+    std::vector<TRecordedMessage> FMessages;
+};
+
+// Writes a file through the host's shell, under exactly the given name: Wine would open an existing
+// file whose name differs only in case instead. folder is a Windows path; name and bytes plain ASCII.
+bool HostWriteFile(const std::wstring& folder, const std::string& name, const std::string& bytes);
+
+// Handles messages until pred() holds or timeoutMs passed.
+bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 30000);

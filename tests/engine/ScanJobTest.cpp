@@ -1,0 +1,536 @@
+// The compare and refresh scans and the content comparison, run as the main window runs them:
+// started through the run controller on real folders, their messages received by a window.
+#include "engine/ZANT_unit_DoRun.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/FaultFileSys.h"
+#include "tests/engine/JobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+
+namespace {
+
+constexpr int64_t kSecond = 10000000;
+constexpr int64_t kHour = 3600 * kSecond;
+constexpr uint64_t kBaseTime = 132223104000000000ull;  // 2020
+
+bool SetWriteTime(const std::wstring& path, int64_t offset) {
+    HANDLE h = CreateFileW(LongPathName(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    const uint64_t t = kBaseTime + offset;
+    FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+    const bool ok = SetFileTime(h, nullptr, nullptr, &ft) != FALSE;
+    CloseHandle(h);
+    return ok;
+}
+
+// A file with its content and a write time relative to the base time.
+void MakeFile(const std::wstring& path, const std::string& bytes, int64_t offset = 0) {
+    ASSERT_TRUE(WriteTestFile(path, bytes)) << WideToUtf8(path);
+    ASSERT_TRUE(SetWriteTime(path, offset)) << WideToUtf8(path);
+}
+
+// The scan's records by "side:relative\name" (folders end in a backslash), in their real case.
+struct TStoreIndex {
+    std::map<std::wstring, uint32_t> Files;
+    std::map<std::wstring, uint32_t> Dirs;
+};
+
+TStoreIndex IndexOf(const TScanData& s) {
+    TStoreIndex ix;
+    auto rel = [&](uint32_t d) { return s.lstDir[d].Parent < 0 ? std::wstring() : s.GetDirName(d) + L"\\"; };
+    for (uint32_t d = 0; d < s.lstDir.Count(); ++d)
+        ix.Dirs[std::to_wstring(s.lstDir[d].Side) + L":" + rel(d)] = d;
+    for (uint32_t f = 0; f < s.lstFile.Count(); ++f) {
+        const TCmpFileItem& r = s.lstFile[f];
+        ix.Files[std::to_wstring(r.Side) + L":" + rel(static_cast<uint32_t>(r.DirIndex)) + s.GetFileName(f)] = f;
+    }
+    return ix;
+}
+
+class ScanJob : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Left = Dir / L"L\\";
+        Right = Dir / L"R\\";
+        CreateDirectoryW(Left.c_str(), nullptr);
+        CreateDirectoryW(Right.c_str(), nullptr);
+    }
+    void TearDown() override {
+        Run.StopAll();
+        SetFileSys(nullptr);
+    }
+
+    void AddPair(bool subfolders = true) { Set.Pairs.AddPair(Left, Right, subfolders ? 1 : 0); }
+
+    // Starts a scan and handles messages until its end message; the slots are then emptied as
+    // the main window does.
+    void Scan(int mode = ScanModeCompare) {
+        const UINT msg = mode == ScanModeCompare ? WM_ZANT_SCAN : WM_ZANT_REFRESH;
+        const size_t before = Recorder.CountOf(msg, SCAN_FINISHED);
+        ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), mode));
+        ASSERT_TRUE(PumpUntil([&] { return Recorder.CountOf(msg, SCAN_FINISHED) > before; }));
+        Run.ScanFinished();
+        EXPECT_FALSE(Run.IsBusy());
+    }
+
+    TScanData& Store() { return *Run.ScanData; }
+
+    TTempDir Dir{L"scan"};
+    std::wstring Left, Right;
+    TScanSet Set;
+    TDoRun Run;
+    TMessageRecorder Recorder;
+};
+
+// ---------------------------------------------------------------- the compare scan
+
+TEST_F(ScanJob, ComparesTwoTreesWithEveryOutcome) {
+    MakeFile(Left + L"same.txt", "abc");
+    MakeFile(Right + L"same.txt", "abc");
+    MakeFile(Left + L"newerLeft.txt", "abc", kHour);
+    MakeFile(Right + L"newerLeft.txt", "abc");
+    MakeFile(Left + L"newerRight.txt", "abc");
+    MakeFile(Right + L"newerRight.txt", "abc", kHour);
+    MakeFile(Left + L"size.txt", "abc");
+    MakeFile(Right + L"size.txt", "abcd");
+    MakeFile(Left + L"onlyLeft.txt", "x");
+    MakeFile(Right + L"onlyRight.txt", "x");
+    // An excluded folder at any depth; a file of the same name stays.
+    MakeFile(Left + L"Sub\\Temp\\hidden.txt", "x");
+    MakeFile(Right + L"Sub\\temp\\hidden.txt", "x");
+    MakeFile(Left + L"Sub\\Temp.txt", "x");
+    MakeFile(Right + L"Sub\\Temp.txt", "x");
+    MakeFile(Left + L"LeftOnlyDir\\a.txt", "x");
+    // A file below a path of more than 260 characters on both sides.
+    std::wstring deep;
+    for (int i = 0; i < 8; ++i) deep += std::wstring(40, static_cast<wchar_t>(L'a' + i)) + L"\\";
+    ASSERT_GT((Left + deep).size(), 300u);
+    MakeFile(Left + deep + L"deep.txt", "deep");
+    MakeFile(Right + deep + L"deep.txt", "deep");
+    // Two names that differ only in case on one side.
+    MakeFile(Left + L"Case.txt", "1");
+    ASSERT_TRUE(HostWriteFile(Left, "CASE.TXT", "2"));
+    MakeFile(Right + L"case.txt", "1");
+
+    Set.AddExcludePattern(L"Temp");
+    Set.CompileExcludePatterns();
+    AddPair();
+    Scan();
+
+    TScanData& s = Store();
+    EXPECT_EQ(s.Completed, 1);
+    EXPECT_EQ(s.Aborted, 0);
+    EXPECT_EQ(s.UnreadDirs, 0u);
+    const TStoreIndex ix = IndexOf(s);
+    auto file = [&](const std::wstring& key) -> const TCmpFileItem& {
+        auto it = ix.Files.find(key);
+        EXPECT_NE(it, ix.Files.end()) << WideToUtf8(key);
+        static TCmpFileItem none{};
+        return it == ix.Files.end() ? none : s.lstFile[it->second];
+    };
+    struct {
+        const wchar_t* Key;
+        uint16_t FlagsSet, FlagsClear;
+        uint8_t Age;
+    } cases[] = {
+        {L"0:same.txt", cfPaired | cfSameSize | cfSameTime | cfSameAttr, 0, caSameTime},
+        {L"1:same.txt", cfPaired | cfSameSize | cfSameTime, 0, caSameTime},
+        {L"0:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, caNewer},
+        {L"1:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, caOlder},
+        {L"0:newerRight.txt", cfPaired, cfSameTime, caOlder},
+        {L"1:newerRight.txt", cfPaired, cfSameTime, caNewer},
+        {L"0:size.txt", cfPaired | cfSameTime, cfSameSize, caSameTime},
+        {L"0:onlyLeft.txt", 0, 0xFFFF, caUnpaired},
+        {L"1:onlyRight.txt", 0, 0xFFFF, caUnpaired},
+        {L"0:Sub\\Temp.txt", cfPaired | cfSameSize | cfSameTime, 0, caSameTime},
+        {L"0:LeftOnlyDir\\a.txt", 0, 0xFFFF, caUnpaired},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Key));
+        const TCmpFileItem& f = file(c.Key);
+        EXPECT_EQ(f.Flags & c.FlagsSet, c.FlagsSet);
+        EXPECT_EQ(f.Flags & c.FlagsClear, 0);
+        EXPECT_EQ(f.Age, c.Age);
+    }
+    EXPECT_TRUE(file(L"0:" + deep + L"deep.txt").Flags & cfPaired);
+    EXPECT_TRUE(file(L"1:" + deep + L"deep.txt").Flags & cfPaired);
+
+    // The excluded folders are not listed at all.
+    EXPECT_EQ(ix.Dirs.count(L"0:Sub\\Temp\\"), 0u);
+    EXPECT_EQ(ix.Dirs.count(L"1:Sub\\temp\\"), 0u);
+    EXPECT_EQ(ix.Files.count(L"0:Sub\\Temp\\hidden.txt"), 0u);
+    EXPECT_EQ(s.lstDir[ix.Dirs.at(L"0:LeftOnlyDir\\")].Paired, 0);
+    EXPECT_EQ(s.lstDir[ix.Dirs.at(L"0:Sub\\")].Paired, 1);
+
+    // Of the two left names that differ only in case, exactly one pairs, and with the right file.
+    const TCmpFileItem& a = file(L"0:Case.txt");
+    const TCmpFileItem& b = file(L"0:CASE.TXT");
+    EXPECT_EQ((a.Flags & cfPaired) + (b.Flags & cfPaired), cfPaired);
+    EXPECT_TRUE(file(L"1:case.txt").Flags & cfPaired);
+
+    // Progress first, the grid notice, then the end message with the scan mode.
+    const std::vector<WPARAM> codes = Recorder.Codes(WM_ZANT_SCAN);
+    ASSERT_GE(codes.size(), 3u);
+    EXPECT_EQ(codes.front(), SCAN_PROGRESS);
+    EXPECT_EQ(codes.back(), SCAN_FINISHED);
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FILLGRID), 1u);
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FAILED), 0u);
+    EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeCompare);
+    EXPECT_EQ(ScanSafeProgress.Stage, ssDone);
+    EXPECT_EQ(ScanSafeProgress.DirsScanned, static_cast<int32_t>(s.lstDir.Count()));
+    EXPECT_EQ(ScanSafeProgress.FilesFound, static_cast<int32_t>(s.lstFile.Count()));
+}
+
+TEST_F(ScanJob, APairWithoutSubfoldersListsOnlyTheRoots) {
+    MakeFile(Left + L"top.txt", "x");
+    MakeFile(Left + L"Sub\\below.txt", "x");
+    MakeFile(Right + L"Sub\\below.txt", "x");
+    AddPair(false);
+    Scan();
+    const TStoreIndex ix = IndexOf(Store());
+    EXPECT_EQ(Store().lstDir.Count(), 2u);
+    EXPECT_EQ(ix.Files.size(), 1u);
+    EXPECT_EQ(ix.Files.count(L"0:top.txt"), 1u);
+}
+
+// ---------------------------------------------------------------- folders that cannot be listed
+
+TEST_F(ScanJob, AFolderThatCannotBeListedIsMarkedUnreadNotEmpty) {
+    MakeFile(Left + L"Locked\\a.txt", "x");
+    MakeFile(Right + L"Locked\\a.txt", "x");
+    MakeFile(Left + L"Broken\\1.txt", "x");
+    MakeFile(Left + L"Broken\\2.txt", "x");
+    MakeFile(Left + L"Broken\\3.txt", "x");
+    MakeFile(Right + L"Broken\\1.txt", "x");
+    MakeFile(Right + L"fine.txt", "x");
+    TFaultFileSys fs;
+    fs.Fail(TFaultFileSys::fcFindFirst, Left + L"Locked\\", ERROR_ACCESS_DENIED);
+    // A listing that breaks off part way is no more complete than one that never started.
+    fs.Fail(TFaultFileSys::fcFindNext, Left + L"Broken\\", ERROR_NETNAME_DELETED, 2);
+    SetFileSys(&fs);
+    AddPair();
+    Scan();
+
+    TScanData& s = Store();
+    const TStoreIndex ix = IndexOf(s);
+    EXPECT_EQ(s.UnreadDirs, 2u);
+    EXPECT_EQ(ScanSafeProgress.UnreadDirs, 2);
+    EXPECT_EQ(s.Completed, 1);
+    struct {
+        const wchar_t* Key;
+        uint8_t Unread;
+    } cases[] = {{L"0:Locked\\", 1}, {L"1:Locked\\", 0}, {L"0:Broken\\", 1}, {L"1:Broken\\", 0}, {L"0:", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Key));
+        ASSERT_EQ(ix.Dirs.count(c.Key), 1u);
+        EXPECT_EQ(s.lstDir[ix.Dirs.at(c.Key)].Unread, c.Unread);
+    }
+    EXPECT_EQ(ix.Files.count(L"0:Locked\\a.txt"), 0u);
+    EXPECT_EQ(ix.Files.count(L"1:Locked\\a.txt"), 1u);
+}
+
+TEST_F(ScanJob, AnUnreadableRootGivesOneRootRecordAndNoError) {
+    MakeFile(Right + L"a.txt", "x");
+    TFaultFileSys fs;
+    fs.Fail(TFaultFileSys::fcFindFirst, Left, ERROR_ACCESS_DENIED);
+    SetFileSys(&fs);
+    AddPair();
+    Scan();
+    const TStoreIndex ix = IndexOf(Store());
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FAILED), 0u);
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:")].FileCount, 0);
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:")].Unread, 1);
+    EXPECT_EQ(Store().lstFile[ix.Files.at(L"1:a.txt")].Flags, 0);
+}
+
+TEST_F(ScanJob, ALinkToAnAncestorIsNotEntered) {
+    MakeFile(Left + L"Sub\\a.txt", "x");
+    MakeFile(Left + L"Sub\\Loop\\b.txt", "x");
+    MakeFile(Left + L"Sub\\Away\\c.txt", "x");
+    MakeFile(Right + L"Sub\\a.txt", "x");
+    TFaultFileSys fs;
+    fs.Link(Left + L"Sub\\Loop\\", Left);
+    // A link elsewhere is followed like a folder.
+    fs.Link(Left + L"Sub\\Away\\", Right + L"Sub\\");
+    SetFileSys(&fs);
+    AddPair();
+    Scan();
+    const TStoreIndex ix = IndexOf(Store());
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:Sub\\Loop\\")].Unread, 1);
+    EXPECT_EQ(fs.FindFirstCount(Left + L"Sub\\Loop\\"), 0u);
+    EXPECT_EQ(ix.Files.count(L"0:Sub\\Away\\c.txt"), 1u);
+    EXPECT_EQ(Store().UnreadDirs, 1u);
+}
+
+// ---------------------------------------------------------------- failure, abort, pause
+
+TEST_F(ScanJob, AMemoryFailureEndsTheScanAsFailedWithACleanStore) {
+    for (int i = 0; i < 50; ++i) MakeFile(Left + L"f" + std::to_wstring(i) + L".txt", "x");
+    AddPair();
+    // The failed call has to be inside the scan: the block limit is set once the scan runs.
+    TFaultFileSys fs;
+    fs.Hold(Left);
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    TGrowBlock::SetSizeLimit(64 * 1024);
+    fs.Release();
+    const bool ended = Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED);
+    TGrowBlock::SetSizeLimit(0);
+    ASSERT_TRUE(ended);
+    Run.ScanFinished();
+
+    ASSERT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FAILED), 1u);
+    for (const TRecordedMessage& m : Recorder.Messages())
+        if (m.Code == SCAN_FAILED) {
+            EXPECT_TRUE(m.Sent);
+            EXPECT_EQ(m.LParam, ERROR_NOT_ENOUGH_MEMORY);
+        }
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FILLGRID), 0u);
+    EXPECT_EQ(Store().Completed, 0);
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_EQ(Store().lstFile.Count(), 0u);
+}
+
+TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
+    for (int i = 0; i < 5; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
+    MakeFile(Right + L"a.txt", "x");
+    AddPair();
+    TFaultFileSys fs;
+    fs.Hold(Left + L"D2\\");
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    EXPECT_FALSE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    EXPECT_TRUE(Run.IsBusy());
+    Run.AbortScan();
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+
+    EXPECT_EQ(Store().Aborted, 1);
+    EXPECT_EQ(Store().Completed, 0);
+    EXPECT_EQ(ScanSafeProgress.Stage, ssAborted);
+    EXPECT_EQ(fs.FindFirstCount(Left + L"D3\\"), 0u);
+    EXPECT_EQ(fs.FindFirstCount(Right), 0u);
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FILLGRID), 0u);
+    EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeCompare);
+    // The job is over: the controls do nothing now.
+    Run.PauseScan();
+    Run.AbortScan();
+    EXPECT_FALSE(Run.IsBusy());
+}
+
+TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
+    for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
+    AddPair();
+    TFaultFileSys fs;
+    fs.Hold(Left + L"D0\\");
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    Run.PauseScan();
+    fs.Release();
+    // Paused after the folder it was listing: the next folder is not reached.
+    EXPECT_FALSE(PumpUntil([&] { return fs.FindFirstCount(Left + L"D1\\") > 0; }, 300));
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FINISHED), 0u);
+    Run.ResumeScan();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+    EXPECT_EQ(Store().Completed, 1);
+    EXPECT_EQ(Store().lstFile.Count(), 3u);
+}
+
+TEST_F(ScanJob, FinishedBeforeTheEndDoesNotFreeTheSlot) {
+    MakeFile(Left + L"a.txt", "x");
+    AddPair();
+    TFaultFileSys fs;
+    fs.Hold(Left);
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    Run.ScanFinished();
+    EXPECT_TRUE(Run.IsBusy());
+    EXPECT_FALSE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+    EXPECT_FALSE(Run.IsBusy());
+}
+
+// ---------------------------------------------------------------- refresh
+
+TEST_F(ScanJob, RefreshReportsThroughItsOwnMessageAndReplacesTheStore) {
+    MakeFile(Left + L"a.txt", "x");
+    MakeFile(Right + L"a.txt", "x");
+    AddPair();
+    Scan();
+    const TScanData* before = Run.ScanData.get();
+    MakeFile(Left + L"new.txt", "x");
+    Scan(7);  // any mode but 1 refreshes
+
+    EXPECT_NE(Run.ScanData.get(), before);
+    EXPECT_EQ(IndexOf(Store()).Files.count(L"0:new.txt"), 1u);
+    EXPECT_EQ(Store().Completed, 1);
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_FILLGRID), 0u);
+    // A quick refresh shows no notice.
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_NOTICE), 0u);
+    EXPECT_EQ(Recorder.Messages().back().Msg, static_cast<UINT>(WM_ZANT_REFRESH));
+    EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeRefresh);
+    EXPECT_EQ(ScanSafeProgress.RefreshTexts[3], L"Show updates: ... completed");
+}
+
+TEST_F(ScanJob, AFailedRefreshLeavesTheOldStore) {
+    MakeFile(Left + L"a.txt", "x");
+    AddPair();
+    Scan();
+    const TScanData* before = Run.ScanData.get();
+    TFaultFileSys fs;
+    fs.Hold(Left);
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeRefresh));
+    TGrowBlock::SetSizeLimit(64 * 1024);
+    for (int i = 0; i < 50; ++i) MakeFile(Left + L"f" + std::to_wstring(i) + L".txt", "x");
+    fs.Release();
+    const bool ended = Recorder.WaitFor(WM_ZANT_REFRESH, SCAN_FINISHED);
+    TGrowBlock::SetSizeLimit(0);
+    ASSERT_TRUE(ended);
+    Run.ScanFinished();
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_FAILED), 1u);
+    EXPECT_EQ(Run.ScanData.get(), before);
+    EXPECT_EQ(Store().lstFile.Count(), 1u);
+}
+
+// ---------------------------------------------------------------- content comparison
+
+class ContentJob : public ScanJob {
+protected:
+    void SetUp() override {
+        ScanJob::SetUp();
+        Big.assign(3 << 20, '\0');
+        for (size_t i = 0; i < Big.size(); ++i) Big[i] = static_cast<char>(i * 7 + i / 4096);
+    }
+    uint16_t ContentOf(const std::wstring& key) {
+        const TStoreIndex ix = IndexOf(Store());
+        auto it = ix.Files.find(key);
+        EXPECT_NE(it, ix.Files.end()) << WideToUtf8(key);
+        return it == ix.Files.end() ? 0xFFFF : Store().lstFile[it->second].Flags & (cfContentEqual | cfContentDiffer);
+    }
+    std::string Big;
+};
+
+TEST_F(ContentJob, ReadsPairsOfEqualSizeInsideTheScan) {
+    std::string first = Big, last = Big;
+    first.front() ^= 1;
+    last.back() ^= 1;
+    MakeFile(Left + L"equal.bin", Big);
+    MakeFile(Right + L"equal.bin", Big);
+    MakeFile(Left + L"first.bin", Big);
+    MakeFile(Right + L"first.bin", first);
+    MakeFile(Left + L"last.bin", Big);
+    MakeFile(Right + L"last.bin", last);
+    MakeFile(Left + L"empty.bin", "");
+    MakeFile(Right + L"empty.bin", "");
+    MakeFile(Left + L"sizes.bin", "abc");
+    MakeFile(Right + L"sizes.bin", "abcd");
+    MakeFile(Left + L"locked.bin", "abc");
+    MakeFile(Right + L"locked.bin", "abc");
+    MakeFile(Left + L"single.bin", "abc");
+    // Two left names differing only in case: the pair is read by its real names.
+    MakeFile(Left + L"Sub\\a.bin", "one");
+    ASSERT_TRUE(HostWriteFile(Left + L"Sub\\", "A.BIN", "two"));
+    MakeFile(Right + L"Sub\\a.bin", "one");
+    TFaultFileSys fs;
+    fs.Fail(TFaultFileSys::fcOpenRead, Right + L"sizes.bin", ERROR_ACCESS_DENIED);
+    SetFileSys(&fs);
+    // Locked by another program for the length of the scan.
+    HANDLE lock = CreateFileW((Right + L"locked.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                              OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    Set.CompareContent = 1;
+    AddPair();
+    Scan();
+    CloseHandle(lock);
+
+    struct {
+        const wchar_t* Key;
+        uint16_t Content;
+    } cases[] = {
+        {L"0:equal.bin", cfContentEqual}, {L"1:equal.bin", cfContentEqual}, {L"0:first.bin", cfContentDiffer},
+        {L"0:last.bin", cfContentDiffer}, {L"0:empty.bin", cfContentEqual}, {L"0:sizes.bin", cfContentDiffer},
+        {L"0:locked.bin", 0},             {L"1:locked.bin", 0},             {L"0:single.bin", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Key));
+        EXPECT_EQ(ContentOf(c.Key), c.Content);
+    }
+    const TStoreIndex ix = IndexOf(Store());
+    const bool lowerPaired = Store().lstFile[ix.Files.at(L"0:Sub\\a.bin")].Flags & cfPaired;
+    EXPECT_EQ(ContentOf(L"1:Sub\\a.bin"), lowerPaired ? cfContentEqual : cfContentDiffer);
+
+    // The content worker's start comes before the grid notice.
+    const std::vector<WPARAM> codes = Recorder.Codes(WM_ZANT_SCAN);
+    auto at = [&](WPARAM c) { return std::find(codes.begin(), codes.end(), c) - codes.begin(); };
+    EXPECT_LT(at(SCAN_CONTENTSTARTED), at(SCAN_FILLGRID));
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_CONTENT, CONTENT_FINISHED), 0u);
+    EXPECT_EQ(Store().Completed, 1);
+    EXPECT_EQ(ContentSafeProgress.Text, L"Content comparing for couple #6");
+}
+
+TEST_F(ContentJob, AReadFailureIsSentAndThePassGoesOn) {
+    MakeFile(Left + L"bad.bin", Big);
+    MakeFile(Right + L"bad.bin", Big);
+    MakeFile(Left + L"good.bin", "abc");
+    MakeFile(Right + L"good.bin", "abc");
+    AddPair();
+    Scan();
+    TFaultFileSys fs;
+    fs.Fail(TFaultFileSys::fcRead, Left + L"bad.bin", ERROR_CRC, 1);
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartContent(Recorder.Handle()));
+    EXPECT_FALSE(Run.StartContent(Recorder.Handle()));
+    EXPECT_FALSE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    EXPECT_TRUE(Run.IsBusy());
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_CONTENT, CONTENT_FINISHED));
+    Run.ContentFinished();
+    EXPECT_FALSE(Run.IsBusy());
+
+    EXPECT_EQ(ContentOf(L"0:bad.bin"), 0);
+    EXPECT_EQ(ContentOf(L"0:good.bin"), cfContentEqual);
+    std::vector<TRecordedMessage> failures;
+    for (const TRecordedMessage& m : Recorder.Messages())
+        if (m.Msg == WM_ZANT_CONTENT && m.Code == CONTENT_FAILED) failures.push_back(m);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_TRUE(failures[0].Sent);
+    EXPECT_EQ(failures[0].LParam, ERROR_CRC);
+    EXPECT_EQ(Recorder.Codes(WM_ZANT_CONTENT).back(), CONTENT_FINISHED);
+}
+
+TEST_F(ContentJob, AbortStopsThePassAndMarksTheStore) {
+    for (int i = 0; i < 4; ++i) {
+        MakeFile(Left + L"f" + std::to_wstring(i) + L".bin", Big);
+        MakeFile(Right + L"f" + std::to_wstring(i) + L".bin", Big);
+    }
+    AddPair();
+    Scan();
+    TFaultFileSys fs;
+    fs.Hold(Left + L"f1.bin");
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartContent(Recorder.Handle()));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    Run.AbortContent();
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_CONTENT, CONTENT_FINISHED));
+    Run.ContentFinished();
+    EXPECT_EQ(Store().Aborted, 1);
+    EXPECT_EQ(ContentOf(L"0:f0.bin"), cfContentEqual);
+    EXPECT_EQ(ContentOf(L"0:f2.bin"), 0);
+    EXPECT_EQ(ContentOf(L"0:f3.bin"), 0);
+}
+
+}  // namespace
