@@ -42,6 +42,13 @@ DWORD RunStep(const wchar_t* step, F&& f) {
     }
 }
 
+double PreciseSeconds() {
+    LARGE_INTEGER f, t;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&t);
+    return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
+}
+
 bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
 }  // namespace
@@ -452,6 +459,7 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
 DWORD TScanDirThread::DoScanning(TScanData& s) {
     s.DirPoolAtPack = 0;
     s.FilePoolAtPack = 0;
+    const double listingStart = PreciseSeconds();
     for (size_t i = 0; i < FPairs.size(); ++i) {
         const TScanPairRoots& p = FPairs[i];
         const int32_t pair = static_cast<int32_t>(i);
@@ -461,6 +469,7 @@ DWORD TScanDirThread::DoScanning(TScanData& s) {
         if (err) return err;
         if (Terminated()) return 0;
     }
+    FListingSeconds = PreciseSeconds() - listingStart;
     s.UpdateMemoryPeak();
     if (FMode == ScanModeRefresh) {
         SetRefreshStep(0, FTexts[TLang::Noty_CheckingCompleted]);

@@ -180,6 +180,8 @@ public:
     // The Windows error code of a failed scan (the one sent with SCAN_FAILED), 0 otherwise.
     DWORD ErrorCode() const { return FErrorCode; }
     int Mode() const { return FMode; }
+    // How long the listing of every folder took in the last run.
+    double ListingSeconds() const { return FListingSeconds; }
 
     static constexpr uint64_t kPackGrowth = 32u << 20;
 
@@ -227,6 +229,7 @@ private:
     int32_t FUnreadDirs = 0;
     std::array<std::wstring, 4> FRefreshTexts;
     DWORD FErrorCode = 0;
+    double FListingSeconds = 0;
     DWORD FStartTick = 0;
     DWORD FLastPublish = 0;
     bool FNoticePosted = false;

@@ -140,17 +140,17 @@ TEST_F(ScanJob, ComparesTwoTreesWithEveryOutcome) {
         uint16_t FlagsSet, FlagsClear;
         uint8_t Age;
     } cases[] = {
-        {L"0:same.txt", cfPaired | cfSameSize | cfSameTime | cfSameAttr, 0, caSameTime},
-        {L"1:same.txt", cfPaired | cfSameSize | cfSameTime, 0, caSameTime},
-        {L"0:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, caNewer},
-        {L"1:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, caOlder},
-        {L"0:newerRight.txt", cfPaired, cfSameTime, caOlder},
-        {L"1:newerRight.txt", cfPaired, cfSameTime, caNewer},
-        {L"0:size.txt", cfPaired | cfSameTime, cfSameSize, caSameTime},
-        {L"0:onlyLeft.txt", 0, 0xFFFF, caUnpaired},
-        {L"1:onlyRight.txt", 0, 0xFFFF, caUnpaired},
-        {L"0:Sub\\Temp.txt", cfPaired | cfSameSize | cfSameTime, 0, caSameTime},
-        {L"0:LeftOnlyDir\\a.txt", 0, 0xFFFF, caUnpaired},
+        {L"0:same.txt", cfPaired | cfSameSize | cfSameTime | cfSameAttr, 0, agSameTime},
+        {L"1:same.txt", cfPaired | cfSameSize | cfSameTime, 0, agSameTime},
+        {L"0:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, agNewer},
+        {L"1:newerLeft.txt", cfPaired | cfSameSize, cfSameTime, agOlder},
+        {L"0:newerRight.txt", cfPaired, cfSameTime, agOlder},
+        {L"1:newerRight.txt", cfPaired, cfSameTime, agNewer},
+        {L"0:size.txt", cfPaired | cfSameTime, cfSameSize, agSameTime},
+        {L"0:onlyLeft.txt", 0, 0xFFFF, agUnpaired},
+        {L"1:onlyRight.txt", 0, 0xFFFF, agUnpaired},
+        {L"0:Sub\\Temp.txt", cfPaired | cfSameSize | cfSameTime, 0, agSameTime},
+        {L"0:LeftOnlyDir\\a.txt", 0, 0xFFFF, agUnpaired},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.Key));

@@ -1,0 +1,38 @@
+// Runs the compare scan and the content comparison in the benchmark's own process, the way the
+// run controller does but waiting for the worker directly, with no window to tell.
+#pragma once
+
+#include "core/ZANT_unit_Language.h"
+#include "engine/ZANT_unit_AllThreads.h"
+#include "engine/ZANT_unit_CmpList.h"
+
+#include <memory>
+#include <string>
+
+inline TLangTexts BenchWorkerTexts() {
+    return TLangTexts{TLang::Noty_RunCheckNotification, TLang::s_sts_StartCntCmp, TLang::s_sts_CntCmpCouple};
+}
+
+// A compare scan of one folder pair into store; false when it failed. listingSeconds receives
+// the time spent listing.
+inline bool RunCompareScan(const std::wstring& left, const std::wstring& right, std::unique_ptr<TScanData>& store,
+                           double* listingSeconds = nullptr, bool content = false) {
+    TScanSet set;
+    set.Pairs.AddPair(left, right, 1);
+    set.CompareContent = content ? 1 : 0;
+    TScanSafeProgress progress;
+    TScanDirThread worker(ScanModeCompare, NoWindow, WM_ZANT_SCAN, set, &store, &progress, BenchWorkerTexts(), L",",
+                          std::make_shared<TJobControl>(), nullptr);
+    if (!worker.Resume()) return false;
+    worker.WaitFor();
+    if (listingSeconds) *listingSeconds = worker.ListingSeconds();
+    return !worker.FailedByException && worker.ErrorCode() == 0 && store->Completed;
+}
+
+inline bool RunContentPass(TScanData& store) {
+    TContentSafeProgress progress;
+    TContentThread worker(&store, NoWindow, &progress, BenchWorkerTexts(), L",", std::make_shared<TJobControl>());
+    if (!worker.Resume()) return false;
+    worker.WaitFor();
+    return !worker.FailedByException && !store.Aborted;
+}

@@ -1,0 +1,114 @@
+// The compare scan against a bare FindFirstFileW/FindNextFileW walk of the same two trees, and the
+// content comparison against a plain loop that reads both files.
+#include "bench/BenchSupport.h"
+#include "bench/ScanRun.h"
+#include "bench/TreeGen.h"
+
+#include <cstdio>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Breadth-first walk of one tree; returns the number of entries met.
+uint64_t BareWalk(const std::wstring& root) {
+    uint64_t entries = 0;
+    std::deque<std::wstring> folders{root};
+    WIN32_FIND_DATAW fd;
+    while (!folders.empty()) {
+        const std::wstring folder = std::move(folders.front());
+        folders.pop_front();
+        HANDLE h = FindFirstFileW(LongPathName(folder + L"*.*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (fd.cFileName[0] == L'.' &&
+                    (fd.cFileName[1] == 0 || (fd.cFileName[1] == L'.' && fd.cFileName[2] == 0)))
+                    continue;
+                folders.push_back(folder + fd.cFileName + L"\\");
+            }
+            ++entries;
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    return entries;
+}
+
+// Reads both files of every pair in 1 MiB blocks, one block of each in turn.
+uint64_t ReadBoth(const TTreePair& pair, uint32_t count, std::vector<char>& a, std::vector<char>& b) {
+    uint64_t bytes = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const std::wstring name = L"blob_" + std::to_wstring(i) + L".bin";
+        HANDLE h1 = CreateFileW((pair.Left + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        HANDLE h2 = CreateFileW((pair.Right + name).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+        DWORD g1 = 1, g2 = 1;
+        while (g1 && g2 && ReadFile(h1, a.data(), 1 << 20, &g1, nullptr) && ReadFile(h2, b.data(), 1 << 20, &g2, nullptr))
+            bytes += g1 + g2;
+        CloseHandle(h1);
+        CloseHandle(h2);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = BenchQuick(argc, argv);
+    TTreeShape shape;
+    if (quick) {
+        shape.Folders = 100;
+        shape.FilesPerFolder = 50;
+        shape.OneSidedFolders = 2;
+    }
+    const std::wstring base = quick ? L"C:\\zant_bench\\scan_quick\\" : L"C:\\zant_bench\\scan_100k\\";
+    TTreePair trees;
+    if (!MakeTreePair(base, shape, trees)) {
+        std::fprintf(stderr, "scan: the trees could not be made\n");
+        return 1;
+    }
+    const int reps = quick ? 3 : 5;
+
+    // Warm the file system's caches once, so that the first measured round is like the others.
+    BareWalk(trees.Left);
+    BareWalk(trees.Right);
+
+    std::vector<double> walks, listings, compares;
+    bool ok = true;
+    for (int i = 0; i < reps && ok; ++i) {
+        walks.push_back(TimeOnce([&] {
+            BareWalk(trees.Left);
+            BareWalk(trees.Right);
+        }));
+        auto store = std::make_unique<TScanData>();
+        double listing = 0;
+        compares.push_back(TimeOnce([&] { ok = RunCompareScan(trees.Left, trees.Right, store, &listing); }));
+        listings.push_back(listing);
+    }
+    if (!ok) {
+        std::fprintf(stderr, "scan: the compare scan failed\n");
+        return 1;
+    }
+    const double walk = Median(walks);
+    PrintFigure("scan_vs_walk_ratio", Median(listings) / walk);
+    PrintFigure("compare_vs_walk_ratio", Median(compares) / walk);
+
+    const uint32_t blobs = quick ? 8 : 24;
+    TTreePair blobPair;
+    if (!MakeContentPair(base, blobs, blobPair)) {
+        std::fprintf(stderr, "scan: the content files could not be made\n");
+        return 1;
+    }
+    auto store = std::make_unique<TScanData>();
+    if (!RunCompareScan(blobPair.Left, blobPair.Right, store)) return 1;
+    std::vector<char> a(1 << 20), b(1 << 20);
+    volatile uint64_t sink = 0;
+    const double ratio = MedianRatio([&] { ok = ok && RunContentPass(*store); },
+                                     [&] { sink = sink + ReadBoth(blobPair, blobs, a, b); }, reps);
+    if (!ok) return 1;
+    // Throughputs over the same bytes: the inverse of the time ratio.
+    PrintFigure("content_vs_read_ratio", ratio > 0 ? 1.0 / ratio : 0);
+    return 0;
+}
