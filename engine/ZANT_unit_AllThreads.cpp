@@ -302,7 +302,7 @@ TScanDirThread::TScanDirThread(int mode, HWND wnd, UINT msg, const TScanSet& set
     }
 }
 
-TScanDirThread::~TScanDirThread() = default;
+TScanDirThread::~TScanDirThread() { StopAndWait(); }
 
 void TScanDirThread::Post(WPARAM code, LPARAM lParam) {
     if (RealWindow(FWnd)) PostMessageW(FWnd, FMsg, code, lParam);

@@ -123,6 +123,7 @@ public:
     // the caller on the main thread.
     TContentThread(TScanData* store, HWND wnd, TContentSafeProgress* progress, TLangTexts texts,
                    std::wstring thousandSep, std::shared_ptr<TJobControl> control);
+    ~TContentThread() override { StopAndWait(); }
 
     // Figures of the last pass, for callers that wait for it.
     int32_t CandidateCount() const { return FCandidates; }
