@@ -24,7 +24,7 @@ void TJobControl::Stop() {
 
 bool TJobControl::CheckPause() {
     if (Stopped()) return false;
-    if (WaitForSingleObject(FPause, 0) == WAIT_OBJECT_0) {
+    if (FPausePending.exchange(false, std::memory_order_acq_rel) && WaitForSingleObject(FPause, 0) == WAIT_OBJECT_0) {
         HANDLE wake[2] = {FResume, FStopEvent};
         WaitForMultipleObjects(2, wake, FALSE, INFINITE);
         ResetEvent(FPause);

@@ -28,7 +28,11 @@ public:
     TJobControl(const TJobControl&) = delete;
     TJobControl& operator=(const TJobControl&) = delete;
 
-    void Pause() { SetEvent(FPause); }
+    void Pause() {
+        // The event first: a worker that sees the flag finds the event set.
+        SetEvent(FPause);
+        FPausePending.store(true, std::memory_order_release);
+    }
     void Resume() { SetEvent(FResume); }
     void Stop();
     bool Stopped() const { return FStop.load(std::memory_order_acquire); }
@@ -42,6 +46,8 @@ private:
     HANDLE FResume;
     HANDLE FStopEvent;
     std::atomic<bool> FStop{false};
+    // Lets CheckPause skip the event test (a call into the kernel) while no pause was asked.
+    std::atomic<bool> FPausePending{false};
 };
 
 class TThread {

@@ -29,10 +29,12 @@ inline bool RunCompareScan(const std::wstring& left, const std::wstring& right, 
     return !worker.FailedByException && worker.ErrorCode() == 0 && store->Completed;
 }
 
-inline bool RunContentPass(TScanData& store) {
+// One content pass over store; passSeconds receives the time its reading and comparing took.
+inline bool RunContentPass(TScanData& store, double* passSeconds = nullptr) {
     TContentSafeProgress progress;
     TContentThread worker(&store, NoWindow, &progress, BenchWorkerTexts(), L",", std::make_shared<TJobControl>());
     if (!worker.Resume()) return false;
     worker.WaitFor();
+    if (passSeconds) *passSeconds = worker.PassSeconds();
     return !worker.FailedByException && !store.Aborted;
 }

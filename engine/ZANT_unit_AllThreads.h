@@ -129,6 +129,8 @@ public:
     int32_t CandidateCount() const { return FCandidates; }
     uint64_t CandidateBytes() const { return FTotalBytes; }
     DWORD LastError() const { return FLastError; }
+    // How long the reading and comparing of the last pass took.
+    double PassSeconds() const { return FPassSeconds; }
 
     static constexpr DWORD kBufferSize = 1u << 20;
 
@@ -148,13 +150,16 @@ private:
     TContentSafeProgress* FProgress;
     TLangTexts FTexts;
     std::wstring FSep;
-    std::vector<uint8_t> FBuffer1, FBuffer2;
+    std::unique_ptr<uint8_t[]> FBuffers;
+    uint8_t* FBuffer1 = nullptr;
+    uint8_t* FBuffer2 = nullptr;
     int32_t FCandidates = 0;
     uint64_t FTotalBytes = 0;
     int32_t FPairNumber = 0;
     uint64_t FBytesDone = 0;
     DWORD FLastPublish = 0;
     DWORD FLastError = 0;
+    double FPassSeconds = 0;
     // Full path of the last folder asked, per side.
     int32_t FPathDir[2] = {-1, -1};
     std::wstring FPath[2];
