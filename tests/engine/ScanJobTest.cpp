@@ -303,7 +303,7 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
     MakeFile(Right + L"a.txt", "x");
     AddPair();
     TFaultFileSys fs;
-    fs.Hold(Left + L"D2\\");
+    fs.Hold(Left);
     SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
@@ -317,7 +317,8 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
     EXPECT_EQ(Store().Aborted, 1);
     EXPECT_EQ(Store().Completed, 0);
     EXPECT_EQ(ScanSafeProgress.Stage, ssAborted);
-    EXPECT_EQ(fs.FindFirstCount(Left + L"D3\\"), 0u);
+    // Stopped after the folder it was listing.
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(fs.FindFirstCount(Left + L"D" + std::to_wstring(i) + L"\\"), 0u);
     EXPECT_EQ(fs.FindFirstCount(Right), 0u);
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FILLGRID), 0u);
     EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeCompare);
@@ -331,14 +332,19 @@ TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
     for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
     AddPair();
     TFaultFileSys fs;
-    fs.Hold(Left + L"D0\\");
+    fs.Hold(Left);
     SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
     Run.PauseScan();
     fs.Release();
-    // Paused after the folder it was listing: the next folder is not reached.
-    EXPECT_FALSE(PumpUntil([&] { return fs.FindFirstCount(Left + L"D1\\") > 0; }, 300));
+    // Paused after the folder it was listing: no further folder is reached.
+    EXPECT_FALSE(PumpUntil(
+        [&] {
+            return fs.FindFirstCount(Left + L"D0\\") + fs.FindFirstCount(Left + L"D1\\") +
+                       fs.FindFirstCount(Left + L"D2\\") > 0;
+        },
+        300));
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FINISHED), 0u);
     Run.ResumeScan();
     ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
@@ -378,11 +384,29 @@ TEST_F(ScanJob, RefreshReportsThroughItsOwnMessageAndReplacesTheStore) {
     EXPECT_EQ(IndexOf(Store()).Files.count(L"0:new.txt"), 1u);
     EXPECT_EQ(Store().Completed, 1);
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_FILLGRID), 0u);
-    // A quick refresh shows no notice.
-    EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_NOTICE), 0u);
     EXPECT_EQ(Recorder.Messages().back().Msg, static_cast<UINT>(WM_ZANT_REFRESH));
     EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeRefresh);
     EXPECT_EQ(ScanSafeProgress.RefreshTexts[3], L"Show updates: ... completed");
+}
+
+TEST_F(ScanJob, ASlowRefreshPostsItsNoticeOnce) {
+    for (int i = 0; i < 4; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
+    AddPair();
+    Scan();
+    TFaultFileSys fs;
+    fs.Hold(Left + L"D1\\");
+    SetFileSys(&fs);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeRefresh));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    PumpUntil([] { return false; }, 150);
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_REFRESH, SCAN_FINISHED));
+    Run.ScanFinished();
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_REFRESH, SCAN_NOTICE), 1u);
+    EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_NOTICE), 0u);
+    const std::vector<WPARAM> codes = Recorder.Codes(WM_ZANT_REFRESH);
+    EXPECT_LT(std::find(codes.begin(), codes.end(), SCAN_NOTICE) - codes.begin(),
+              std::find(codes.begin(), codes.end(), SCAN_FINISHED) - codes.begin());
 }
 
 TEST_F(ScanJob, AFailedRefreshLeavesTheOldStore) {
