@@ -127,6 +127,30 @@ struct TSyncPlanTotals {
     uint64_t CopyFromLeftBytes = 0, CopyFromRightBytes = 0, DeleteLeftBytes = 0, DeleteRightBytes = 0,
              OverwriteLeftBytes = 0, OverwriteRightBytes = 0;
     int64_t LeftByteChange = 0, RightByteChange = 0;
+    // File rows left out of a synchronisation plan because a folder of theirs, on either side,
+    // could not be read: what the other side holds there is unknown.
+    int32_t HeldBackCount = 0;
+};
+
+// What a plan row does to the file on one side (the Kind byte for the left, Selected for the right).
+enum TSideAction : uint8_t {
+    saNone = 0,
+    saCopyFrom = 1,     // this side's file is copied to the other side
+    saDelete = 2,       // this side's file is deleted
+    saOverwritten = 4,  // this side's file is replaced by the copy from the other side
+};
+
+// One 3-bit action per file state. Directional states: 0 nothing, 1 copy left to right, 2 copy
+// right to left, 3 delete left, 4 delete right, 5 delete both. Equal states: 1 delete that file.
+// Single states: 1 copy to the other side, 2 delete.
+using TSyncRuleCode = uint8_t;
+
+struct TSyncRules {
+    TSyncRuleCode LeftNewer = 0, RightNewer = 0, SameTime = 0, EqualLeft = 0, EqualRight = 0, SingleLeft = 0,
+                  SingleRight = 0;
+    // From the settings word: bits 0-2 left newer, 3-5 right newer, 6-8 same time, 9-11 equal left,
+    // 12-14 equal right, 15-17 single left, 18-20 single right.
+    static TSyncRules FromContainer(uint32_t word);
 };
 
 // Folder figures of one side for the summary of the last comparison.
@@ -287,6 +311,15 @@ public:
     void UpdateMemoryPeak(uint64_t value);
     void UpdateMemoryPeak() { UpdateMemoryPeak(GetMemoryUsage()); }
     std::array<TDirStats, 2> GetDirStats() const;
+
+    // -- synchronisation and delete plans (lstOperation from the grid rows)
+    // From the rows' marks (only the allowed directions), or else by the rules. Returns 0 or the
+    // code of a failed allocation, which leaves the plan as it was.
+    DWORD BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyncRules& rules, bool allowRightToLeft);
+    // Deletes the files of the selected rows on the chosen sides.
+    DWORD BuildDeleteList(bool left, bool right);
+    void CalcPlanTotals();
+    void ClearPlanTotals();
 
     // -- names (valid until the pool changes)
     const wchar_t* DirName(uint32_t dir) const { return lstNameD.At(lstDir[dir].NameOffset); }
