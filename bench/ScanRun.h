@@ -30,6 +30,12 @@ inline bool RunCompareScan(const std::wstring& left, const std::wstring& right, 
 }
 
 // One content pass over store; passSeconds receives the time its reading and comparing took.
+// The grid rows as the main window builds them after a comparison (default rules and show
+// buttons, one pair, date view).
+inline bool BuildGridRows(TScanData& store) {
+    return store.BuildRows(0x5B, 0xDF, TTableSort{}, true, false, true, true, true, 1, 101, 1) == 0;
+}
+
 inline bool RunContentPass(TScanData& store, double* passSeconds = nullptr) {
     TContentSafeProgress progress;
     TContentThread worker(&store, NoWindow, &progress, BenchWorkerTexts(), L",", std::make_shared<TJobControl>());

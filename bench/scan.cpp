@@ -84,7 +84,9 @@ int main(int argc, char** argv) {
         }));
         auto store = std::make_unique<TScanData>();
         double listing = 0;
-        compares.push_back(TimeOnce([&] { ok = RunCompareScan(trees.Left, trees.Right, store, &listing); }));
+        compares.push_back(TimeOnce([&] {
+            ok = RunCompareScan(trees.Left, trees.Right, store, &listing) && BuildGridRows(*store);
+        }));
         listings.push_back(listing);
     }
     if (!ok) {

@@ -1,5 +1,6 @@
 #include "engine/ZANT_unit_AllThreads.h"
 
+#include "core/ZANT_unit_ErrorLog.h"
 #include "engine/ZANT_unit_CmpList.h"
 
 #include <cstring>
@@ -12,8 +13,7 @@ TContentSafeProgress ContentSafeProgress;
 
 namespace {
 
-// Until the error log is in place, failures go to the debugger's output.
-void ErrorLog(const std::wstring& text) { OutputDebugStringW(text.c_str()); }
+void ErrorLog(const std::wstring& text) { LogException(text); }
 
 bool RealWindow(HWND wnd) { return wnd && wnd != NoWindow; }
 
@@ -190,15 +190,9 @@ void TContentThread::SendFailure(DWORD code) {
 }
 
 const std::wstring& TContentThread::DirPath(int32_t dir) {
-    const TCmpDirItem& d = FStore->lstDir[dir];
-    const int side = d.Side ? 1 : 0;
+    const int side = FStore->lstDir[dir].Side ? 1 : 0;
     if (FPathDir[side] != dir) {
-        // The root's stored path is absolute; every other folder's is relative to its root.
-        int32_t root = dir;
-        while (FStore->lstDir[root].Parent >= 0) root = FStore->lstDir[root].Parent;
-        std::wstring path = FStore->GetDirName(root);
-        if (root != dir) path += FStore->GetDirName(dir) + L"\\";
-        FPath[side] = std::move(path);
+        FPath[side] = FStore->GetDirFullPath(dir);
         FPathDir[side] = dir;
     }
     return FPath[side];
@@ -598,6 +592,8 @@ void TScanDirThread::DoRefresh() {
                      FTexts[TLang::Noty_ApplyUpdates], FTexts[TLang::Noty_Init]};
     FStage = ssStarting;
     PublishProgress();
+    // The user's marks go into the file records, to be carried over by name.
+    old.StoreMarks();
 
     FNewStore = std::make_unique<TScanData>();
     TScanData& fresh = *FNewStore;
@@ -614,6 +610,7 @@ void TScanDirThread::DoRefresh() {
     if (!Terminated()) {
         SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 4));
         PublishProgress();
+        fresh.CopyMarksFrom(old);
         if (!Terminated()) {
             fresh.MemoryPeak += old.GetMemoryUsage();
             SetRefreshStep(1, StepText(TLang::Noty_RunUpdateDirs, 5));

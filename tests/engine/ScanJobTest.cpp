@@ -3,9 +3,11 @@
 #include "engine/ZANT_unit_DoRun.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/FaultFileSys.h"
 #include "tests/engine/JobTestSupport.h"
+#include "tests/engine/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -215,11 +217,19 @@ TEST_F(ScanJob, AFolderThatCannotBeListedIsMarkedUnreadNotEmpty) {
     // A listing that breaks off part way is no more complete than one that never started.
     fs.Fail(TFaultFileSys::fcFindNext, Left + L"Broken\\", ERROR_NETNAME_DELETED, 2);
     SetFileSys(&fs);
+    TTempDir logs(L"log");
+    SetCrashLogPath(L"scan.log", logs.Path(), L"");
     AddPair();
     Scan();
+    std::string log;
+    ReadTestFile(CrashLogPath(), log);
+    SetCrashLogPath(L"scan.log", L"", L"");
 
     TScanData& s = Store();
     const TStoreIndex ix = IndexOf(s);
+    // Each is logged with its path and the reason.
+    EXPECT_NE(log.find(WideToAnsi(Left + L"Locked\\") + " could not be listed (5)"), std::string::npos) << log;
+    EXPECT_NE(log.find(WideToAnsi(Left + L"Broken\\") + " could not be listed (64)"), std::string::npos) << log;
     EXPECT_EQ(s.UnreadDirs, 2u);
     EXPECT_EQ(ScanSafeProgress.UnreadDirs, 2);
     EXPECT_EQ(s.Completed, 1);
@@ -387,6 +397,36 @@ TEST_F(ScanJob, RefreshReportsThroughItsOwnMessageAndReplacesTheStore) {
     EXPECT_EQ(Recorder.Messages().back().Msg, static_cast<UINT>(WM_ZANT_REFRESH));
     EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeRefresh);
     EXPECT_EQ(ScanSafeProgress.RefreshTexts[3], L"Show updates: ... completed");
+}
+
+TEST_F(ScanJob, ARefreshKeepsTheMarksOfFilesThatAreStillThere) {
+    MakeFile(Left + L"Sub\\newer.txt", "x", kHour);
+    MakeFile(Right + L"Sub\\newer.txt", "x");
+    MakeFile(Left + L"single.txt", "x");
+    MakeFile(Left + L"gone.txt", "x");
+    AddPair();
+    Scan();
+    ASSERT_EQ(TRowsCall{}.Run(Store()), 0u);
+    const int32_t newer = RowOf(Store(), L"newer.txt"), single = RowOf(Store(), L"single.txt");
+    ASSERT_GT(newer, 0);
+    ASSERT_GT(single, 0);
+    ASSERT_EQ(Store().GetRowMark(newer), mkLeftToRight);
+    Store().CycleRowMark(newer);  // left to right, then right to left
+    Store().CycleRowMark(single);  // none
+    Store().SetRowSelected(single, true);
+    ASSERT_EQ(Store().GetRowMark(newer), mkRightToLeft);
+    ASSERT_EQ(Store().GetRowMark(single), mkNone);
+
+    DeleteFileW((Left + L"gone.txt").c_str());
+    MakeFile(Left + L"added.txt", "x");
+    Scan(ScanModeRefresh);
+    ASSERT_EQ(TRowsCall{}.Run(Store()), 0u);
+    TScanData& s = Store();
+    EXPECT_EQ(s.GetRowMark(RowOf(s, L"newer.txt")), mkRightToLeft);
+    EXPECT_EQ(s.GetRowMark(RowOf(s, L"single.txt")), mkNone);
+    EXPECT_TRUE(s.GetRowSelected(RowOf(s, L"single.txt")));
+    EXPECT_EQ(s.GetRowMark(RowOf(s, L"added.txt")), mkLeftToRight);
+    EXPECT_EQ(RowOf(s, L"gone.txt"), -1);
 }
 
 TEST_F(ScanJob, ASlowRefreshPostsItsNoticeOnce) {
