@@ -300,7 +300,10 @@ LRESULT TTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 return CanEdit(reinterpret_cast<NMTVDISPINFOW*>(lp)->item.hItem) ? FALSE : TRUE;
             case TVN_ENDLABELEDITW: {
                 auto* nm = reinterpret_cast<NMTVDISPINFOW*>(lp);
-                if (!nm->item.pszText) return FALSE;
+                if (!nm->item.pszText) {
+                    EditCancelled(nm->item.hItem);
+                    return FALSE;
+                }
                 std::wstring text = nm->item.pszText;
                 Edit(nm->item.hItem, text);
                 if (text.empty()) return FALSE;

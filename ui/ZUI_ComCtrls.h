@@ -98,6 +98,8 @@ protected:
     virtual bool CanEdit(TTreeNode node);
     // text is the new label; the edit is taken when the hook leaves it non-empty.
     virtual void Edit(TTreeNode node, std::wstring& text);
+    // The label edit ended without a text (Esc).
+    virtual void EditCancelled(TTreeNode) {}
     virtual void Delete(TTreeNode node, LPARAM data);
 
 private:
