@@ -114,7 +114,8 @@ protected:
     void SetUp() override {
         Drives.Drives[L"A:\\"] = TFakeDrives::TDrive{DRIVE_REMOVABLE, false, 0, L"Floppy (A:)"};
         Drives.Drives[L"E:\\"] = TFakeDrives::TDrive{DRIVE_FIXED, true, 0xE, L"Data (E:)"};
-        Form.Show();
+        // Not shown: a shown window takes the focus from window tests that run beside these.
+        Form.Handle();
         Form.Left.FillRoots();
         Form.Right.FillRoots();
         Form.Left.SetAnotherTree(&Form.Right);
@@ -552,6 +553,7 @@ TEST_F(BKMTree, ShellVerbsPassTheFolderThroughTheSeam) {
 TEST_F(BKMTree, PictureOfTwoTrees) {
     ASSERT_TRUE(WriteTestFile(Dir / L"PROGRAM FILES\\x\\f.txt", "x"));
     ASSERT_TRUE(CreateDirectoryW((Dir / L"docs").c_str(), nullptr));
+    Form.Show();
     Open(Form.Left, Dir.Path());
     Form.Left.SelectPath(Dir / L"PROGRAM FILES\\x", nullptr);
     Form.Right.SelectPath(Dir / L"docs", nullptr);
