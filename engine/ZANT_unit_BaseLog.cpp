@@ -1,6 +1,7 @@
 #include "engine/ZANT_unit_BaseLog.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "engine/ZANT_unit_CmpList.h"
 
 #include <cstring>
@@ -47,7 +48,8 @@ HANDLE CreateNew(const std::wstring& path) {
 
 }  // namespace
 
-TBaseLog::TBaseLog(std::wstring kind) : Kind(std::move(kind)) {}
+TBaseLog::TBaseLog(std::wstring kind)
+    : Kind(std::move(kind)), OnFailure([](const std::wstring& text) { LogException(text); }) {}
 
 TBaseLog::~TBaseLog() { Clear(); }
 

@@ -1,6 +1,7 @@
 #include "engine/ZANT_unit_BaseLog.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -220,6 +221,19 @@ TEST_F(TLogFixture, TargetThatCannotBeMadeIsReported) {
     Run(log, "c\r\n");
     EXPECT_EQ(Content(Dir / L"ZANT_full.log"), "c\r\n");
     EXPECT_TRUE(Failures.empty());
+}
+
+TEST_F(TLogFixture, FailuresGoToTheProgramsErrorLogByDefault) {
+    ASSERT_TRUE(SetCrashLogPath(L"crash.log", Dir.Path(), Dir.Path()));
+    ASSERT_FALSE(CrashLogPath().empty());
+    ASSERT_TRUE(WriteTestFile(Dir / L"plain", "x"));
+    TBaseLog log(L"error");
+    log.Configure(Dir / L"plain\\logs", true, false, false, 1000);
+    log.Open();
+    log.AddLine("lost");
+    log.Flush();
+    std::string text = Content(CrashLogPath());
+    EXPECT_NE(text.find("TBaseLog (error)"), std::string::npos) << text;
 }
 
 TEST_F(TLogFixture, LinesAreCutAtNulAndOverlongLinesKeepTheirPlace) {
