@@ -568,3 +568,47 @@ TEST_F(BKMTree, PictureOfTwoTrees) {
         if (keepIt) CopyFileW(picture.c_str(), (std::wstring(keep) + L"\\" + name).c_str(), FALSE);
     }
 }
+
+TEST_F(BKMTree, DeleteFolderReportsEveryFailure) {
+    TBKMTree& t = Form.Left;
+    // Long paths are removed directly, and only when empty.
+    const std::wstring name(60, L'n');
+    std::wstring deep = StripPathDelim(Dir.Path());
+    for (int i = 0; i < 4; ++i) {
+        deep += L"\\" + name + std::to_wstring(i);
+        ASSERT_TRUE(CreateDirectoryW(LongPathName(deep).c_str(), nullptr));
+    }
+    ASSERT_GE(deep.size(), 249u);
+    const std::wstring full = deep + L"\\full", empty = deep + L"\\empty";
+    ASSERT_TRUE(CreateDirectoryW(LongPathName(full).c_str(), nullptr));
+    ASSERT_TRUE(CreateDirectoryW(LongPathName(empty).c_str(), nullptr));
+    HANDLE f = CreateFileW(LongPathName(full + L"\\f.txt").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+
+    t.SelectPath(full, nullptr);
+    ASSERT_EQ(t.GetSelectedPath(), full);
+    EXPECT_FALSE(t.DeleteFolder());
+    const TAlertRec* al = Form.Alert(L"DeleteDir_Error");
+    ASSERT_TRUE(al);
+    EXPECT_NE(al->Code, 0u);
+    EXPECT_TRUE(FolderExists(full));
+
+    t.SelectPath(empty, nullptr);
+    ASSERT_EQ(t.GetSelectedPath(), empty);
+    EXPECT_TRUE(t.DeleteFolder());
+    EXPECT_FALSE(FolderExists(empty));
+
+    // The shell's failure is not taken for success: the folder went before the command ran.
+    Form.Alerts.clear();
+    ASSERT_TRUE(CreateDirectoryW((Dir / L"Vanishing").c_str(), nullptr));
+    t.RefreshPath(Dir / L"Vanishing");
+    t.SelectPath(Dir / L"Vanishing", nullptr);
+    ASSERT_EQ(t.GetSelectedPath(), Dir / L"Vanishing");
+    ASSERT_TRUE(RemoveDirectoryW((Dir / L"Vanishing").c_str()));
+    EXPECT_FALSE(t.DeleteFolder());
+    al = Form.Alert(L"DeleteDir_Error");
+    ASSERT_TRUE(al);
+    EXPECT_EQ(al->A, Dir / L"Vanishing");
+    EXPECT_FALSE(Find(t, Dir / L"Vanishing")) << "the tree is refreshed all the same";
+}
