@@ -21,6 +21,14 @@ std::wstring TDoRun::ThousandSeparator() {
     return sep;
 }
 
+bool TDoRun::Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher) {
+    if (watcher->Resume()) return true;
+    delete watcher;
+    slot.Clear();
+    busy = false;
+    return false;
+}
+
 bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
     // Two jobs on one store would race: a content job also occupies it.
     if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
@@ -34,13 +42,7 @@ bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, msg, SCAN_FINISHED, mode,
                                        L"TScanDirThread");
     ScanSlot = {control, state};
-    if (!watcher->Resume()) {
-        delete watcher;
-        ScanSlot.Clear();
-        ScanBusy = false;
-        return false;
-    }
-    return true;
+    return Launch(ScanSlot, ScanBusy, watcher);
 }
 
 bool TDoRun::StartContent(HWND mainWnd) {
@@ -54,13 +56,7 @@ bool TDoRun::StartContent(HWND mainWnd) {
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CONTENT, CONTENT_FINISHED, 0,
                                        L"TContentThread");
     ContentSlot = {control, state};
-    if (!watcher->Resume()) {
-        delete watcher;
-        ContentSlot.Clear();
-        ScanBusy = false;
-        return false;
-    }
-    return true;
+    return Launch(ContentSlot, ScanBusy, watcher);
 }
 
 void TDoRun::ScanFinished() {

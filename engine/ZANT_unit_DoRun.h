@@ -67,6 +67,9 @@ public:
     void StopAll();
 
 private:
+    // Starts the watcher of a job whose slot was just filled; when it cannot start, the slot is
+    // emptied and the busy flag cleared again.
+    bool Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher);
     // The job's control when its content comparison can be reached: the content job's, else the
     // running scan's while its inner comparison runs.
     TJobControl* ContentControl() const;
