@@ -33,6 +33,14 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineserver -w
 fi
 
+# A crashing test program ends at once instead of starting winedbg, which can keep the test runner
+# waiting on its output pipe: the debugger named here does not exist.
+if [ ! -f "$WINEPREFIX/.zant-no-debugger" ]; then
+  wine reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /t REG_SZ \
+    /d zant-no-debugger.exe /f >/dev/null 2>&1 </dev/null || true
+  touch "$WINEPREFIX/.zant-no-debugger"
+fi
+
 if [ -z "${DISPLAY:-}" ]; then
   for n in $(seq 90 140); do
     if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then

@@ -105,15 +105,30 @@ TEST(Thread, PauseResumeAndStopThroughTheControl) {
     t->Resume();
     while (steps.load() < 5) Sleep(1);
 
+    // Timing-free checks: a loaded machine may leave the worker unscheduled for a while. settle
+    // waits until the count has stood still for 200 ms (10 s at most).
+    auto settle = [&] {
+        int last = steps.load();
+        for (int quiet = 0, spent = 0; quiet < 20 && spent < 1000; ++spent) {
+            Sleep(10);
+            int now = steps.load();
+            quiet = now == last ? quiet + 1 : 0;
+            last = now;
+        }
+        return last;
+    };
+    auto movesPast = [&](int mark) {
+        for (int i = 0; i < 1000 && steps.load() <= mark; ++i) Sleep(10);
+        return steps.load() > mark;
+    };
+
     control->Pause();
-    Sleep(30);
-    int atPause = steps.load();
-    Sleep(50);
-    EXPECT_LE(steps.load(), atPause + 1);  // at most the step under way
+    int atPause = settle();
+    Sleep(100);
+    EXPECT_EQ(steps.load(), atPause);
 
     control->Resume();
-    Sleep(50);
-    EXPECT_GT(steps.load(), atPause + 1);
+    EXPECT_TRUE(movesPast(atPause));
 
     // A stop reaches a paused worker too.
     control->Pause();
