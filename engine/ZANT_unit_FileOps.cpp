@@ -1,0 +1,788 @@
+#include "engine/ZANT_unit_FileOps.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_Language.h"
+
+#include <shellapi.h>
+
+#include <algorithm>
+#include <atomic>
+
+// ---- File-system layer ----
+
+bool TFileHandle::Close() {
+    if (!Valid()) return true;
+    HANDLE h = FHandle;
+    FHandle = INVALID_HANDLE_VALUE;
+    return FFS->DoClose(h, FPath);
+}
+
+bool TFileSystem::Open(TFileHandle& file, const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                       DWORD flags) {
+    file.Close();
+    file.FFS = this;
+    file.FPath = path;
+    file.FHandle = DoOpen(path, access, share, disposition, flags);
+    return file.Valid();
+}
+
+HANDLE TFileSystem::DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) {
+    return CreateFileW(LongPathName(path).c_str(), access, share, nullptr, disposition, flags, nullptr);
+}
+
+bool TFileSystem::DoClose(HANDLE handle, const std::wstring&) { return CloseHandle(handle) != 0; }
+
+bool TFileSystem::Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) {
+    done = 0;
+    return ReadFile(file.Handle(), buf, size, &done, nullptr) != 0;
+}
+
+bool TFileSystem::Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) {
+    done = 0;
+    return WriteFile(file.Handle(), buf, size, &done, nullptr) != 0;
+}
+
+bool TFileSystem::GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileInformationByHandle(file.Handle(), &info) != 0;
+}
+
+bool TFileSystem::GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write) {
+    return GetFileTime(file.Handle(), &creation, &access, &write) != 0;
+}
+
+namespace {
+
+LARGE_INTEGER FileTimeValue(const FILETIME& t) {
+    LARGE_INTEGER v;
+    v.LowPart = t.dwLowDateTime;
+    v.HighPart = static_cast<LONG>(t.dwHighDateTime);
+    return v;
+}
+
+}  // namespace
+
+bool TFileSystem::SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,
+                          const FILETIME& write) {
+    FILE_BASIC_INFO info{};  // zero fields and attributes stay as they are
+    info.CreationTime = FileTimeValue(creation);
+    info.LastAccessTime = FileTimeValue(access);
+    info.LastWriteTime = FileTimeValue(write);
+    info.ChangeTime = FileTimeValue(write);
+    return SetFileInformationByHandle(file.Handle(), FileBasicInfo, &info, sizeof(info)) != 0;
+}
+
+bool TFileSystem::SetHandleAttr(const TFileHandle& file, DWORD attributes) {
+    FILE_BASIC_INFO info{};
+    info.FileAttributes = attributes ? attributes : FILE_ATTRIBUTE_NORMAL;
+    return SetFileInformationByHandle(file.Handle(), FileBasicInfo, &info, sizeof(info)) != 0;
+}
+
+DWORD TFileSystem::GetAttr(const std::wstring& path) { return GetFileAttributesW(LongPathName(path).c_str()); }
+
+bool TFileSystem::GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    return GetFileAttributesExW(LongPathName(path).c_str(), GetFileExInfoStandard, &data) != 0;
+}
+
+bool TFileSystem::SetAttr(const std::wstring& path, DWORD attributes) {
+    return SetFileAttributesW(LongPathName(path).c_str(), attributes) != 0;
+}
+
+bool TFileSystem::Delete(const std::wstring& path) { return DeleteFileW(LongPathName(path).c_str()) != 0; }
+
+bool TFileSystem::Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    return MoveFileExW(LongPathName(from).c_str(), LongPathName(to).c_str(), flags) != 0;
+}
+
+bool TFileSystem::CreateDir(const std::wstring& path) {
+    return CreateDirectoryW(LongPathName(path).c_str(), nullptr) != 0;
+}
+
+bool TFileSystem::Recycle(const std::wstring& path) {
+    std::wstring from = path;
+    from.push_back(L'\0');  // the list ends with a second NUL
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+    int rc = SHFileOperationW(&op);
+    if (rc != 0) {
+        SetLastError(static_cast<DWORD>(rc));
+        return false;
+    }
+    if (op.fAnyOperationsAborted) {
+        SetLastError(ERROR_CANCELLED);
+        return false;
+    }
+    if (GetFileAttributesW(LongPathName(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
+        SetLastError(ERROR_ACCESS_DENIED);  // reported as done, but the file is still there
+        return false;
+    }
+    return true;
+}
+
+TFileSystem& DefaultFileSystem() {
+    static TFileSystem fs;
+    return fs;
+}
+
+// ---- The layer with planted failures ----
+
+void TFaultyFileSystem::Fail(TFsCall call, const std::wstring& pathPart, DWORD code, int times, int pass) {
+    FFaults.push_back({call, UpperCopy(pathPart), code, times, pass});
+}
+
+bool TFaultyFileSystem::Hit(TFsCall call, const std::wstring& path) {
+    std::wstring upper;
+    for (TFault& f : FFaults) {
+        if (f.Call != call || f.Times == 0) continue;
+        if (upper.empty()) upper = UpperCopy(path);
+        if (upper.find(f.PathPart) == std::wstring::npos) continue;
+        if (f.Pass > 0) {
+            --f.Pass;
+            continue;
+        }
+        if (f.Times > 0) --f.Times;
+        SetLastError(f.Code);
+        return true;
+    }
+    return false;
+}
+
+HANDLE TFaultyFileSystem::DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                                 DWORD flags) {
+    if (Hit(TFsCall::Open, path)) return INVALID_HANDLE_VALUE;
+    return TFileSystem::DoOpen(path, access, share, disposition, flags);
+}
+
+bool TFaultyFileSystem::DoClose(HANDLE handle, const std::wstring& path) {
+    bool ok = TFileSystem::DoClose(handle, path);  // the handle goes whatever is planted
+    if (Hit(TFsCall::Close, path)) return false;
+    return ok;
+}
+
+#define ZANT_FAULT_OR(call, path, expr) \
+    if (Hit(TFsCall::call, path)) return false; \
+    return expr
+
+bool TFaultyFileSystem::Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) {
+    done = 0;
+    ZANT_FAULT_OR(Read, file.Path(), TFileSystem::Read(file, buf, size, done));
+}
+bool TFaultyFileSystem::Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) {
+    done = 0;
+    ZANT_FAULT_OR(Write, file.Path(), TFileSystem::Write(file, buf, size, done));
+}
+bool TFaultyFileSystem::GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) {
+    ZANT_FAULT_OR(GetInfo, file.Path(), TFileSystem::GetInfo(file, info));
+}
+bool TFaultyFileSystem::GetTime(const TFileHandle& file, FILETIME& c, FILETIME& a, FILETIME& w) {
+    ZANT_FAULT_OR(GetTime, file.Path(), TFileSystem::GetTime(file, c, a, w));
+}
+bool TFaultyFileSystem::SetTime(const TFileHandle& file, const FILETIME& c, const FILETIME& a, const FILETIME& w) {
+    ZANT_FAULT_OR(SetTime, file.Path(), TFileSystem::SetTime(file, c, a, w));
+}
+bool TFaultyFileSystem::SetHandleAttr(const TFileHandle& file, DWORD attributes) {
+    ZANT_FAULT_OR(SetHandleAttr, file.Path(), TFileSystem::SetHandleAttr(file, attributes));
+}
+DWORD TFaultyFileSystem::GetAttr(const std::wstring& path) {
+    if (Hit(TFsCall::GetAttr, path)) return INVALID_FILE_ATTRIBUTES;
+    return TFileSystem::GetAttr(path);
+}
+bool TFaultyFileSystem::GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) {
+    ZANT_FAULT_OR(GetAttrEx, path, TFileSystem::GetAttrEx(path, data));
+}
+bool TFaultyFileSystem::SetAttr(const std::wstring& path, DWORD attributes) {
+    ZANT_FAULT_OR(SetAttr, path, TFileSystem::SetAttr(path, attributes));
+}
+bool TFaultyFileSystem::Delete(const std::wstring& path) {
+    ZANT_FAULT_OR(Delete, path, TFileSystem::Delete(path));
+}
+bool TFaultyFileSystem::Move(const std::wstring& from, const std::wstring& to, DWORD flags) {
+    ZANT_FAULT_OR(Move, to, TFileSystem::Move(from, to, flags));
+}
+bool TFaultyFileSystem::CreateDir(const std::wstring& path) {
+    ZANT_FAULT_OR(CreateDir, path, TFileSystem::CreateDir(path));
+}
+bool TFaultyFileSystem::Recycle(const std::wstring& path) {
+    ZANT_FAULT_OR(Recycle, path, TFileSystem::Recycle(path));
+}
+
+#undef ZANT_FAULT_OR
+
+// ---- Progress cells ----
+
+void TCopySafeProgress::Reset() {
+    FilesToCopy = 0;
+    BytesToCopy = 0;
+    FilesCopied = 0;
+    BytesCopied = 0;
+    CopyErrors = 0;
+    CopyErrorBytes = 0;
+    CurrentDone = 0;
+    CurrentSize = 0;
+    FilesToDelete = 0;
+    BytesToDelete = 0;
+    FilesDeleted = 0;
+    BytesDeleted = 0;
+    DeleteErrors = 0;
+    DeleteErrorBytes = 0;
+    CopyFromText.clear();
+    CopyToText.clear();
+    CurrentFileText.clear();
+}
+
+// ---- Per-file steps ----
+
+namespace {
+
+constexpr DWORD kCopyBlock = 131072;
+constexpr DWORD kProtected = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+// Attributes a copy can carry over; the others belong to the file system.
+constexpr DWORD kCopiedAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                                    FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED |
+                                    FILE_ATTRIBUTE_TEMPORARY | FILE_ATTRIBUTE_OFFLINE;
+constexpr int kAttributeTries = 3;
+constexpr int kZeroCodeTries = 3;
+
+int ProtectionClass(DWORD attributes) {
+    if (attributes & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM)) return 0;
+    if (attributes & FILE_ATTRIBUTE_READONLY) return 1;
+    return -1;
+}
+
+bool Missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+
+std::wstring TempName() {
+    static std::atomic<uint32_t> counter{0};
+    wchar_t buf[48];
+    swprintf(buf, 48, L"~tmp~%lx_%x.tmp", GetCurrentProcessId(), counter.fetch_add(1) + 1);
+    return buf;
+}
+
+int64_t InfoSize(const BY_HANDLE_FILE_INFORMATION& info) {
+    return static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+}
+
+}  // namespace
+
+std::wstring NowLogTimeText() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    wchar_t date[128] = L"", time[128] = L"";
+    GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128);
+    GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128);
+    return std::wstring(date) + L" " + time;
+}
+
+TFileOpSteps::TFileOpSteps(TFileSystem& fs, TOpHost host, TCopySafeProgress& cells, TOpTexts texts)
+    : FFS(fs), FHost(std::move(host)), FCells(cells), FTexts(std::move(texts)), FBuffer(kCopyBlock) {
+    if (!FHost.Ask) FHost.Ask = [](int) { return int(oaAbort); };
+    if (!FHost.Publish) FHost.Publish = [](bool) {};
+    if (!FHost.CheckPause) FHost.CheckPause = [] { return true; };
+    if (!FHost.Terminated) FHost.Terminated = [] { return false; };
+    if (!FHost.RequestTerminate) FHost.RequestTerminate = [] {};
+    if (!FHost.LogFull) FHost.LogFull = [](const std::wstring&) {};
+}
+
+void TFileOpSteps::ClearAnswers() {
+    OnlyIfNewer = false;
+    for (int i = 0; i < 2; ++i) {
+        OverwriteYesAll[i] = OverwriteNoAll[i] = DeleteYesAll[i] = DeleteNoAll[i] = DeleteYesOnce[i] = false;
+    }
+    SkipAllErrors = false;
+    SkippedCodes.clear();
+    IgnoredErrors.clear();
+}
+
+bool TFileOpSteps::AskCopyError(int32_t kind, DWORD code, const std::wstring& file, bool& proceed) {
+    if (SkipAllErrors || std::find(SkippedCodes.begin(), SkippedCodes.end(), code) != SkippedCodes.end()) {
+        proceed = false;
+        return false;
+    }
+    if (std::find(IgnoredErrors.begin(), IgnoredErrors.end(), std::make_pair(kind, code)) != IgnoredErrors.end()) {
+        proceed = true;
+        return false;
+    }
+    FHost.Publish(false);
+    FCells.QuestionMode = kind <= 3 ? 3 : kind <= 5 ? 4 : 5;
+    FCells.QuestionError = kind;
+    FCells.QuestionCaption = FTexts.FileCopyError + L" " + std::to_wstring(kind);
+    FCells.QuestionText1 = file;
+    FCells.QuestionText3 = SysErrorText(code);
+    switch (FHost.Ask(0)) {
+        case oaRetry: return true;
+        case oaIgnore: proceed = true; return false;
+        case oaIgnoreThisType:
+            IgnoredErrors.emplace_back(kind, code);
+            proceed = true;
+            return false;
+        case oaSkipAll: SkipAllErrors = true; break;
+        case oaSkipThisType: SkippedCodes.push_back(code); break;
+        case oaAbort: FHost.RequestTerminate(); break;
+        default: break;
+    }
+    proceed = false;
+    return false;
+}
+
+bool TFileOpSteps::AskDeleteError(int32_t kind, DWORD code, const std::wstring& path) {
+    if (SkipAllErrors || std::find(SkippedCodes.begin(), SkippedCodes.end(), code) != SkippedCodes.end()) return false;
+    FHost.Publish(false);
+    FCells.QuestionMode = 3;
+    FCells.QuestionError = kind;
+    FCells.QuestionCaption = FTexts.FileDeleteError + std::to_wstring(kind);
+    FCells.QuestionText1 = path;
+    FCells.QuestionText3 = kind == 23 ? FTexts.CantDelete : SysErrorText(code);
+    switch (FHost.Ask(1)) {
+        case oaRetry: return true;
+        case oaSkipAll: SkipAllErrors = true; break;
+        case oaSkipThisType: SkippedCodes.push_back(code); break;
+        case oaAbort: FHost.RequestTerminate(); break;
+        default: break;
+    }
+    return false;
+}
+
+bool TFileOpSteps::ProtectedTarget(int cls, const std::wstring& path) {
+    if (OverwriteYesAll[cls]) return true;
+    if (OverwriteNoAll[cls]) return false;
+    FHost.Publish(false);
+    FCells.QuestionMode = 2;
+    FCells.QuestionText1 = path;
+    FCells.QuestionText3 = cls == 0 ? FTexts.HiddenSystem : FTexts.ReadOnly;
+    switch (FHost.Ask(0)) {
+        case oaYes: return true;
+        case oaYesToAll: OverwriteYesAll[cls] = true; return true;
+        case oaNoToAll: OverwriteNoAll[cls] = true; return false;
+        case oaCancel: FHost.RequestTerminate(); return false;
+        default: return false;
+    }
+}
+
+int TFileOpSteps::ProtectedDelete(int cls, const std::wstring& path) {
+    if (DeleteYesAll[cls] || DeleteYesOnce[cls]) return 1;
+    if (DeleteNoAll[cls]) return 0;
+    FHost.Publish(false);
+    FCells.QuestionMode = 2;
+    FCells.QuestionText1 = path;
+    FCells.QuestionText3 = cls == 0 ? FTexts.HiddenSystem : FTexts.ReadOnly;
+    switch (FHost.Ask(1)) {
+        case oaYes: DeleteYesOnce[cls] = true; return 1;
+        case oaYesToAll: DeleteYesAll[cls] = true; return 1;
+        case oaNoToAll: DeleteNoAll[cls] = true; return 0;
+        case oaCancel: FHost.RequestTerminate(); return 0;
+        default: return 0;
+    }
+}
+
+std::wstring TFileOpSteps::DetailLine(const std::wstring& path, int64_t size, const FILETIME& write) {
+    std::wstring line = L"   " + FormatBigThousands(0, 0, size) + FTexts.Bytes + FileTimeToText(write);
+    std::wstring version = GetFileVersionText(path);
+    if (!version.empty()) line += FTexts.Version + version;
+    return line;
+}
+
+bool TFileOpSteps::ClearAttributes(const std::wstring& path) {
+    for (int i = 0; i < kAttributeTries; ++i) {
+        if (FFS.SetAttr(path, FILE_ATTRIBUTE_NORMAL)) return true;
+    }
+    return false;
+}
+
+int32_t TFileOpSteps::ResolveExistingTarget(const std::wstring& targetFolder, std::wstring& name,
+                                            const std::wstring& sourcePath, const BY_HANDLE_FILE_INFORMATION& source,
+                                            bool& overwrite) {
+    const std::wstring target = targetFolder + name;
+    for (int asked = 0;; ++asked) {
+        WIN32_FILE_ATTRIBUTE_DATA t{};
+        bool haveTarget = false;
+        if (FileRule == omAsk || FileRule == omOverwrite) {
+            haveTarget = FFS.GetAttrEx(target, t);
+        }
+        switch (FileRule) {
+            case omSkip:
+                overwrite = false;
+                return omSkip;
+            case omAutoRename:
+                overwrite = false;
+                for (int n = 1; n < 100000; ++n) {
+                    std::wstring candidate = InsertBeforeExt(name, L"[" + std::to_wstring(n) + L"-new]");
+                    if (FFS.GetAttr(targetFolder + candidate) == INVALID_FILE_ATTRIBUTES && Missing(GetLastError())) {
+                        name = candidate;
+                        return omAutoRename;
+                    }
+                }
+                return omSkip;
+            case omOverwrite: {
+                overwrite = true;
+                // A target that cannot be read is not known to be older.
+                if (OnlyIfNewer)
+                    overwrite = haveTarget && CompareFileTime(&source.ftLastWriteTime, &t.ftLastWriteTime) >= 0;
+                if (overwrite) {
+                    DWORD attributes = haveTarget ? t.dwFileAttributes : FFS.GetAttr(target);
+                    if (attributes == INVALID_FILE_ATTRIBUTES) attributes = 0;
+                    int cls = ProtectionClass(attributes);
+                    if (cls >= 0) overwrite = ProtectedTarget(cls, target);
+                }
+                return overwrite ? omOverwrite : omSkip;
+            }
+            default: {
+                if (asked > 0) {  // an answer that sets no rule must not ask again
+                    overwrite = false;
+                    return omSkip;
+                }
+                FHost.Publish(false);
+                FCells.QuestionMode = 1;
+                FCells.QuestionText1 = target;
+                FCells.QuestionText2 = sourcePath;
+                FCells.QuestionText3 = DetailLine(target,
+                                                  haveTarget ? (int64_t(t.nFileSizeHigh) << 32 | t.nFileSizeLow) : 0,
+                                                  t.ftLastWriteTime);
+                FCells.QuestionText4 = DetailLine(sourcePath, InfoSize(source), source.ftLastWriteTime);
+                switch (FHost.Ask(0)) {
+                    case oaAutorenameAll: RunRule = FileRule = omAutoRename; break;
+                    case oaAutorename: FileRule = omAutoRename; break;
+                    case oaYesAllOlder: OnlyIfNewer = true; RunRule = FileRule = omOverwrite; break;
+                    case oaYes: FileRule = omOverwrite; break;
+                    case oaYesToAll: RunRule = FileRule = omOverwrite; break;
+                    case oaNoToAll: RunRule = FileRule = omSkip; overwrite = false; return omSkip;
+                    case oaCancel: FHost.RequestTerminate(); overwrite = false; return omSkip;
+                    default: overwrite = false; return omSkip;
+                }
+            }
+        }
+    }
+}
+
+TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
+    TCopyResult r;
+    const int64_t planned = item.Size;
+    const std::wstring source = item.SourceFolder + item.Name;
+    std::wstring target = item.TargetFolder + item.Name;
+    CurrentCopyFrom = source;
+    CurrentCopyTo = target;
+    FileRule = RunRule;
+
+    bool proceed = true;
+    auto failed = [&](int32_t kind, DWORD code, bool concernsSource) {
+        proceed = false;
+        r.FailedKind = kind;
+        r.Code = code ? code : ERROR_GEN_FAILURE;
+        r.ConcernsSource = concernsSource;
+    };
+    // Runs a step until it succeeds, is ignored or is skipped; false when the file is to end.
+    auto step = [&](int32_t kind, bool concernsSource, const std::wstring& file, const std::function<bool()>& call) {
+        for (;;) {
+            if (call()) return true;
+            DWORD code = GetLastError();
+            bool go = true;
+            if (AskCopyError(kind, code, file, go)) continue;
+            if (!go) failed(kind, code, concernsSource);
+            return go;
+        }
+    };
+    auto aborted = [&] {
+        proceed = false;
+        r.Code = ERROR_OPERATION_ABORTED;
+    };
+
+    TFileHandle in;
+    if (!step(1, true, source, [&] {
+            return FFS.Open(in, source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+        }))
+        return r;
+    if (!in.Valid()) {  // an ignored open leaves nothing to copy from
+        failed(1, ERROR_INVALID_HANDLE, true);
+        return r;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    bool haveInfo = false;
+    if (!step(3, true, source, [&] { return haveInfo = FFS.GetInfo(in, info); })) return r;
+    FILETIME creation = info.ftCreationTime, access = info.ftLastAccessTime, write = info.ftLastWriteTime;
+    if (!step(7, true, source, [&] { return FFS.GetTime(in, creation, access, write); })) return r;
+    if (FHost.Terminated()) {
+        aborted();
+        return r;
+    }
+
+    const int64_t size = haveInfo ? InfoSize(info) : planned;
+    Counters.BytesToCopy += size - planned;
+    item.Size = size;
+    Counters.CurrentSize = size;
+    Counters.CurrentDone = 0;
+    FHost.Publish(true);
+    if (!FHost.CheckPause()) {
+        aborted();
+        return r;
+    }
+
+    bool overwrite = false;
+    const DWORD targetAttributes = FFS.GetAttr(target);
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
+        r.Rule = ResolveExistingTarget(item.TargetFolder, item.Name, source, info, overwrite);
+        if (r.Rule == omSkip) return r;
+        target = item.TargetFolder + item.Name;
+        CurrentCopyTo = target;
+    }
+    const bool equalShortcut = ContentCompare && item.ContentEqual && overwrite && size == planned &&
+                               CompareFileTime(&write, &item.ComparedWriteTime) == 0;
+    const bool safe = SafeCopy && !equalShortcut;
+
+    // Attributes taken off the old target are put back when the copy does not replace it.
+    bool targetCleared = false;
+    auto restoreTarget = [&] {
+        if (targetCleared && FFS.GetAttr(target) != INVALID_FILE_ATTRIBUTES) FFS.SetAttr(target, targetAttributes);
+        targetCleared = false;
+    };
+    auto clearTarget = [&] {
+        if (!overwrite || !(targetAttributes & kProtected) || targetCleared) return true;
+        if (!ClearAttributes(target)) {
+            failed(8, GetLastError(), false);
+            return false;
+        }
+        targetCleared = true;
+        return true;
+    };
+
+    if (FHost.Terminated() || !FHost.CheckPause()) {  // looked at before anything is truncated
+        aborted();
+        return r;
+    }
+
+    std::wstring written = target;
+    bool createdWritten = false;  // this copy made or emptied `written`
+    TFileHandle out;
+    if (equalShortcut || !safe) {
+        if (!clearTarget()) return r;
+    }
+    if (equalShortcut) {
+        if (!step(2, false, target, [&] {
+                return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING,
+                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+            })) {
+            restoreTarget();
+            return r;
+        }
+    } else if (safe) {
+        bool opened = step(2, false, target, [&] {
+            for (int i = 0; i < 100; ++i) {
+                written = item.TargetFolder + TempName();
+                if (FFS.Open(out, written, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL))
+                    return true;
+                if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+            }
+            return false;
+        });
+        if (!opened) return r;
+    } else {
+        if (!step(2, false, target, [&] {
+                return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS,
+                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+            })) {
+            restoreTarget();
+            return r;
+        }
+    }
+    if (!out.Valid()) {
+        failed(2, ERROR_INVALID_HANDLE, false);
+        restoreTarget();
+        return r;
+    }
+    createdWritten = !equalShortcut;
+    bool removeWritten = false;
+    bool dataComplete = false;
+
+    if (equalShortcut) {
+        Counters.CurrentDone += size;
+        Counters.BytesCopied += size;
+        dataComplete = true;
+    } else {
+        int zeroCodeFailures = 0;
+        for (;;) {
+            if (FHost.Terminated()) {
+                aborted();
+                break;
+            }
+            DWORD got = 0;
+            if (!FFS.Read(in, FBuffer.data(), kCopyBlock, got)) {
+                DWORD code = GetLastError();
+                if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
+                bool go = true;
+                AskCopyError(4, code, source, go);
+                failed(4, code ? code : ERROR_READ_FAULT, true);
+                break;
+            }
+            if (got == 0) {
+                dataComplete = true;
+                break;
+            }
+            DWORD put = 0;
+            bool writeFailed = false;
+            while (put < got) {
+                DWORD done = 0;
+                if (!FFS.Write(out, FBuffer.data() + put, got - put, done) || done == 0) {
+                    DWORD code = done == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+                    if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
+                    bool go = true;
+                    AskCopyError(5, code, target, go);
+                    failed(5, code, false);
+                    writeFailed = true;
+                    break;
+                }
+                put += done;
+                Counters.CurrentDone += done;
+                Counters.BytesCopied += done;
+            }
+            if (writeFailed) break;
+            FHost.Publish(true);
+            if (!FHost.CheckPause()) {
+                aborted();
+                break;
+            }
+        }
+        if (!dataComplete) removeWritten = true;
+    }
+
+    // Time and attribute steps: with safe copy a skip leaves the old target; without it the
+    // complete new file stays and the failing step is reported.
+    auto lateStep = [&](int32_t kind, bool concernsSource, const std::wstring& file, const std::function<bool()>& call) {
+        if (!proceed) return;
+        if (!step(kind, concernsSource, file, call) && safe) removeWritten = true;
+    };
+    if (!in.Close() && proceed) {
+        DWORD code = GetLastError();
+        bool go = true;
+        AskCopyError(9, code, source, go);  // the handle is gone, so a retry has nothing to redo
+        if (!go) {
+            failed(9, code, true);
+            if (safe) removeWritten = true;
+        }
+    }
+    lateStep(10, false, target, [&] {
+        return FFS.SetTime(out, creation, access, write) || FFS.SetTime(out, write, write, write);
+    });
+    DWORD sourceAttributes = 0;
+    lateStep(12, true, source, [&] {
+        sourceAttributes = FFS.GetAttr(source);
+        return sourceAttributes != INVALID_FILE_ATTRIBUTES;
+    });
+    if (sourceAttributes == INVALID_FILE_ATTRIBUTES) sourceAttributes = 0;
+    lateStep(13, false, target, [&] { return FFS.SetHandleAttr(out, sourceAttributes & kCopiedAttributes); });
+    if (!out.Close() && proceed) {
+        DWORD code = GetLastError();
+        bool go = true;
+        AskCopyError(11, code, target, go);
+        if (!go) {
+            failed(11, code, false);
+            if (safe) removeWritten = true;
+        }
+    }
+
+    auto dropWritten = [&] {
+        if (!createdWritten) return;
+        FFS.SetAttr(written, FILE_ATTRIBUTE_NORMAL);
+        FFS.Delete(written);
+    };
+    if (removeWritten || (safe && !proceed)) {
+        dropWritten();
+        restoreTarget();
+        if (!proceed && r.Code == 0) r.Code = ERROR_OPERATION_ABORTED;
+        return r;
+    }
+    if (safe) {
+        DWORD flags = MOVEFILE_WRITE_THROUGH;
+        if (overwrite) {
+            if (!clearTarget()) {
+                dropWritten();
+                return r;
+            }
+            flags |= MOVEFILE_REPLACE_EXISTING;
+        }
+        if (!FFS.Move(written, target, flags)) {
+            DWORD code = GetLastError();
+            dropWritten();
+            restoreTarget();
+            failed(0, code, false);
+            return r;
+        }
+    }
+    return r;
+}
+
+DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool& skipped) {
+    skipped = false;
+    CurrentDeleteText = path;
+    FHost.Publish(true);
+    if (!FHost.CheckPause() || FHost.Terminated()) return 0;
+    {
+        TFileHandle file;
+        BY_HANDLE_FILE_INFORMATION info;
+        if (FFS.Open(file, path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL) &&
+            FFS.GetInfo(file, info)) {
+            int64_t now = InfoSize(info);
+            Counters.BytesToDelete += now - size;
+            size = now;
+        }
+    }  // closed before the delete
+    DeleteYesOnce[0] = DeleteYesOnce[1] = false;
+    for (;;) {
+        DWORD attributes = FFS.GetAttr(path);
+        if (attributes == INVALID_FILE_ATTRIBUTES) {
+            DWORD code = GetLastError();
+            if (AskDeleteError(21, code, path)) continue;
+            return code;
+        }
+        int cls = ProtectionClass(attributes);
+        if (cls >= 0 && !ProtectedDelete(cls, path)) {
+            skipped = true;
+            return 0;
+        }
+        bool cleared = false;
+        if (attributes & kProtected) {
+            if (!FFS.SetAttr(path, FILE_ATTRIBUTE_NORMAL)) {
+                DWORD code = GetLastError();
+                if (AskDeleteError(22, code, path)) continue;
+                return code;
+            }
+            cleared = true;
+        }
+        const bool recycle = UseRecycleBin && path.size() < 248;
+        if (recycle ? FFS.Recycle(path) : FFS.Delete(path)) return 0;
+        DWORD code = GetLastError();
+        if (cleared) FFS.SetAttr(path, attributes);  // a file that stays keeps its protection
+        if (recycle && code == 0) return 0;
+        if (AskDeleteError(recycle ? 23 : 25, code, path)) continue;
+        return code;
+    }
+}
+
+void TFileOpSteps::CreateFolderChain(const std::wstring& root, const std::wstring& relative,
+                                     const std::wstring& sourceFolder) {
+    bool created = false;
+    DWORD code = 0;
+    for (size_t pos = relative.find(L'\\'); pos != std::wstring::npos; pos = relative.find(L'\\', pos + 1)) {
+        std::wstring folder = root + relative.substr(0, pos + 1);
+        DWORD attributes = FFS.GetAttr(folder);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (FFS.CreateDir(folder)) {
+            created = true;
+            continue;
+        }
+        DWORD last = GetLastError();
+        if (last == ERROR_ALREADY_EXISTS) continue;
+        code = last;
+        break;  // nothing below a missing folder can be made
+    }
+    if (!created && code == 0) return;
+    const std::wstring full = root + relative;
+    if (code != 0) {
+        FHost.LogFull(FormatLang(FTexts.ErrorFolderCreating + L" %s: '%s'", {NowLogTimeText(), SysErrorText(code), full}));
+    } else {
+        FHost.LogFull(FormatLang(FTexts.OkFolderCreating + L" '%s'", {NowLogTimeText(), full}));
+        FolderTimePairs.emplace_back(sourceFolder, full);
+    }
+}

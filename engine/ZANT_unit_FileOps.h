@@ -1,0 +1,278 @@
+// The file operations worker's per-file steps (copy one file, decide about an existing target,
+// delete one file, create a folder chain) over a thin file-system layer, and the progress and
+// question cells that the worker shares with the windows.
+//
+// Every file-system call of the steps goes through TFileSystem, which applies the long-path rule;
+// tests put TFaultyFileSystem in its place to fail a chosen call for a chosen path.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// ---- File-system layer ----
+
+enum class TFsCall : uint8_t {
+    Open, Read, Write, Close, GetInfo, GetTime, SetTime, SetHandleAttr,
+    GetAttr, GetAttrEx, SetAttr, Delete, Move, CreateDir, Recycle
+};
+
+class TFileSystem;
+
+// An open file; closed (through its layer) when it goes out of scope.
+class TFileHandle {
+public:
+    TFileHandle() = default;
+    ~TFileHandle() { Close(); }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
+    HANDLE Handle() const { return FHandle; }
+    const std::wstring& Path() const { return FPath; }
+    // Closes now; false (with the last error set) when the close failed. The handle is gone either way.
+    bool Close();
+
+private:
+    friend class TFileSystem;
+    TFileSystem* FFS = nullptr;
+    HANDLE FHandle = INVALID_HANDLE_VALUE;
+    std::wstring FPath;
+};
+
+// Windows calls by path or by handle. Failures return false (or INVALID_FILE_ATTRIBUTES) with
+// the Windows error code as the thread's last error.
+class TFileSystem {
+public:
+    virtual ~TFileSystem() = default;
+
+    bool Open(TFileHandle& file, const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+              DWORD flags);
+    virtual bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done);
+    virtual bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done);
+    virtual bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info);
+    virtual bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write);
+    // Times and attributes through the open handle: far cheaper than by path under Wine.
+    virtual bool SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,
+                         const FILETIME& write);
+    virtual bool SetHandleAttr(const TFileHandle& file, DWORD attributes);
+    virtual DWORD GetAttr(const std::wstring& path);
+    virtual bool GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data);
+    virtual bool SetAttr(const std::wstring& path, DWORD attributes);
+    virtual bool Delete(const std::wstring& path);
+    virtual bool Move(const std::wstring& from, const std::wstring& to, DWORD flags);
+    virtual bool CreateDir(const std::wstring& path);
+    // To the recycle bin; the file must be gone afterwards.
+    virtual bool Recycle(const std::wstring& path);
+
+protected:
+    virtual HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
+    // Always closes the handle; false when the close reported a failure.
+    virtual bool DoClose(HANDLE handle, const std::wstring& path);
+
+private:
+    friend class TFileHandle;
+};
+
+// The real calls.
+TFileSystem& DefaultFileSystem();
+
+// The real calls, except those that match a planted failure.
+class TFaultyFileSystem : public TFileSystem {
+public:
+    // Calls of `call` whose path holds `pathPart` (ignoring case) fail with `code`: after `pass`
+    // matching calls succeeded, `times` of them (-1: all).
+    void Fail(TFsCall call, const std::wstring& pathPart, DWORD code, int times = -1, int pass = 0);
+    void Clear() { FFaults.clear(); }
+
+    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override;
+    bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) override;
+    bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) override;
+    bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write) override;
+    bool SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,
+                 const FILETIME& write) override;
+    bool SetHandleAttr(const TFileHandle& file, DWORD attributes) override;
+    DWORD GetAttr(const std::wstring& path) override;
+    bool GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) override;
+    bool SetAttr(const std::wstring& path, DWORD attributes) override;
+    bool Delete(const std::wstring& path) override;
+    bool Move(const std::wstring& from, const std::wstring& to, DWORD flags) override;
+    bool CreateDir(const std::wstring& path) override;
+    bool Recycle(const std::wstring& path) override;
+
+protected:
+    HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override;
+    bool DoClose(HANDLE handle, const std::wstring& path) override;
+
+private:
+    struct TFault {
+        TFsCall Call;
+        std::wstring PathPart;  // upper case
+        DWORD Code;
+        int Times;
+        int Pass;
+    };
+    // True (last error set) when this call is to fail.
+    bool Hit(TFsCall call, const std::wstring& path);
+    std::vector<TFault> FFaults;
+};
+
+// ---- Progress and question cells ----
+
+// Lives as long as the process: the worker's publish step and the windows address the same cells.
+class TCopySafeProgress {
+public:
+    virtual ~TCopySafeProgress() = default;
+    // Zeroes the counters and empties the three progress texts; DeleteDirty and the question cells stay.
+    void Reset();
+
+    int32_t FilesToCopy = 0;
+    int64_t BytesToCopy = 0;
+    int32_t FilesCopied = 0;
+    int64_t BytesCopied = 0;
+    int32_t CopyErrors = 0;
+    int64_t CopyErrorBytes = 0;
+    int64_t CurrentDone = 0;
+    int64_t CurrentSize = 0;
+    int32_t FilesToDelete = 0;
+    int64_t BytesToDelete = 0;
+    int32_t FilesDeleted = 0;
+    int64_t BytesDeleted = 0;
+    int32_t DeleteErrors = 0;
+    int64_t DeleteErrorBytes = 0;
+    int32_t DeleteDirty = 0;
+    std::wstring CopyFromText;
+    std::wstring CopyToText;
+    std::wstring CurrentFileText;
+    int32_t QuestionMode = 0;
+    int32_t QuestionError = 0;
+    std::wstring QuestionCaption;
+    std::wstring QuestionText1;
+    std::wstring QuestionText2;
+    std::wstring QuestionText3;
+    std::wstring QuestionText4;
+};
+
+// ---- Per-file steps ----
+
+// Answers of the question dialog (its modal results).
+enum TOpAnswer : int {
+    oaAbort = 2, oaSkipAll = 3, oaAutorename = 4, oaIgnore = 5, oaRetry = 6, oaSkip = 7,
+    oaSkipThisType = 9, oaIgnoreThisType = 10,
+    // the same results under their overwrite-question captions
+    oaCancel = 2, oaAutorenameAll = 3, oaYesAllOlder = 5, oaYes = 6, oaNo = 7, oaNoToAll = 9, oaYesToAll = 10,
+};
+
+enum TOverwriteMode : int32_t { omSkip = 1, omAutoRename = 2, omOverwrite = 3, omAsk = 4 };
+
+// Counters of one run, published into TCopySafeProgress.
+struct TOpCounters {
+    int32_t FilesToCopy = 0, FilesHandled = 0;
+    int64_t BytesToCopy = 0, BytesCopied = 0, CurrentDone = 0, CurrentSize = 0;
+    int32_t FilesToDelete = 0, FilesProcessed = 0;
+    int64_t BytesToDelete = 0, BytesProcessed = 0;
+};
+
+// What the steps need from the worker around them.
+struct TOpHost {
+    // Fills nothing itself: the steps have filled the question cells. lParam 0 copy, 1 delete.
+    std::function<int(int lParam)> Ask;
+    // Publishes the progress; `throttled` publishes only after more than 100 ms.
+    std::function<void(bool throttled)> Publish;
+    // Waits while paused; false when the run is to stop.
+    std::function<bool()> CheckPause;
+    std::function<bool()> Terminated;
+    std::function<void()> RequestTerminate;
+    std::function<void(const std::wstring& line)> LogFull;
+};
+
+// Texts the steps put into questions and log lines (copied from the language table at the start).
+struct TOpTexts {
+    std::wstring FileCopyError = L"File copy error";
+    std::wstring FileDeleteError = L"Error file delete ";
+    std::wstring HiddenSystem = L"has either the attribute HIDDEN or SYSTEM!";
+    std::wstring ReadOnly = L"is READ ONLY!";
+    std::wstring CantDelete = L"Can't delete file!";
+    std::wstring Bytes = L" bytes, ";
+    std::wstring Version = L" version ";
+    std::wstring OkFolderCreating = L"%s - Ok Folder creating:";
+    std::wstring ErrorFolderCreating = L"%s - error Folder creating:";
+};
+
+// One file to copy.
+struct TCopyItem {
+    std::wstring SourceFolder, TargetFolder;  // with trailing backslashes
+    std::wstring Name;                        // out: the name used (auto-rename)
+    int64_t Size = 0;                         // in: from the comparison; out: the size copied
+    FILETIME ComparedWriteTime{};             // last-write time of the compared source record
+    bool ContentEqual = false;                // the plan row marks the contents as equal
+};
+
+struct TCopyResult {
+    DWORD Code = 0;            // 0: copied or skipped by rule
+    int32_t Rule = 0;          // 1 skipped, 2 copied under a new name, else copied
+    bool ConcernsSource = false;
+    int32_t FailedKind = 0;    // the error kind of the failure, 0 when none
+};
+
+// Local date and time in the system's short-date and long-time format.
+std::wstring NowLogTimeText();
+
+class TFileOpSteps {
+public:
+    TFileOpSteps(TFileSystem& fs, TOpHost host, TCopySafeProgress& cells, TOpTexts texts = {});
+
+    // Settings of the run.
+    int32_t RunRule = omAsk;
+    bool SafeCopy = true;
+    bool ContentCompare = false;
+    bool UseRecycleBin = false;
+
+    // Answer memories of one phase.
+    int32_t FileRule = omAsk;
+    bool OnlyIfNewer = false;
+    bool OverwriteYesAll[2] = {false, false};  // [0] hidden/system, [1] read-only
+    bool OverwriteNoAll[2] = {false, false};
+    bool DeleteYesAll[2] = {false, false};
+    bool DeleteNoAll[2] = {false, false};
+    bool DeleteYesOnce[2] = {false, false};
+    bool SkipAllErrors = false;
+    std::vector<DWORD> SkippedCodes;
+    std::vector<std::pair<int32_t, DWORD>> IgnoredErrors;
+    // Clears every answer memory (the phase start presets what it needs afterwards).
+    void ClearAnswers();
+
+    TOpCounters Counters;
+    std::wstring CurrentCopyFrom, CurrentCopyTo, CurrentDeleteText;
+    std::vector<std::pair<std::wstring, std::wstring>> FolderTimePairs;
+
+    TCopyResult CopyOneFile(TCopyItem& item);
+    // out: overwrite; returns the rule applied (1 skipped, 2 new name in `name`, 3 overwrite).
+    int32_t ResolveExistingTarget(const std::wstring& targetFolder, std::wstring& name,
+                                  const std::wstring& sourcePath, const BY_HANDLE_FILE_INFORMATION& source,
+                                  bool& overwrite);
+    // 0 when deleted or declined (skipped := true), else the Windows error code. size in/out.
+    DWORD DeleteOneFile(const std::wstring& path, int64_t& size, bool& skipped);
+    void CreateFolderChain(const std::wstring& root, const std::wstring& relative, const std::wstring& sourceFolder);
+
+private:
+    struct TStep;
+    // The answer to a failing copy step: true retry; otherwise proceed says skip or ignore.
+    bool AskCopyError(int32_t kind, DWORD code, const std::wstring& file, bool& proceed);
+    bool AskDeleteError(int32_t kind, DWORD code, const std::wstring& path);
+    // The protected-target question of class 0 or 1; true to overwrite.
+    bool ProtectedTarget(int cls, const std::wstring& path);
+    int ProtectedDelete(int cls, const std::wstring& path);  // 1 delete, 0 skip
+    std::wstring DetailLine(const std::wstring& path, int64_t size, const FILETIME& write);
+    bool ClearAttributes(const std::wstring& path);
+
+    TFileSystem& FFS;
+    TOpHost FHost;
+    TCopySafeProgress& FCells;
+    TOpTexts FTexts;
+    std::vector<char> FBuffer;
+};
