@@ -246,13 +246,18 @@ TEST(DGridWindow, PictureShowsTheFixedRowLinesAndOwnerDrawnCells) {
         CopyFileW(path.c_str(), target.c_str(), FALSE);
     }
 
-    // The capture draws the grid's client area at the picture's origin.
+    // The picture is the whole window, sunken edge included.
     auto* fh = reinterpret_cast<const BITMAPFILEHEADER*>(bmp.data());
     auto* bi = reinterpret_cast<const BITMAPINFOHEADER*>(bmp.data() + sizeof(BITMAPFILEHEADER));
     const int stride = ((bi->biWidth * 3 + 3) / 4) * 4;
+    POINT origin{0, 0};
+    ClientToScreen(f.grid.Handle(), &origin);
+    RECT wr;
+    GetWindowRect(f.grid.Handle(), &wr);
     auto pixel = [&](int x, int y) {
+        int px = x + origin.x - wr.left, py = y + origin.y - wr.top;
         const auto* p = reinterpret_cast<const BYTE*>(bmp.data() + fh->bfOffBits) +
-                        static_cast<size_t>(bi->biHeight - 1 - y) * stride + x * 3;
+                        static_cast<size_t>(bi->biHeight - 1 - py) * stride + px * 3;
         return RGB(p[2], p[1], p[0]);
     };
     RECT caption = f.grid.CellRect(0, 0), header = f.grid.CellRect(1, 1), row2 = f.grid.CellRect(2, 2),
