@@ -1,0 +1,243 @@
+#include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "engine/ZANT_unit_CmpList.h"
+
+#include <algorithm>
+#include <cmath>
+
+// ---------------------------------------------------------------- attribute and time rules
+
+namespace {
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+}  // namespace
+
+bool ChangeAttrTimesToChange(const TChangeAttrSet& set) {
+    if (!(set.Flags & (caCreated | caModified | caAccessed))) return false;
+    return (set.Flags & caAbsoluteTimes) || set.ShiftDays != 0;
+}
+
+DWORD ChangeAttrNewAttributes(const TChangeAttrSet& set, DWORD old) {
+    const DWORD attr = set.AttrSet | (old & ~set.AttrClear);
+    return attr ? attr : FILE_ATTRIBUTE_NORMAL;
+}
+
+bool ShiftFileTimeLocal(const FILETIME& utc, double days, FILETIME& out) {
+    SYSTEMTIME st, local;
+    if (!FileTimeToSystemTime(&utc, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)) return false;
+    const double shifted = SystemTimeToDateTime(local) + days;
+    if (!std::isfinite(shifted) || !DateTimeToSystemTime(shifted, local) ||
+        !TzSpecificLocalTimeToSystemTime(nullptr, &local, &st) || !SystemTimeToFileTime(&st, &out))
+        return false;
+    // Date-times hold milliseconds: keep the finer part of the old time.
+    const uint64_t rest = Ticks(utc) % 10000;
+    const uint64_t value = Ticks(out) + rest;
+    out.dwLowDateTime = static_cast<DWORD>(value);
+    out.dwHighDateTime = static_cast<DWORD>(value >> 32);
+    return true;
+}
+
+// ---------------------------------------------------------------- the worker
+
+TChangeAttrThread::TChangeAttrThread(TScanData* store, const TChangeAttrSet& set, HWND mainWnd, HWND progressWnd,
+                                     const TChangeAttrCells& cells, std::wstring errorCaption, bool skipAllErrors,
+                                     std::shared_ptr<TJobControl> control)
+    : TThread(std::move(control)),
+      FStore(store),
+      FSet(set),
+      FMainWnd(mainWnd),
+      FProgressWnd(progressWnd),
+      FCells(cells),
+      FCaption(std::move(errorCaption)),
+      FTimes(ChangeAttrTimesToChange(set)),
+      FSkipAll(skipAllErrors) {}
+
+std::wstring TChangeAttrThread::NextFile() {
+    const int32_t count = FStore ? FStore->RowCount() : 0;
+    const bool wantLeft = FSet.Flags & caLeftSide, wantRight = FSet.Flags & caRightSide;
+    auto pathOf = [&](int32_t row, bool left) {
+        std::wstring path = FStore->GetRowFileDirPath(row, left);
+        if (!path.empty() && path.back() != L'\\') path += L'\\';
+        return path + FStore->GetRowFileName(row, left);
+    };
+    while (FRow >= 1 && FRow <= count) {
+        const int32_t row = FRow;
+        if (FStore->GetRowSelected(row)) {
+            if (!FRevisit && wantLeft && FStore->RowHasFile(row, true)) {
+                // The right file of the same row comes on the next call.
+                if (wantRight && FStore->RowHasFile(row, false))
+                    FRevisit = true;
+                else
+                    ++FRow;
+                return pathOf(row, true);
+            }
+            FRevisit = false;
+            if (wantRight && FStore->RowHasFile(row, false)) {
+                ++FRow;
+                return pathOf(row, false);
+            }
+        }
+        FRevisit = false;
+        ++FRow;
+    }
+    FRow = -1;
+    return {};
+}
+
+void TChangeAttrThread::Execute() {
+    FLastPublish = GetTickCount();
+    for (;;) {
+        if (!CheckPause()) return;
+        const std::wstring path = NextFile();
+        if (path.empty()) break;
+        ++FHandled;
+        ChangeOneFile(LongPathName(path));
+        if (GetTickCount() - FLastPublish > 100) {
+            FCurrentText = path;
+            PublishProgress();
+        }
+        if (Terminated()) return;
+    }
+    PublishProgress();
+}
+
+template <class Fn>
+bool TChangeAttrThread::RunStep(uint32_t kind, const std::wstring& path, Fn step) {
+    for (;;) {
+        if (step()) return true;
+        DWORD code = GetLastError();
+        if (code == 0) code = ERROR_GEN_FAILURE;
+        if (AskError(kind, code, path) != caAnswerRetry) return false;
+    }
+}
+
+void TChangeAttrThread::ChangeOneFile(const std::wstring& path) {
+    DWORD old = INVALID_FILE_ATTRIBUTES;
+    bool proceed = RunStep(caeReadAttributes, path, [&] {
+        old = GetAttributes(path);
+        return old != INVALID_FILE_ATTRIBUTES;
+    });
+    if (!proceed) return;
+
+    bool cleared = false;
+    if (FTimes) {
+        // The times are written through FILE_WRITE_ATTRIBUTES, which a read-only file allows on
+        // Windows; the bit is cleared first only for file systems that refuse it.
+        if (old & FILE_ATTRIBUTE_READONLY) {
+            const DWORD without = old & ~FILE_ATTRIBUTE_READONLY;
+            proceed = RunStep(caeClearAttributes, path,
+                              [&] { return SetAttributes(path, without ? without : FILE_ATTRIBUTE_NORMAL); });
+            cleared = proceed;
+        }
+        HANDLE file = INVALID_HANDLE_VALUE;
+        if (proceed)
+            proceed = RunStep(caeOpenFile, path, [&] {
+                file = OpenForTimes(path);
+                return file != INVALID_HANDLE_VALUE;
+            });
+        FILETIME times[3]{};  // created, accessed, written
+        if (proceed)
+            proceed = RunStep(caeReadTimes, path, [&] { return GetTimes(file, times[0], times[1], times[2]); });
+        if (proceed)
+            proceed = RunStep(caeWriteTimes, path, [&] {
+                FILETIME next[3];
+                if (!NewTimes(times, next)) {
+                    SetLastError(ERROR_INVALID_TIME);
+                    return false;
+                }
+                return SetTimes(file, next[0], next[1], next[2]) != FALSE;
+            });
+        if (file != INVALID_HANDLE_VALUE && !RunStep(caeCloseFile, path, [&] { return CloseFile(file); }))
+            proceed = false;
+        // A file that does not go on keeps the attributes it had.
+        if (!proceed) {
+            if (cleared) SetAttributes(path, old);
+            return;
+        }
+    }
+    RunStep(caeSetAttributes, path, [&] { return SetAttributes(path, ChangeAttrNewAttributes(FSet, old)); });
+}
+
+bool TChangeAttrThread::NewTimes(const FILETIME (&old)[3], FILETIME (&out)[3]) const {
+    const uint32_t bits[3] = {caCreated, caAccessed, caModified};
+    const FILETIME absolute[3] = {FSet.Created, FSet.Accessed, FSet.Modified};
+    for (int k = 0; k < 3; ++k) {
+        out[k] = old[k];
+        if (!(FSet.Flags & bits[k])) continue;
+        if (FSet.Flags & caAbsoluteTimes)
+            out[k] = absolute[k];
+        else if (!ShiftFileTimeLocal(old[k], FSet.ShiftDays, out[k]))
+            return false;
+    }
+    return true;
+}
+
+int TChangeAttrThread::AskError(uint32_t kind, DWORD code, const std::wstring& path) {
+    if (FSkipAll) return caAnswerSkip;
+    if (std::find(FSkippedCodes.begin(), FSkippedCodes.end(), code) != FSkippedCodes.end()) return caAnswerSkip;
+    int answer = caAnswerSkip;
+    Synchronize([&] {
+        FCurrentText = path;
+        PublishProgress();
+        if (FCells.QuestionMode) *FCells.QuestionMode = 3;
+        if (FCells.QuestionError) *FCells.QuestionError = kind;
+        if (FCells.QuestionCaption) *FCells.QuestionCaption = FCaption + std::to_wstring(kind);
+        if (FCells.QuestionText1) *FCells.QuestionText1 = path;
+        if (FCells.QuestionText3) *FCells.QuestionText3 = SysErrorText(code);
+        answer = static_cast<int>(SendMessageW(FMainWnd, kChangeAttrMessage, CHANGEATTR_QUESTION, 0));
+    });
+    switch (answer) {
+        case caAnswerRetry:
+            return caAnswerRetry;
+        case caAnswerAbort:
+            Terminate();
+            break;
+        case caAnswerSkipAll:
+            FSkipAll = true;
+            break;
+        case caAnswerSkipCode:
+            FSkippedCodes.push_back(code);
+            break;
+        default:
+            // Skip, and any answer the dialog does not give (no main window): the file is passed.
+            break;
+    }
+    return caAnswerSkip;
+}
+
+void TChangeAttrThread::PublishProgress() {
+    FLastPublish = GetTickCount();
+    Synchronize([&] {
+        if (FCells.CurrentFileText) *FCells.CurrentFileText = FCurrentText;
+        if (FCells.CurrentDone) *FCells.CurrentDone = FHandled;
+        if (FCells.CurrentSize) *FCells.CurrentSize = FSet.FileCount;
+        if (FCells.FilesToDelete) *FCells.FilesToDelete = FSet.FileCount;
+        if (FCells.FilesDeleted) *FCells.FilesDeleted = FHandled;
+        if (FProgressWnd && FProgressWnd != reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)))
+            PostMessageW(FProgressWnd, kChangeAttrMessage, CHANGEATTR_PROGRESS, 2);
+    });
+}
+
+// ---------------------------------------------------------------- file-system calls
+
+DWORD TChangeAttrThread::GetAttributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+BOOL TChangeAttrThread::SetAttributes(const std::wstring& path, DWORD attributes) {
+    return SetFileAttributesW(path.c_str(), attributes);
+}
+
+HANDLE TChangeAttrThread::OpenForTimes(const std::wstring& path) {
+    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+BOOL TChangeAttrThread::GetTimes(HANDLE file, FILETIME& created, FILETIME& accessed, FILETIME& written) {
+    return GetFileTime(file, &created, &accessed, &written);
+}
+
+BOOL TChangeAttrThread::SetTimes(HANDLE file, const FILETIME& created, const FILETIME& accessed,
+                                 const FILETIME& written) {
+    return SetFileTime(file, &created, &accessed, &written);
+}
+
+BOOL TChangeAttrThread::CloseFile(HANDLE file) { return CloseHandle(file); }

@@ -1,0 +1,451 @@
+// The attribute-change worker on real files: new attributes, absolute and shifted times, the
+// answers to a failing step, and the order of the files of a row.
+#include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
+
+#include "tests/common/TestSupport.h"
+#include "tests/engine/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <mutex>
+
+namespace {
+
+uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
+FILETIME Ft(uint64_t v) { return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)}; }
+
+enum TCall { clGetAttr, clSetAttr, clOpen, clGetTimes, clSetTimes, clClose };
+
+// The worker with its file-system calls recorded, and chosen calls failing for a chosen file.
+class TTestWorker : public TChangeAttrThread {
+public:
+    using TChangeAttrThread::TChangeAttrThread;
+    // Handles whose close was made to fail are closed here, so the scratch folder can go.
+    ~TTestWorker() override {
+        StopAndWait();
+        for (auto& h : FOpen) CloseHandle(h.first);
+    }
+
+    struct TFault {
+        DWORD Code;
+        int Times;  // failures left; negative: always
+    };
+    // Fails the call for the file of that name.
+    void Fail(TCall call, const std::wstring& name, DWORD code, int times = -1) { Faults[{call, name}] = {code, times}; }
+
+    std::mutex Lock;
+    std::map<std::pair<TCall, std::wstring>, TFault> Faults;
+    std::vector<std::pair<TCall, std::wstring>> Calls;
+    std::vector<DWORD> SetValues;  // attributes given to SetAttributes, in order
+    std::vector<std::array<uint64_t, 3>> TimesSet;  // created, accessed, written given to SetTimes
+
+protected:
+    DWORD GetAttributes(const std::wstring& path) override {
+        return Failing(clGetAttr, path) ? INVALID_FILE_ATTRIBUTES : TChangeAttrThread::GetAttributes(path);
+    }
+    BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
+        if (Failing(clSetAttr, path)) return FALSE;
+        std::lock_guard<std::mutex> g(Lock);
+        SetValues.push_back(attributes);
+        return TChangeAttrThread::SetAttributes(path, attributes);
+    }
+    HANDLE OpenForTimes(const std::wstring& path) override {
+        if (Failing(clOpen, path)) return INVALID_HANDLE_VALUE;
+        HANDLE h = TChangeAttrThread::OpenForTimes(path);
+        std::lock_guard<std::mutex> g(Lock);
+        FOpen[h] = path;
+        return h;
+    }
+    BOOL GetTimes(HANDLE f, FILETIME& c, FILETIME& a, FILETIME& w) override {
+        return !Failing(clGetTimes, PathOf(f)) && TChangeAttrThread::GetTimes(f, c, a, w);
+    }
+    BOOL SetTimes(HANDLE f, const FILETIME& c, const FILETIME& a, const FILETIME& w) override {
+        if (Failing(clSetTimes, PathOf(f))) return FALSE;
+        std::lock_guard<std::mutex> g(Lock);
+        TimesSet.push_back({Ticks(c), Ticks(a), Ticks(w)});
+        return TChangeAttrThread::SetTimes(f, c, a, w);
+    }
+    BOOL CloseFile(HANDLE f) override {
+        if (Failing(clClose, PathOf(f))) return FALSE;
+        std::lock_guard<std::mutex> g(Lock);
+        FOpen.erase(f);
+        return TChangeAttrThread::CloseFile(f);
+    }
+
+private:
+    std::wstring PathOf(HANDLE f) {
+        std::lock_guard<std::mutex> g(Lock);
+        return FOpen[f];
+    }
+    bool Failing(TCall call, const std::wstring& path) {
+        const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
+        std::lock_guard<std::mutex> g(Lock);
+        Calls.push_back({call, path});
+        auto it = Faults.find({call, name});
+        if (it == Faults.end() || it->second.Times == 0) return false;
+        if (it->second.Times > 0) --it->second.Times;
+        SetLastError(it->second.Code);
+        return true;
+    }
+    std::map<HANDLE, std::wstring> FOpen;
+};
+
+// A main window that answers the worker's questions from a list (then Skip) and keeps what the
+// question cells held.
+class TAnswerWindow {
+public:
+    TAnswerWindow() {
+        InitMainThreadSync();
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
+        wc.lpfnWndProc = Proc;
+        wc.hInstance = GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"ZantChangeAttrAnswers";
+        RegisterClassExW(&wc);
+        Wnd = CreateWindowExW(0, wc.lpszClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+        SetWindowLongPtrW(Wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~TAnswerWindow() { DestroyWindow(Wnd); }
+
+    TChangeAttrCells Cells() {
+        return {&CurrentFileText, &CurrentDone, &CurrentSize, &FilesToDelete, &FilesDeleted,
+                &QuestionMode,    &QuestionError, &QuestionCaption, &QuestionText1, &QuestionText3};
+    }
+
+    HWND Wnd;
+    std::vector<int> Answers;
+    struct TQuestion {
+        uint32_t Mode, Kind;
+        std::wstring Caption, File, Detail;
+    };
+    std::vector<TQuestion> Questions;
+    int Progress = 0;
+    std::wstring CurrentFileText, QuestionCaption, QuestionText1, QuestionText3;
+    uint64_t CurrentDone = 0, CurrentSize = 0;
+    uint32_t FilesToDelete = 0, FilesDeleted = 0, QuestionMode = 0, QuestionError = 0;
+
+private:
+    static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+        auto* self = reinterpret_cast<TAnswerWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
+        if (self && msg == kChangeAttrMessage && wp == CHANGEATTR_QUESTION) {
+            self->Questions.push_back(
+                {self->QuestionMode, self->QuestionError, self->QuestionCaption, self->QuestionText1, self->QuestionText3});
+            const size_t n = self->Questions.size();
+            return n <= self->Answers.size() ? self->Answers[n - 1] : caAnswerSkip;
+        }
+        if (self && msg == kChangeAttrMessage && wp == CHANGEATTR_PROGRESS && lp == 2) {
+            ++self->Progress;
+            return 0;
+        }
+        return DefWindowProcW(wnd, msg, wp, lp);
+    }
+};
+
+struct TFileSpec {
+    std::wstring Name;
+    bool Left, Right;
+    DWORD Attr;
+};
+
+// Real files in L\ and R\ of a scratch folder, in one store with every file row selected.
+class TAttrFixture {
+public:
+    explicit TAttrFixture(const std::vector<TFileSpec>& files) {
+        TStoreBuilder b(Store);
+        const int l = b.Root(0, 0, Dir / L"L\\"), r = b.Root(0, 1, Dir / L"R\\");
+        for (const TFileSpec& f : files)
+            for (int side = 0; side < 2; ++side) {
+                if (!(side ? f.Right : f.Left)) continue;
+                const std::wstring path = Path(side == 0, f.Name);
+                EXPECT_TRUE(WriteTestFile(path, "data"));
+                EXPECT_TRUE(SetFileAttributesW(path.c_str(), f.Attr));
+                b.File(side ? r : l, f.Name, 4);
+            }
+        EXPECT_TRUE(b.Finish());
+        EXPECT_EQ(TRowsCall{}.Run(Store), 0u);
+        for (int32_t row = 1; row <= Store.RowCount(); ++row)
+            if (!Store.IsFolderRow(row)) Store.SetRowSelected(row, true);
+    }
+
+    std::wstring Path(bool left, const std::wstring& name) const { return Dir / ((left ? L"L\\" : L"R\\") + name); }
+    DWORD Attr(bool left, const std::wstring& name) const { return GetFileAttributesW(Path(left, name).c_str()); }
+    // Created, accessed, written.
+    std::array<uint64_t, 3> Times(bool left, const std::wstring& name) const {
+        std::array<uint64_t, 3> out{};
+        HANDLE h = CreateFileW(Path(left, name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        FILETIME t[3]{};
+        if (h != INVALID_HANDLE_VALUE) {
+            GetFileTime(h, &t[0], &t[1], &t[2]);
+            CloseHandle(h);
+        }
+        for (int k = 0; k < 3; ++k) out[k] = Ticks(t[k]);
+        return out;
+    }
+    void SetTimes(bool left, const std::wstring& name, uint64_t c, uint64_t a, uint64_t w) {
+        HANDLE h = CreateFileW(Path(left, name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        FILETIME t[3] = {Ft(c), Ft(a), Ft(w)};
+        EXPECT_TRUE(SetFileTime(h, &t[0], &t[1], &t[2]));
+        CloseHandle(h);
+    }
+
+    // Runs the worker to its end, answering its questions.
+    std::unique_ptr<TTestWorker> MakeWorker(const TChangeAttrSet& set, bool skipAll = false) {
+        return std::make_unique<TTestWorker>(&Store, set, Answers.Wnd, Answers.Wnd, Answers.Cells(),
+                                             L"Error \u0441hange file attributes/datetime ", skipAll);
+    }
+    static void Run(TTestWorker& w) {
+        ASSERT_TRUE(w.Resume());
+        w.WaitFor();
+        PumpWaitingMessages();
+    }
+
+    TTempDir Dir{L"attr"};
+    TScanData Store;
+    TAnswerWindow Answers;
+};
+
+// Wine reports every file with the archive bit: the worker's own value is checked for it (and
+// for FILE_ATTRIBUTE_NORMAL), the file for the other three.
+DWORD WithoutArchive(DWORD attr) {
+    return attr & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+}
+
+constexpr DWORD A = FILE_ATTRIBUTE_ARCHIVE, R = FILE_ATTRIBUTE_READONLY, H = FILE_ATTRIBUTE_HIDDEN,
+                S = FILE_ATTRIBUTE_SYSTEM;
+
+TEST(ChangeAttr, NewAttributesFromTheSetAndClearMasks) {
+    struct TCase {
+        DWORD Old, Set, Clear, Expected;
+    } cases[] = {
+        {A | H, R, A, R | H},
+        {A | R | H | S, 0, A | R | H | S, FILE_ATTRIBUTE_NORMAL},
+        {A, S | H, 0, A | S | H},
+        {A | R, R, R, A | R},  // a bit both set and cleared is set
+    };
+    for (const TCase& c : cases) {
+        TAttrFixture f({{L"a.txt", true, false, c.Old}});
+        TChangeAttrSet set;
+        set.Flags = caLeftSide;
+        set.AttrSet = c.Set;
+        set.AttrClear = c.Clear;
+        set.FileCount = 1;
+        auto w = f.MakeWorker(set);
+        TAttrFixture::Run(*w);
+        EXPECT_EQ(w->SetValues, std::vector<DWORD>{c.Expected}) << c.Old << " set " << c.Set << " clear " << c.Clear;
+        EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), WithoutArchive(c.Expected));
+        EXPECT_TRUE(f.Answers.Questions.empty());
+        EXPECT_EQ(f.Answers.FilesDeleted, 1u);
+        EXPECT_EQ(f.Answers.FilesToDelete, 1u);
+        EXPECT_GE(f.Answers.Progress, 1);
+    }
+}
+
+TEST(ChangeAttr, NoTimeToChangeOpensNoFile) {
+    struct TCase {
+        uint32_t Flags;
+        double Shift;
+    } cases[] = {
+        {caLeftSide | caModified | caShiftTimes, 0},     // a shift of 0
+        {caLeftSide | caAbsoluteTimes, 0},               // absolute, but no time chosen
+        {caLeftSide | caShiftTimes, 2.0},                // a shift, but no time chosen
+    };
+    for (const TCase& c : cases) {
+        TAttrFixture f({{L"a.txt", true, false, A | R}});
+        f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime + kHour, kBaseTime + 2 * kHour);
+        TChangeAttrSet set;
+        set.Flags = c.Flags;
+        set.ShiftDays = c.Shift;
+        set.AttrClear = A;
+        auto w = f.MakeWorker(set);
+        TAttrFixture::Run(*w);
+        for (auto& call : w->Calls) EXPECT_NE(call.first, clOpen);
+        EXPECT_EQ(w->SetValues, std::vector<DWORD>{R});
+        EXPECT_EQ(f.Times(true, L"a.txt")[1], kBaseTime + kHour);
+        EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime + 2 * kHour);
+    }
+}
+
+TEST(ChangeAttr, AbsoluteAndShiftedTimes) {
+    // Tests run with TZ=UTC. The old times carry a part finer than a millisecond. Wine keeps no
+    // creation time of its own: the created time is checked as the worker wrote it.
+    const uint64_t a0 = kBaseTime + kHour + 89, w0 = kBaseTime + 2 * kHour + 4321;
+    const uint64_t day = 24 * kHour, absC = kBaseTime + 100 * day, absA = kBaseTime + 101 * day,
+                   absW = kBaseTime + 102 * day;
+    struct TCase {
+        const char* What;
+        uint32_t Flags;
+        double Shift;
+        bool CreatedAbsolute;
+        int64_t CreatedShift;  // from the old created time, when not absolute
+        uint64_t Accessed, Written;
+    } cases[] = {
+        {"absolute, all three", caCreated | caModified | caAccessed | caAbsoluteTimes, 5, true, 0, absA, absW},
+        {"absolute, modified only", caModified | caAbsoluteTimes, 0, false, 0, a0, absW},
+        {"shift by a day and a half, created and modified", caCreated | caModified | caShiftTimes, 1.5, false,
+         36 * int64_t(kHour), a0, w0 + 36 * kHour},
+        {"shift back by six hours, accessed", caAccessed | caShiftTimes, -0.25, false, 0, a0 - 6 * kHour, w0},
+    };
+    for (const TCase& c : cases) {
+        // A read-only file gets its times and stays read-only.
+        TAttrFixture f({{L"a.txt", true, false, A | R}});
+        f.SetTimes(true, L"a.txt", kBaseTime + 1234567, a0, w0);
+        const uint64_t c0 = f.Times(true, L"a.txt")[0];
+        TChangeAttrSet set;
+        set.Flags = caLeftSide | c.Flags;
+        set.ShiftDays = c.Shift;
+        set.Created = Ft(absC);
+        set.Accessed = Ft(absA);
+        set.Modified = Ft(absW);
+        auto w = f.MakeWorker(set);
+        TAttrFixture::Run(*w);
+        ASSERT_EQ(w->TimesSet.size(), 1u) << c.What;
+        EXPECT_EQ(w->TimesSet[0][0], c.CreatedAbsolute ? absC : c0 + c.CreatedShift) << c.What;
+        EXPECT_EQ(w->TimesSet[0][1], c.Accessed) << c.What;
+        EXPECT_EQ(w->TimesSet[0][2], c.Written) << c.What;
+        EXPECT_EQ(f.Times(true, L"a.txt")[1], c.Accessed) << c.What;
+        EXPECT_EQ(f.Times(true, L"a.txt")[2], c.Written) << c.What;
+        EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), R) << c.What;
+        EXPECT_EQ(w->SetValues.back(), A | R) << c.What;
+        EXPECT_TRUE(f.Answers.Questions.empty()) << c.What;
+    }
+}
+
+TEST(ChangeAttr, AShiftOutOfRangeFailsTheTimeStep) {
+    TAttrFixture f({{L"a.txt", true, false, A | R}});
+    f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime, kBaseTime);
+    TChangeAttrSet set;
+    set.Flags = caLeftSide | caModified | caShiftTimes;
+    set.ShiftDays = 1e7;  // past the year 9999
+    set.AttrClear = A;
+    auto w = f.MakeWorker(set);
+    TAttrFixture::Run(*w);
+    ASSERT_EQ(f.Answers.Questions.size(), 1u);
+    EXPECT_EQ(f.Answers.Questions[0].Kind, caeWriteTimes);
+    // Skipped: the old times and the old attributes stay, read-only included.
+    EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime);
+    EXPECT_EQ(f.Attr(true, L"a.txt"), A | R);
+}
+
+TEST(ChangeAttr, AnswersToAFailingStep) {
+    // a.txt and b.txt (both read-only, so the time steps clear that bit first) fail the same step
+    // with the same code; c.txt does not fail.
+    struct TCase {
+        const char* What;
+        TCall Call;
+        uint32_t Kind;
+        int Answer;
+        int Times;  // failures of a.txt
+        size_t Questions;
+        bool AChanged, CHandled;
+        bool ATimeChanged = AChanged;
+    } cases[] = {
+        {"retry", clOpen, caeOpenFile, caAnswerRetry, 1, 2, true, true},
+        {"skip", clOpen, caeOpenFile, caAnswerSkip, -1, 2, false, true},
+        {"skip all", clOpen, caeOpenFile, caAnswerSkipAll, -1, 1, false, true},
+        {"skip this code", clOpen, caeOpenFile, caAnswerSkipCode, -1, 1, false, true},
+        {"abort", clOpen, caeOpenFile, caAnswerAbort, -1, 1, false, false},
+        {"skip reading attributes", clGetAttr, caeReadAttributes, caAnswerSkip, -1, 2, false, true},
+        {"skip reading times", clGetTimes, caeReadTimes, caAnswerSkip, -1, 2, false, true},
+        {"skip writing times", clSetTimes, caeWriteTimes, caAnswerSkip, -1, 2, false, true},
+        // The times are written before the close fails: they stay, the attributes go back.
+        {"skip closing", clClose, caeCloseFile, caAnswerSkip, -1, 2, false, true, true},
+        {"retry closing", clClose, caeCloseFile, caAnswerRetry, 1, 2, true, true},
+    };
+    for (const TCase& c : cases) {
+        TAttrFixture f({{L"a.txt", true, false, A | R}, {L"b.txt", true, false, A | R}, {L"c.txt", true, false, A | R}});
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) f.SetTimes(true, n, kBaseTime, kBaseTime, kBaseTime);
+        TChangeAttrSet set;
+        set.Flags = caLeftSide | caModified | caAbsoluteTimes;
+        set.Modified = Ft(kBaseTime + kHour);
+        set.AttrSet = H;
+        set.FileCount = 3;
+        auto w = f.MakeWorker(set);
+        w->Fail(c.Call, L"a.txt", ERROR_ACCESS_DENIED, c.Times);
+        // The "retry" cases let b.txt fail with another code, so it asks once more.
+        w->Fail(c.Call, L"b.txt", c.Answer == caAnswerRetry ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED, 1);
+        if (c.Answer == caAnswerRetry) f.Answers.Answers = {caAnswerRetry, caAnswerSkip};
+        else f.Answers.Answers = {c.Answer, caAnswerSkip};
+        TAttrFixture::Run(*w);
+
+        ASSERT_EQ(f.Answers.Questions.size(), c.Questions) << c.What;
+        const auto& q = f.Answers.Questions[0];
+        EXPECT_EQ(q.Mode, 3u) << c.What;
+        EXPECT_EQ(q.Kind, c.Kind) << c.What;
+        EXPECT_EQ(q.Caption, L"Error \u0441hange file attributes/datetime " + std::to_wstring(c.Kind)) << c.What;
+        EXPECT_EQ(q.File, f.Path(true, L"a.txt")) << c.What;
+        EXPECT_EQ(q.Detail, SysErrorText(ERROR_ACCESS_DENIED)) << c.What;
+        // A file that does not go on keeps its times and its attributes, read-only included.
+        const uint64_t aTime = f.Times(true, L"a.txt")[2];
+        EXPECT_EQ(aTime, c.ATimeChanged ? kBaseTime + kHour : kBaseTime) << c.What;
+        EXPECT_EQ(f.Attr(true, L"a.txt"), c.AChanged ? A | R | H : A | R) << c.What;
+        EXPECT_EQ(f.Attr(true, L"c.txt"), c.CHandled ? A | R | H : A | R) << c.What;
+        EXPECT_EQ(w->FilesHandled(), c.CHandled ? 3u : 1u) << c.What;
+    }
+}
+
+TEST(ChangeAttr, SettingTheNewAttributesFails) {
+    // The last step fails once for a.txt: Skip leaves the file with the times it got.
+    TAttrFixture f({{L"a.txt", true, false, A}});
+    f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime, kBaseTime);
+    TChangeAttrSet set;
+    set.Flags = caLeftSide | caModified | caAbsoluteTimes;
+    set.Modified = Ft(kBaseTime + kHour);
+    set.AttrSet = H;
+    auto w = f.MakeWorker(set);
+    w->Fail(clSetAttr, L"a.txt", ERROR_ACCESS_DENIED, 1);
+    TAttrFixture::Run(*w);
+    ASSERT_EQ(f.Answers.Questions.size(), 1u);
+    EXPECT_EQ(f.Answers.Questions[0].Kind, caeSetAttributes);
+    EXPECT_EQ(f.Attr(true, L"a.txt"), A);
+    EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime + kHour);
+}
+
+TEST(ChangeAttr, SkipAllErrorsFromTheStartAsksNothing) {
+    TAttrFixture f({{L"a.txt", true, false, A}, {L"b.txt", true, false, A}});
+    TChangeAttrSet set;
+    set.Flags = caLeftSide;
+    set.AttrSet = R;
+    auto w = f.MakeWorker(set, true);
+    w->Fail(clSetAttr, L"a.txt", ERROR_ACCESS_DENIED);
+    TAttrFixture::Run(*w);
+    EXPECT_TRUE(f.Answers.Questions.empty());
+    EXPECT_EQ(f.Attr(true, L"a.txt"), A);
+    EXPECT_EQ(f.Attr(true, L"b.txt"), A | R);
+}
+
+TEST(ChangeAttr, FilesOfTheChosenSidesInRowOrder) {
+    // a.txt on both sides, b.txt left only, c.txt right only; d.txt on both sides not selected.
+    struct TCase {
+        uint32_t Sides;
+        std::vector<std::wstring> Expected;  // L or R, then the name
+    } cases[] = {
+        {caLeftSide | caRightSide, {L"La.txt", L"Ra.txt", L"Lb.txt", L"Rc.txt"}},
+        {caLeftSide, {L"La.txt", L"Lb.txt"}},
+        {caRightSide, {L"Ra.txt", L"Rc.txt"}},
+    };
+    for (const TCase& c : cases) {
+        TAttrFixture f({{L"a.txt", true, true, A}, {L"b.txt", true, false, A}, {L"c.txt", false, true, A},
+                        {L"d.txt", true, true, A}});
+        f.Store.SetRowSelected(RowOf(f.Store, L"d.txt"), false);
+        TChangeAttrSet set;
+        set.Flags = c.Sides;
+        set.AttrClear = A;
+        auto w = f.MakeWorker(set);
+        TAttrFixture::Run(*w);
+        std::vector<std::wstring> got;
+        for (auto& call : w->Calls)
+            if (call.first == clGetAttr) {
+                const bool left = call.second.find(L"\\L\\") != std::wstring::npos;
+                got.push_back((left ? L"L" : L"R") + call.second.substr(call.second.find_last_of(L'\\') + 1));
+            }
+        EXPECT_EQ(got, c.Expected);
+        EXPECT_EQ(w->FilesHandled(), c.Expected.size());
+        EXPECT_EQ(f.Attr(true, L"d.txt"), A);
+    }
+}
+
+}  // namespace
