@@ -184,7 +184,8 @@ int TChangeAttrThread::AskError(uint32_t kind, DWORD code, const std::wstring& p
         if (FCells.QuestionCaption) *FCells.QuestionCaption = FCaption + std::to_wstring(kind);
         if (FCells.QuestionText1) *FCells.QuestionText1 = path;
         if (FCells.QuestionText3) *FCells.QuestionText3 = SysErrorText(code);
-        answer = static_cast<int>(SendMessageW(FMainWnd, kChangeAttrMessage, CHANGEATTR_QUESTION, 0));
+        if (FMainWnd && FMainWnd != NoWindow)
+            answer = static_cast<int>(SendMessageW(FMainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_QUESTION, 0));
     });
     switch (answer) {
         case caAnswerRetry:
@@ -213,8 +214,8 @@ void TChangeAttrThread::PublishProgress() {
         if (FCells.CurrentSize) *FCells.CurrentSize = FSet.FileCount;
         if (FCells.FilesToDelete) *FCells.FilesToDelete = FSet.FileCount;
         if (FCells.FilesDeleted) *FCells.FilesDeleted = FHandled;
-        if (FProgressWnd && FProgressWnd != reinterpret_cast<HWND>(static_cast<INT_PTR>(-1)))
-            PostMessageW(FProgressWnd, kChangeAttrMessage, CHANGEATTR_PROGRESS, 2);
+        if (FProgressWnd && FProgressWnd != NoWindow)
+            PostMessageW(FProgressWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_PROGRESS, 2);
     });
 }
 

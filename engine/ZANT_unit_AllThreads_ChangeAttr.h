@@ -6,6 +6,7 @@
 #include "base/BKM_unit_Thread.h"
 #include "core/ZANT_unit_Constants.h"
 #include "core/ZANT_unit_Language.h"
+#include "engine/ZANT_unit_Messages.h"
 
 #include <windows.h>
 
@@ -16,8 +17,7 @@
 
 class TScanData;
 
-// Message of the attribute job and its wParam codes.
-constexpr UINT kChangeAttrMessage = 0x0432;
+// wParam codes of WM_ZANT_CHANGEATTR besides the end message.
 enum : WPARAM {
     CHANGEATTR_PROGRESS = 1,   // posted to the progress window, lParam 2
     CHANGEATTR_QUESTION = 20,  // sent to the main window; the result is the answer

@@ -102,12 +102,56 @@ void TDoRun::AbortContent() {
     if (TJobControl* c = ContentControl()) c->Stop();
 }
 
+// ---------------------------------------------------------------- attribute job
+
+bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set,
+                             const TChangeAttrCells& cells, bool confirmErrors) {
+    if (ChangeAttrSlot.Set()) return false;
+    if (ScanSlot.Set() || ContentSlot.Set()) return false;
+    ChangeAttrBusy = true;
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    auto worker = std::make_unique<TChangeAttrThread>(ScanData.get(), set, mainWnd, progressWnd, cells,
+                                                      Lang(TLang::s_ErrChangeAttr), !confirmErrors, control);
+    auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_FINISHED, 0,
+                                       L"TChangeAttrThread");
+    watcher->RetryMs = 0;
+    ChangeAttrSlot = {control, state};
+    if (!watcher->Resume()) {
+        delete watcher;
+        ChangeAttrSlot.Clear();
+        ChangeAttrBusy = false;
+        return false;
+    }
+    return true;
+}
+
+void TDoRun::ChangeAttrFinished() {
+    if (ChangeAttrSlot.Running()) return;
+    ChangeAttrSlot.Clear();
+    ChangeAttrBusy = false;
+}
+
+void TDoRun::PauseChangeAttr() {
+    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Pause();
+}
+
+void TDoRun::ResumeChangeAttr() {
+    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Resume();
+}
+
+void TDoRun::AbortChangeAttr() {
+    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Stop();
+}
+
+// ---------------------------------------------------------------- shared
+
 bool TDoRun::IsBusy() const {
     return ScanBusy || OperationBusy || ChangeAttrBusy || (OtherJobsBusy && OtherJobsBusy());
 }
 
 void TDoRun::StopAll() {
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot}) {
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &ChangeAttrSlot}) {
         if (!slot->Set()) continue;
         slot->Control->Stop();
         while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);

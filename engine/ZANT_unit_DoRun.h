@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/ZANT_unit_AllThreads.h"
+#include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
 #include "engine/ZANT_unit_CmpList.h"
 
 #include <functional>
@@ -55,6 +56,18 @@ public:
     // -- operation and attribute jobs
     bool OperationBusy = false;
     bool ChangeAttrBusy = false;
+
+    // -- attribute job
+    TJobSlot ChangeAttrSlot;
+    // Refused (false) while an attribute job occupies its slot, and while a scan or content job
+    // may replace the store. The set is copied; the worker writes the cells on the main thread.
+    // confirmErrors off: every failure is skipped without a question.
+    bool StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, const TChangeAttrCells& cells,
+                         bool confirmErrors);
+    void ChangeAttrFinished();
+    void PauseChangeAttr();
+    void ResumeChangeAttr();
+    void AbortChangeAttr();
 
     // -- shared
     // Jobs outside the engine that read the store (the report writer, the disk-usage scan).

@@ -1,12 +1,15 @@
 // The attribute-change worker on real files: new attributes, absolute and shifted times, the
 // answers to a failing step, and the order of the files of a row.
 #include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
+#include "engine/ZANT_unit_DoRun.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/engine/JobTestSupport.h"
 #include "tests/engine/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <mutex>
 
@@ -115,6 +118,9 @@ public:
 
     HWND Wnd;
     std::vector<int> Answers;
+    // When set, gives every answer in place of the list.
+    std::function<int()> OnQuestion;
+    int Finished = 0;
     struct TQuestion {
         uint32_t Mode, Kind;
         std::wstring Caption, File, Detail;
@@ -128,13 +134,18 @@ public:
 private:
     static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* self = reinterpret_cast<TAnswerWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-        if (self && msg == kChangeAttrMessage && wp == CHANGEATTR_QUESTION) {
+        if (self && msg == WM_ZANT_CHANGEATTR && wp == CHANGEATTR_QUESTION) {
             self->Questions.push_back(
                 {self->QuestionMode, self->QuestionError, self->QuestionCaption, self->QuestionText1, self->QuestionText3});
+            if (self->OnQuestion) return self->OnQuestion();
             const size_t n = self->Questions.size();
             return n <= self->Answers.size() ? self->Answers[n - 1] : caAnswerSkip;
         }
-        if (self && msg == kChangeAttrMessage && wp == CHANGEATTR_PROGRESS && lp == 2) {
+        if (self && msg == WM_ZANT_CHANGEATTR && wp == CHANGEATTR_FINISHED && lp == 0) {
+            ++self->Finished;
+            return 0;
+        }
+        if (self && msg == WM_ZANT_CHANGEATTR && wp == CHANGEATTR_PROGRESS && lp == 2) {
             ++self->Progress;
             return 0;
         }
@@ -151,15 +162,19 @@ struct TFileSpec {
 // Real files in L\ and R\ of a scratch folder, in one store with every file row selected.
 class TAttrFixture {
 public:
-    explicit TAttrFixture(const std::vector<TFileSpec>& files) {
+    // Files without a side exist only in the store.
+    explicit TAttrFixture(const std::vector<TFileSpec>& files, TScanData* store = nullptr)
+        : Store(store ? *store : FOwnStore) {
         TStoreBuilder b(Store);
         const int l = b.Root(0, 0, Dir / L"L\\"), r = b.Root(0, 1, Dir / L"R\\");
         for (const TFileSpec& f : files)
             for (int side = 0; side < 2; ++side) {
                 if (!(side ? f.Right : f.Left)) continue;
                 const std::wstring path = Path(side == 0, f.Name);
-                EXPECT_TRUE(WriteTestFile(path, "data"));
-                EXPECT_TRUE(SetFileAttributesW(path.c_str(), f.Attr));
+                if (f.Attr) {
+                    EXPECT_TRUE(WriteTestFile(path, "data"));
+                    EXPECT_TRUE(SetFileAttributesW(path.c_str(), f.Attr));
+                }
                 b.File(side ? r : l, f.Name, 4);
             }
         EXPECT_TRUE(b.Finish());
@@ -204,7 +219,8 @@ public:
     }
 
     TTempDir Dir{L"attr"};
-    TScanData Store;
+    TScanData FOwnStore;
+    TScanData& Store;
     TAnswerWindow Answers;
 };
 
@@ -445,6 +461,58 @@ TEST(ChangeAttr, FilesOfTheChosenSidesInRowOrder) {
         EXPECT_EQ(got, c.Expected);
         EXPECT_EQ(w->FilesHandled(), c.Expected.size());
         EXPECT_EQ(f.Attr(true, L"d.txt"), A);
+    }
+}
+
+TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
+    // b.txt is in the store but not on disk: its first step asks, which holds the worker there.
+    for (const bool abort : {false, true}) {
+        TDoRun run;
+        TAttrFixture f({{L"a.txt", true, false, A}, {L"b.txt", true, false, 0}, {L"c.txt", true, false, A}},
+                       run.ScanData.get());
+        TChangeAttrSet set;
+        set.Flags = caLeftSide;
+        set.AttrSet = H;
+        set.FileCount = 3;
+        bool refused = false, busy = false;
+        f.Answers.OnQuestion = [&] {
+            TChangeAttrSet other;
+            refused = !run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, other, {}, true);
+            busy = run.IsBusy() && run.ChangeAttrBusy;
+            if (abort) return static_cast<int>(caAnswerAbort);
+            run.PauseChangeAttr();
+            return static_cast<int>(caAnswerSkip);
+        };
+        ASSERT_TRUE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, f.Answers.Cells(), true));
+        if (!abort) {
+            ASSERT_TRUE(PumpUntil([&] { return !f.Answers.Questions.empty(); }));
+            // Paused before c.txt: nothing more happens until the resume.
+            PumpUntil([] { return false; }, 300);
+            EXPECT_EQ(f.Answers.Finished, 0);
+            EXPECT_EQ(WithoutArchive(f.Attr(true, L"c.txt")), 0u);
+            run.ResumeChangeAttr();
+        }
+        ASSERT_TRUE(PumpUntil([&] { return f.Answers.Finished > 0; })) << abort;
+        PumpUntil([] { return false; }, 100);
+        EXPECT_EQ(f.Answers.Finished, 1) << abort;
+        EXPECT_TRUE(refused) << abort;
+        EXPECT_TRUE(busy) << abort;
+        ASSERT_EQ(f.Answers.Questions.size(), 1u) << abort;
+        EXPECT_EQ(f.Answers.Questions[0].Kind, caeReadAttributes);
+        EXPECT_EQ(f.Answers.Questions[0].Detail, SysErrorText(ERROR_FILE_NOT_FOUND));
+        EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), H) << abort;
+        EXPECT_EQ(WithoutArchive(f.Attr(true, L"c.txt")), abort ? 0u : H) << abort;
+        EXPECT_EQ(f.Answers.FilesDeleted, abort ? 2u : 3u) << abort;
+
+        // The slot stays set until the main window has handled the end; late calls do nothing.
+        EXPECT_TRUE(run.ChangeAttrSlot.Set());
+        run.AbortChangeAttr();
+        run.PauseChangeAttr();
+        run.ChangeAttrFinished();
+        EXPECT_FALSE(run.ChangeAttrSlot.Set());
+        EXPECT_FALSE(run.ChangeAttrBusy);
+        EXPECT_FALSE(run.IsBusy());
+        run.ResumeChangeAttr();
     }
 }
 
