@@ -117,13 +117,7 @@ bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSe
                                        L"TChangeAttrThread");
     watcher->RetryMs = 0;
     ChangeAttrSlot = {control, state};
-    if (!watcher->Resume()) {
-        delete watcher;
-        ChangeAttrSlot.Clear();
-        ChangeAttrBusy = false;
-        return false;
-    }
-    return true;
+    return Launch(ChangeAttrSlot, ChangeAttrBusy, watcher);
 }
 
 void TDoRun::ChangeAttrFinished() {
