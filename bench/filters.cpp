@@ -28,13 +28,13 @@ int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     const size_t count = quick ? 100000 : 1000000;
     const int reps = quick ? 3 : 7;
-    const TFileSpecProcessor spec(L"*.tmp;*.bak;~*;Thumbs.db;*.obj;*cache*;*.?~?");
+    const TFileSpecProcessor matcher(L"*.tmp;*.bak;~*;Thumbs.db;*.obj;*cache*;*.?~?");
 
     volatile long sink = 0;
     auto matchAll = [&](const std::vector<std::wstring>& names) {
         return [&] {
             long hits = 0;
-            for (const std::wstring& n : names) hits += spec.Matches(n, false);
+            for (const std::wstring& n : names) hits += matcher.Matches(n, false);
             sink = sink + hits;
         };
     };

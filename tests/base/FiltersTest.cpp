@@ -87,20 +87,20 @@ const TMaskCase MaskCases[] = {
 TEST(FileSpecProcessor, MaskTable) {
     for (const TMaskCase& c : MaskCases) {
         SCOPED_TRACE(testing::Message() << "'" << Narrow(c.masks) << "' vs '" << Narrow(c.name) << "' default " << c.def);
-        TFileSpecProcessor spec(c.masks);
-        EXPECT_EQ(spec.Matches(c.name, c.def), c.expected);
-        EXPECT_EQ(spec.MatchesUpper(UpperCopy(c.name), c.def), c.expected);
+        TFileSpecProcessor matcher(c.masks);
+        EXPECT_EQ(matcher.Matches(c.name, c.def), c.expected);
+        EXPECT_EQ(matcher.MatchesUpper(UpperCopy(c.name), c.def), c.expected);
     }
 }
 
 TEST(FileSpecProcessor, SetSpecReplacesAndClearEmpties) {
-    TFileSpecProcessor spec(L"*.txt");
-    spec.SetSpec(L"*.doc");
-    EXPECT_FALSE(spec.Matches(L"a.txt", false));
-    EXPECT_TRUE(spec.Matches(L"a.doc", false));
-    spec.Clear();
-    EXPECT_TRUE(spec.AnswersDefault());
-    EXPECT_TRUE(spec.Matches(L"a.txt", true));
+    TFileSpecProcessor matcher(L"*.txt");
+    matcher.SetSpec(L"*.doc");
+    EXPECT_FALSE(matcher.Matches(L"a.txt", false));
+    EXPECT_TRUE(matcher.Matches(L"a.doc", false));
+    matcher.Clear();
+    EXPECT_TRUE(matcher.AnswersDefault());
+    EXPECT_TRUE(matcher.Matches(L"a.txt", true));
 }
 
 TEST(FileSpecProcessor, NamesLongerThanTheStackBuffer) {
@@ -132,20 +132,20 @@ TEST(FileSpecProcessor, AgreesWithTheTextbookMatchOnRandomMasks) {
         std::wstring mask, name;
         for (int k = std::uniform_int_distribution<int>(1, 7)(rng); k > 0; --k) mask += maskChars[rng() % 4];
         for (int k = std::uniform_int_distribution<int>(1, 9)(rng); k > 0; --k) name += nameChars[rng() % 2];
-        TFileSpecProcessor spec(mask);
-        bool expected = spec.AnswersDefault() ? true : ReferenceMatch(mask, UpperCopy(name));
-        ASSERT_EQ(spec.Matches(name, true), expected) << Narrow(mask) << " vs " << Narrow(name);
+        TFileSpecProcessor matcher(mask);
+        bool expected = matcher.AnswersDefault() ? true : ReferenceMatch(mask, UpperCopy(name));
+        ASSERT_EQ(matcher.Matches(name, true), expected) << Narrow(mask) << " vs " << Narrow(name);
     }
 }
 
 TEST(FileSpecProcessor, MatchingAllocatesNothing) {
-    TFileSpecProcessor spec(L"*.tmp;~*;*a*b?c*;Thumbs.db");
+    TFileSpecProcessor matcher(L"*.tmp;~*;*a*b?c*;Thumbs.db");
     const std::wstring names[] = {L"report.TMP", L"~lock", L"xxAyyBzCw", L"thumbs.db", L"nothing.txt",
                                   std::wstring(400, L'q')};
     long before = GAllocations.load();
     int hits = 0;
     for (int round = 0; round < 100; ++round)
-        for (const std::wstring& n : names) hits += spec.Matches(n, false);
+        for (const std::wstring& n : names) hits += matcher.Matches(n, false);
     EXPECT_EQ(GAllocations.load() - before, 0);
     EXPECT_EQ(hits, 400);
 }
