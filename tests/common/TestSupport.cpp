@@ -44,6 +44,18 @@ bool ReadTestFile(const std::wstring& path, std::string& bytes) {
     return ok;
 }
 
+std::vector<std::wstring> FilesIn(const std::wstring& folder) {
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(LongPathName(folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return names;
+    do {
+        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return names;
+}
+
 void RemoveTree(const std::wstring& path) {
     std::wstring dir = AppendPathDelim(path);
     WIN32_FIND_DATAW fd;

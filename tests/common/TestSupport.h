@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A fresh folder C:\zant_tests\<name>_<pid>_<n>\ that is removed with everything below it.
 class TTempDir {
@@ -25,5 +26,7 @@ private:
 // Writes bytes to a file (folders are created); returns false on any failure.
 bool WriteTestFile(const std::wstring& path, const std::string& bytes);
 bool ReadTestFile(const std::wstring& path, std::string& bytes);
+// Names of the files (not folders) in a folder given with its trailing backslash.
+std::vector<std::wstring> FilesIn(const std::wstring& folder);
 // Removes a tree, clearing read-only attributes on the way; long paths allowed.
 void RemoveTree(const std::wstring& path);

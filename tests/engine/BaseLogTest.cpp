@@ -19,18 +19,6 @@ std::string Lines(const std::string& tag, size_t bytes) {
     return s;
 }
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-}
-
 std::string Content(const std::wstring& path) {
     std::string s;
     EXPECT_TRUE(ReadTestFile(path, s)) << WideToUtf8(path);

@@ -15,18 +15,6 @@ namespace {
 const std::string kOld = "old target bytes";
 const std::string kNew(300000, 'n');  // more than two copy blocks
 
-std::vector<std::wstring> FilesIn(const std::wstring& folder) {
-    std::vector<std::wstring> names;
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return names;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(fd.cFileName);
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-    return names;
-}
-
 struct TQuestion {
     int Mode, Error, LParam;
     std::wstring Text1, Text3;
