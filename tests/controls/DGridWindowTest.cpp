@@ -7,6 +7,8 @@
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 
+#include "base/BKM_unit_Thread.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
@@ -17,13 +19,7 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
+void Pump() { PumpWaitingMessages(); }
 
 // Holds Shift or Ctrl down for the thread's keyboard state while alive.
 class THeldKeys {

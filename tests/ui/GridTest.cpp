@@ -5,6 +5,8 @@
 
 #include "tests/common/WindowTests.h"
 
+#include "base/BKM_unit_Thread.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,13 +15,7 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-void Pump() {
-    MSG m;
-    while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&m);
-        DispatchMessageW(&m);
-    }
-}
+void Pump() { PumpWaitingMessages(); }
 
 std::string Text(const RECT& r) {
     char buf[64];
