@@ -131,12 +131,11 @@ void TBKMHelp::Activate() {
     }
     if (!Handle()) return;
     FSubclassed = nullptr;
-    FOldWndProc = nullptr;
     FHelpMode = 0;
     ActiveHelp = this;
     if (!KeyboardHook)
         KeyboardHook = SetWindowsHookExW(WH_KEYBOARD, KeyboardHookProc, nullptr, GetCurrentThreadId());
-    FHooked = true;
+    FHooked = KeyboardHook != nullptr;
 }
 
 void TBKMHelp::Deactivate() {
@@ -273,7 +272,11 @@ LRESULT CALLBACK TBKMHelp::CallWndHookProc(int code, WPARAM wParam, LPARAM lPara
 void TBKMHelp::Subclass(HWND window) {
     if (window == FSubclassed) return;
     EndSubclass();
-    if (GetPropW(window, OldProcProp)) return; // still in its chain from an earlier F1
+    if (GetPropW(window, OldProcProp)) {
+        // Still in its chain from an earlier F1 (subclassed again after us): already sees WM_HELP.
+        FSubclassed = window;
+        return;
+    }
     const LONG_PTR old = SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(SubclassWndProc));
     if (!old) return;
     SetPropW(window, OldProcProp, reinterpret_cast<HANDLE>(old));

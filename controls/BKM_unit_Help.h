@@ -96,7 +96,6 @@ private:
     bool FHooked = false;
     uint8_t FHelpMode = 0; // 0 normal, 3 what's-this
     HWND FHelpItem = nullptr;
-    HWND FSubclassed = nullptr;
-    WNDPROC FOldWndProc = nullptr;
+    HWND FSubclassed = nullptr; // its previous procedure is kept in a window property
     TBKMHelp* FPrevious = nullptr;
 };
