@@ -45,6 +45,16 @@ inline double MedianRatio(const std::function<void()>& measured, const std::func
     return bm > 0 ? mm / bm : 0;
 }
 
+// A cheap integer hash, for generated names, sizes and times that repeat from run to run.
+inline uint32_t Mix(uint32_t x) {
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
 inline bool BenchQuick(int argc, char** argv) {
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--quick") == 0) return true;

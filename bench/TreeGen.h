@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/BKM_BaseFunctions.h"
+#include "bench/BenchSupport.h"
 
 #include <windows.h>
 
@@ -28,15 +29,6 @@ namespace treegen {
 
 constexpr uint64_t kBaseTime = 132223104000000000ull;  // 2020
 constexpr int64_t kHour = 36000000000ll;
-
-inline uint32_t Mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
 
 // Writes a file of `size` bytes with the given last-write time.
 inline bool WriteBenchFile(const std::wstring& path, uint32_t size, uint64_t time) {

@@ -17,15 +17,6 @@ const wchar_t* const kStems[] = {L"report", L"IMG_", L"notes", L"Invoice", L"pho
                                  L"scan", L"Letter", L"draft", L"setup"};
 const wchar_t* const kExts[] = {L".txt", L".JPG", L".docx", L".pdf", L".mp3", L".dat", L"", L".tar.gz"};
 
-uint32_t Mix(uint32_t x) {
-    x ^= x >> 16;
-    x *= 0x7feb352dU;
-    x ^= x >> 15;
-    x *= 0x846ca68bU;
-    x ^= x >> 16;
-    return x;
-}
-
 // Writes the decimal digits of v at p; returns the end.
 wchar_t* PutNumber(wchar_t* p, uint32_t v) {
     wchar_t buf[12];
