@@ -8,6 +8,7 @@
 #include "engine/ZANT_unit_AllThreads.h"
 #include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
 #include "engine/ZANT_unit_CmpList.h"
+#include "engine/ZANT_unit_FileOps.h"
 
 #include <functional>
 #include <memory>
@@ -54,6 +55,9 @@ public:
     void AbortContent();
 
     // -- operation and attribute jobs
+    // The progress and question cells of the running operation or attribute job; the progress
+    // window reads them.
+    TCopySafeProgress CopyProgress;
     bool OperationBusy = false;
     bool ChangeAttrBusy = false;
 
