@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <commctrl.h>
+#include <shlobj.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -270,6 +273,100 @@ TEST_F(ShellTest, IconsForLongPathsComeFromTheWindowsFolder) {
     TIconHandle icon = GetShellIcon(windows, nullptr, false, false);
     EXPECT_TRUE(icon);
     EXPECT_FALSE(ShellDisplayName(windows).empty());
+}
+
+// Drives the folder picker from a thread timer inside its modal loop: optionally selects an item,
+// waits until the picker's tree shows it (Wine fills the tree late), then presses a button.
+struct TPickerDriver {
+    // Selected by the driver, again every second until the tree shows it; with neither set the
+    // picker keeps its own selection.
+    LPCITEMIDLIST SelectItem = nullptr;
+    std::wstring SelectPath;
+    std::wstring WaitFor;  // caption of the tree's selected item before the button is pressed
+    int Button = IDOK;
+    int Ticks = 0;
+    std::wstring LastSeen;
+
+    static TPickerDriver* Current;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        TPickerDriver& d = *Current;
+        HWND dialog = nullptr;
+        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) {
+            wchar_t cls[16] = {};
+            GetClassNameW(w, cls, 16);
+            if (wcscmp(cls, L"#32770") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(out) = w;
+            return FALSE;
+        }, reinterpret_cast<LPARAM>(&dialog));
+        if (!dialog) return;
+        // Wine's tree sometimes stops half-way down a path it is asked to select.
+        if (++d.Ticks % 10 == 1) {
+            if (d.SelectItem) SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(d.SelectItem));
+            if (!d.SelectPath.empty())
+                SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(d.SelectPath.c_str()));
+        }
+        // Give up waiting after about 10 s; the result then shows what went wrong.
+        d.LastSeen = SelectedTreeText(dialog);
+        if (d.Ticks < 100 && !d.WaitFor.empty() && d.LastSeen != d.WaitFor) return;
+        PostMessageW(dialog, WM_COMMAND, d.Button, 0);
+    }
+    static std::wstring SelectedTreeText(HWND dialog) {
+        HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
+        for (HWND child = GetWindow(dialog, GW_CHILD); !tree && child; child = GetWindow(child, GW_HWNDNEXT))
+            tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
+        if (!tree) return {};
+        wchar_t text[MAX_PATH] = {};
+        TVITEMW item{};
+        item.mask = TVIF_TEXT;
+        item.hItem = TreeView_GetSelection(tree);
+        item.pszText = text;
+        item.cchTextMax = MAX_PATH;
+        return item.hItem && TreeView_GetItem(tree, &item) ? std::wstring(text) : std::wstring();
+    }
+    bool Run(std::wstring& folder) {
+        Current = this;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
+        const bool chosen = BrowseForFolder(nullptr, L"Pick", L"", folder);
+        KillTimer(nullptr, timer);
+        EXPECT_LT(Ticks, 100) << "the picker showed " << WideToUtf8(LastSeen) << ", not " << WideToUtf8(WaitFor);
+        return chosen;
+    }
+};
+TPickerDriver* TPickerDriver::Current = nullptr;
+
+TEST_F(ShellTest, FolderPickerResults) {
+    TTempDir dir(L"picker");
+    const std::wstring sub = dir / L"Sub";
+    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+
+    // OK hands back the chosen folder's path.
+    std::wstring folder = dir.Path();
+    TPickerDriver ok;
+    ok.SelectPath = sub;
+    ok.WaitFor = L"Sub";
+    EXPECT_TRUE(ok.Run(folder));
+    EXPECT_EQ(UpperCopy(folder), UpperCopy(sub));
+
+    // Cancel keeps the folder; a start folder that does not exist was emptied first.
+    TPickerDriver cancel;
+    cancel.Button = IDCANCEL;
+    folder = sub;
+    EXPECT_FALSE(cancel.Run(folder));
+    EXPECT_EQ(folder, sub);
+    folder = dir / L"Missing";
+    EXPECT_FALSE(cancel.Run(folder));
+    EXPECT_EQ(folder, L"");
+
+    // An item without a file-system path is no folder: false, and the folder stays.
+    LPITEMIDLIST drives = nullptr;
+    ASSERT_EQ(SHGetSpecialFolderLocation(nullptr, CSIDL_DRIVES, &drives), S_OK);
+    TPidl computer(drives);
+    TPickerDriver virtualItem;
+    virtualItem.SelectItem = computer.Get();
+    virtualItem.WaitFor = PidlDisplayName(computer.Get(), false);
+    folder = sub;
+    EXPECT_FALSE(virtualItem.Run(folder));
+    EXPECT_EQ(folder, sub);
 }
 
 TEST(Folders, HasSubfoldersCountsHiddenFoldersOnly) {
