@@ -66,15 +66,19 @@ LRESULT CALLBACK SyncWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 
 }  // namespace
 
-bool InitMainThreadSync() {
-    if (gSyncWnd.load()) return true;
+HWND CreateMessageWindow(const wchar_t* className, WNDPROC proc) {
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = SyncWndProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = kSyncClass;
+    wc.lpszClassName = className;
     RegisterClassExW(&wc);  // fails harmlessly when already registered
-    HWND wnd = CreateWindowExW(0, kSyncClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExW(0, className, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+}
+
+bool InitMainThreadSync() {
+    if (gSyncWnd.load()) return true;
+    HWND wnd = CreateMessageWindow(kSyncClass, SyncWndProc);
     if (!wnd) return false;
     gMainThreadId.store(GetCurrentThreadId());
     gSyncWnd.store(wnd);

@@ -97,6 +97,10 @@ private:
     std::atomic<bool> FFinished{false};
 };
 
+// A hidden message-only window of the calling thread, its class registered on first use; null
+// when it cannot be made.
+HWND CreateMessageWindow(const wchar_t* className, WNDPROC proc);
+
 // Creates the hidden window of the hand-over on the calling thread, which becomes the main thread.
 // Safe to call again; returns false when the window cannot be made.
 bool InitMainThreadSync();

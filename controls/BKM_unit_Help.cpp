@@ -1,6 +1,7 @@
 #include "controls/BKM_unit_Help.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_Thread.h"
 #include "ui/ZUI_Form.h"
 
 #include <stdexcept>
@@ -44,14 +45,7 @@ TGround::~TGround() {
 
 void TGround::Loaded() {
     if (FHandle) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = GroundWndProc;
-    wc.hInstance = GetModuleHandleW(nullptr);
-    wc.lpszClassName = GroundClassName;
-    RegisterClassExW(&wc); // fails harmlessly when already registered
-    FHandle = CreateWindowExW(0, GroundClassName, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              wc.hInstance, nullptr);
+    FHandle = CreateMessageWindow(GroundClassName, GroundWndProc);
     if (!FHandle) throw std::runtime_error("EBKMBase component cannot create window handle.");
     SetWindowLongPtrW(FHandle, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
