@@ -22,7 +22,7 @@ inline bool RunCompareScan(const std::wstring& left, const std::wstring& right, 
     set.CompareContent = content ? 1 : 0;
     TScanSafeProgress progress;
     TScanDirThread worker(ScanModeCompare, NoWindow, WM_ZANT_SCAN, set, &store, &progress, BenchWorkerTexts(), L",",
-                          std::make_shared<TJobControl>(), nullptr);
+                          std::make_shared<TJobControl>(), nullptr, DefaultFileSystem());
     if (!worker.Resume()) return false;
     worker.WaitFor();
     if (listingSeconds) *listingSeconds = worker.ListingSeconds();
@@ -38,7 +38,8 @@ inline bool BuildGridRows(TScanData& store) {
 
 inline bool RunContentPass(TScanData& store, double* passSeconds = nullptr) {
     TContentSafeProgress progress;
-    TContentThread worker(&store, NoWindow, &progress, BenchWorkerTexts(), L",", std::make_shared<TJobControl>());
+    TContentThread worker(&store, NoWindow, &progress, BenchWorkerTexts(), L",", std::make_shared<TJobControl>(),
+                          DefaultFileSystem());
     if (!worker.Resume()) return false;
     worker.WaitFor();
     if (passSeconds) *passSeconds = worker.PassSeconds();

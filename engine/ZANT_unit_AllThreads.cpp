@@ -158,8 +158,8 @@ void TWatcherThread::Execute() {
 // ---------------------------------------------------------------- TContentThread
 
 TContentThread::TContentThread(TScanData* store, HWND wnd, TContentSafeProgress* progress, TLangTexts texts,
-                               std::wstring thousandSep, std::shared_ptr<TJobControl> control)
-    : TThread(std::move(control)), FStore(store), FWnd(wnd), FProgress(progress), FTexts(std::move(texts)),
+                               std::wstring thousandSep, std::shared_ptr<TJobControl> control, TFileSystem& fs)
+    : TThread(std::move(control)), FStore(store), FFS(fs), FWnd(wnd), FProgress(progress), FTexts(std::move(texts)),
       FSep(std::move(thousandSep)) {}
 
 void TContentThread::PublishProgress(const std::wstring& text) {
@@ -199,23 +199,16 @@ const std::wstring& TContentThread::DirPath(int32_t dir) {
 }
 
 uint16_t TContentThread::CompareFiles(const std::wstring& left, const std::wstring& right) {
-    TFileSys& fs = FileSys();
-    HANDLE h1 = fs.OpenRead(left);
-    if (h1 == INVALID_HANDLE_VALUE) {
+    TFileHandle f1, f2;
+    if (!FFS.OpenRead(f1, left) || !FFS.OpenRead(f2, right)) {
         FLastError = GetLastError();
-        return 0;
-    }
-    HANDLE h2 = fs.OpenRead(right);
-    if (h2 == INVALID_HANDLE_VALUE) {
-        FLastError = GetLastError();
-        fs.Close(h1);
         return 0;
     }
     bool ok = true, differ = false, stopped = false;
     uint64_t pairBytes = 0;
     DWORD got1 = 1, got2 = 1;
     while (got1 && got2) {
-        if (!fs.Read(h1, FBuffer1, kBufferSize, got1) || !fs.Read(h2, FBuffer2, kBufferSize, got2)) {
+        if (!FFS.Read(f1, FBuffer1, kBufferSize, got1) || !FFS.Read(f2, FBuffer2, kBufferSize, got2)) {
             SendFailure(GetLastError());
             ok = false;
             break;
@@ -231,14 +224,11 @@ uint16_t TContentThread::CompareFiles(const std::wstring& left, const std::wstri
         }
         if (Since(FLastPublish) > 250) PublishPairProgress(FBytesDone + pairBytes);
     }
-    if (!fs.Close(h1)) {
-        SendFailure(GetLastError());
-        ok = false;
-    }
-    if (!fs.Close(h2)) {
-        SendFailure(GetLastError());
-        ok = false;
-    }
+    for (TFileHandle* f : {&f1, &f2})
+        if (!f->Close()) {
+            SendFailure(GetLastError());
+            ok = false;
+        }
     if (!ok || stopped) return 0;
     return differ ? cfContentDiffer : cfContentEqual;
 }
@@ -323,8 +313,8 @@ void TContentThread::Execute() {
 TScanDirThread::TScanDirThread(int mode, HWND wnd, UINT msg, const TScanSet& set,
                                std::unique_ptr<TScanData>* storeSlot, TScanSafeProgress* progress, TLangTexts texts,
                                std::wstring thousandSep, std::shared_ptr<TJobControl> control,
-                               std::shared_ptr<TJobState> state)
-    : TThread(std::move(control)), FMode(mode), FWnd(wnd), FMsg(msg), FExclude(set.ExcludeMasks),
+                               std::shared_ptr<TJobState> state, TFileSystem& fs)
+    : TThread(std::move(control)), FMode(mode), FFS(fs), FWnd(wnd), FMsg(msg), FExclude(set.ExcludeMasks),
       FCompareContent(set.CompareContent != 0), FDstShift(set.DstShift), FHourShift(set.HourShift),
       FStoreSlot(storeSlot), FStore(storeSlot->get()), FProgress(progress), FTexts(std::move(texts)),
       FSep(std::move(thousandSep)), FState(std::move(state)) {
@@ -380,16 +370,15 @@ void TScanDirThread::MarkUnread(TScanData& s, uint32_t dir, const std::wstring& 
 
 bool TScanDirThread::IsLinkLoop(TScanData& s, uint32_t parent, const std::wstring& root,
                                 const std::wstring& linkPath) {
-    TFileSys& fs = FileSys();
     TFileIdentity target;
-    if (!fs.FolderIdentity(linkPath, target)) return false;  // listing it will tell
+    if (!FFS.FolderIdentity(linkPath, target)) return false;  // listing it will tell
     for (int64_t d = parent; d >= 0; d = s.lstDir[static_cast<uint32_t>(d)].Parent) {
         const uint32_t dir = static_cast<uint32_t>(d);
         auto it = FIdentities.find(dir);
         if (it == FIdentities.end()) {
             const std::wstring path = s.lstDir[dir].Parent < 0 ? root : root + s.GetDirName(dir) + L"\\";
             TFileIdentity id;
-            if (!fs.FolderIdentity(path, id)) continue;
+            if (!FFS.FolderIdentity(path, id)) continue;
             it = FIdentities.emplace(dir, id).first;
         }
         if (it->second == target) return true;
@@ -400,11 +389,10 @@ bool TScanDirThread::IsLinkLoop(TScanData& s, uint32_t parent, const std::wstrin
 DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
                                  const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError) {
     listError = 0;
-    TFileSys& fs = FileSys();
     const std::wstring folder = root + rel;
     WIN32_FIND_DATAW fd;
-    HANDLE h = fs.FindFirst(folder, fd);
-    if (h == INVALID_HANDLE_VALUE) {
+    TFindHandle find;
+    if (!FFS.FindFirst(find, folder, fd)) {
         const DWORD e = GetLastError();
         // No entry at all (a drive root with nothing on it) is an empty folder.
         if (e != ERROR_FILE_NOT_FOUND && e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
@@ -422,12 +410,11 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
             }
         }
         if (err) break;
-    } while (fs.FindNext(h, fd));
+    } while (FFS.FindNext(find, fd));
     if (!err) {
         const DWORD e = GetLastError();
         if (e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
     }
-    fs.FindClose(h);
     return err;
 }
 
@@ -541,7 +528,7 @@ DWORD TScanDirThread::DoScanning(TScanData& s) {
 
 void TScanDirThread::RunContentCompare(TScanData& s) {
     // The inner worker shares this job's control, so pausing or stopping the scan reaches it.
-    auto content = std::make_unique<TContentThread>(&s, FWnd, &ContentSafeProgress, FTexts, FSep, Control());
+    auto content = std::make_unique<TContentThread>(&s, FWnd, &ContentSafeProgress, FTexts, FSep, Control(), FFS);
     if (FState) FState->ContentRunning = true;
     Post(SCAN_CONTENTSTARTED);
     if (content->Resume()) content->WaitFor();

@@ -10,7 +10,7 @@
 #include "core/ZANT_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "engine/ZANT_unit_Basket.h"
-#include "engine/ZANT_unit_FileSys.h"
+#include "engine/ZANT_unit_FileSystem.h"
 #include "engine/ZANT_unit_Messages.h"
 
 #include <array>
@@ -122,7 +122,7 @@ public:
     // The texts s_sts_StartCntCmp and s_sts_CntCmpCouple are copied from the language table by
     // the caller on the main thread.
     TContentThread(TScanData* store, HWND wnd, TContentSafeProgress* progress, TLangTexts texts,
-                   std::wstring thousandSep, std::shared_ptr<TJobControl> control);
+                   std::wstring thousandSep, std::shared_ptr<TJobControl> control, TFileSystem& fs);
     ~TContentThread() override { StopAndWait(); }
 
     // Figures of the last pass, for callers that wait for it.
@@ -146,6 +146,7 @@ private:
     const std::wstring& DirPath(int32_t dir);
 
     TScanData* FStore;
+    TFileSystem& FFS;
     HWND FWnd;
     TContentSafeProgress* FProgress;
     TLangTexts FTexts;
@@ -177,10 +178,10 @@ class TScanDirThread : public TThread {
 public:
     // store: the store a compare fills; storeSlot: the owner of the current store, whose content
     // a refresh replaces on the main thread. texts: the Noty_* and content texts, copied by the
-    // caller on the main thread.
+    // caller on the main thread. fs: what the scan and its content comparison list and read through.
     TScanDirThread(int mode, HWND wnd, UINT msg, const TScanSet& set, std::unique_ptr<TScanData>* storeSlot,
                    TScanSafeProgress* progress, TLangTexts texts, std::wstring thousandSep,
-                   std::shared_ptr<TJobControl> control, std::shared_ptr<TJobState> state);
+                   std::shared_ptr<TJobControl> control, std::shared_ptr<TJobState> state, TFileSystem& fs);
     ~TScanDirThread() override;
 
     // The Windows error code of a failed scan (the one sent with SCAN_FAILED), 0 otherwise.
@@ -215,6 +216,7 @@ private:
     std::wstring StepText(TLang id, int step) const;
 
     int FMode;
+    TFileSystem& FFS;
     HWND FWnd;
     UINT FMsg;
     std::vector<TScanPairRoots> FPairs;

@@ -38,7 +38,7 @@ bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
     auto control = std::make_shared<TJobControl>();
     auto state = std::make_shared<TJobState>();
     auto worker = std::make_unique<TScanDirThread>(mode, mainWnd, msg, set, &ScanData, &ScanSafeProgress,
-                                                   WorkerTexts(), ThousandSeparator(), control, state);
+                                                   WorkerTexts(), ThousandSeparator(), control, state, *FileSystem);
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, msg, SCAN_FINISHED, mode,
                                        L"TScanDirThread");
     ScanSlot = {control, state};
@@ -52,7 +52,7 @@ bool TDoRun::StartContent(HWND mainWnd) {
     auto state = std::make_shared<TJobState>();
     ScanData->Aborted = 0;
     auto worker = std::make_unique<TContentThread>(ScanData.get(), mainWnd, &ContentSafeProgress, WorkerTexts(),
-                                                   ThousandSeparator(), control);
+                                                   ThousandSeparator(), control, *FileSystem);
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CONTENT, CONTENT_FINISHED, 0,
                                        L"TContentThread");
     ContentSlot = {control, state};

@@ -31,6 +31,9 @@ public:
     TDoRun& operator=(const TDoRun&) = delete;
 
     std::unique_ptr<TScanData> ScanData;
+    // What the jobs list, read and write through; a job keeps the one it started with. Tests put
+    // a TFaultyFileSystem here, which must outlive the jobs.
+    TFileSystem* FileSystem = &DefaultFileSystem();
 
     // -- scan and content jobs
     TJobSlot ScanSlot;

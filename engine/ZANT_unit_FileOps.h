@@ -2,9 +2,10 @@
 // delete one file, create a folder chain) over a thin file-system layer, and the progress and
 // question cells that the worker shares with the windows.
 //
-// Every file-system call of the steps goes through TFileSystem, which applies the long-path rule;
-// tests put TFaultyFileSystem in its place to fail a chosen call for a chosen path.
+// Every file-system call of the steps goes through TFileSystem (engine/ZANT_unit_FileSystem.h).
 #pragma once
+
+#include "engine/ZANT_unit_FileSystem.h"
 
 #include <windows.h>
 
@@ -13,113 +14,6 @@
 #include <string>
 #include <utility>
 #include <vector>
-
-// ---- File-system layer ----
-
-enum class TFsCall : uint8_t {
-    Open, Read, Write, Close, GetInfo, GetTime, SetTime, SetHandleAttr,
-    GetAttr, GetAttrEx, SetAttr, Delete, Move, CreateDir, Recycle
-};
-
-class TFileSystem;
-
-// An open file; closed (through its layer) when it goes out of scope.
-class TFileHandle {
-public:
-    TFileHandle() = default;
-    ~TFileHandle() { Close(); }
-    TFileHandle(const TFileHandle&) = delete;
-    TFileHandle& operator=(const TFileHandle&) = delete;
-
-    bool Valid() const { return FHandle != INVALID_HANDLE_VALUE; }
-    HANDLE Handle() const { return FHandle; }
-    const std::wstring& Path() const { return FPath; }
-    // Closes now; false (with the last error set) when the close failed. The handle is gone either way.
-    bool Close();
-
-private:
-    friend class TFileSystem;
-    TFileSystem* FFS = nullptr;
-    HANDLE FHandle = INVALID_HANDLE_VALUE;
-    std::wstring FPath;
-};
-
-// Windows calls by path or by handle. Failures return false (or INVALID_FILE_ATTRIBUTES) with
-// the Windows error code as the thread's last error.
-class TFileSystem {
-public:
-    virtual ~TFileSystem() = default;
-
-    bool Open(TFileHandle& file, const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
-              DWORD flags);
-    virtual bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done);
-    virtual bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done);
-    virtual bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info);
-    virtual bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write);
-    // Times and attributes through the open handle: far cheaper than by path under Wine.
-    virtual bool SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,
-                         const FILETIME& write);
-    virtual bool SetHandleAttr(const TFileHandle& file, DWORD attributes);
-    virtual DWORD GetAttr(const std::wstring& path);
-    virtual bool GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data);
-    virtual bool SetAttr(const std::wstring& path, DWORD attributes);
-    virtual bool Delete(const std::wstring& path);
-    virtual bool Move(const std::wstring& from, const std::wstring& to, DWORD flags);
-    virtual bool CreateDir(const std::wstring& path);
-    // To the recycle bin; the file must be gone afterwards.
-    virtual bool Recycle(const std::wstring& path);
-
-protected:
-    virtual HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
-    // Always closes the handle; false when the close reported a failure.
-    virtual bool DoClose(HANDLE handle, const std::wstring& path);
-
-private:
-    friend class TFileHandle;
-};
-
-// The real calls.
-TFileSystem& DefaultFileSystem();
-
-// The real calls, except those that match a planted failure.
-class TFaultyFileSystem : public TFileSystem {
-public:
-    // Calls of `call` whose path holds `pathPart` (ignoring case) fail with `code`: after `pass`
-    // matching calls succeeded, `times` of them (-1: all).
-    void Fail(TFsCall call, const std::wstring& pathPart, DWORD code, int times = -1, int pass = 0);
-    void Clear() { FFaults.clear(); }
-
-    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override;
-    bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) override;
-    bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) override;
-    bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write) override;
-    bool SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,
-                 const FILETIME& write) override;
-    bool SetHandleAttr(const TFileHandle& file, DWORD attributes) override;
-    DWORD GetAttr(const std::wstring& path) override;
-    bool GetAttrEx(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA& data) override;
-    bool SetAttr(const std::wstring& path, DWORD attributes) override;
-    bool Delete(const std::wstring& path) override;
-    bool Move(const std::wstring& from, const std::wstring& to, DWORD flags) override;
-    bool CreateDir(const std::wstring& path) override;
-    bool Recycle(const std::wstring& path) override;
-
-protected:
-    HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override;
-    bool DoClose(HANDLE handle, const std::wstring& path) override;
-
-private:
-    struct TFault {
-        TFsCall Call;
-        std::wstring PathPart;  // upper case
-        DWORD Code;
-        int Times;
-        int Pass;
-    };
-    // True (last error set) when this call is to fail.
-    bool Hit(TFsCall call, const std::wstring& path);
-    std::vector<TFault> FFaults;
-};
 
 // ---- Progress and question cells ----
 

@@ -5,7 +5,6 @@
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "tests/common/TestSupport.h"
-#include "tests/engine/FaultFileSys.h"
 #include "tests/engine/JobTestSupport.h"
 #include "tests/engine/StoreFixture.h"
 
@@ -66,7 +65,13 @@ protected:
     }
     void TearDown() override {
         Run.StopAll();
-        SetFileSys(nullptr);
+        Run.FileSystem = &DefaultFileSystem();
+    }
+
+    // The jobs started from here on list and read through the faulty layer.
+    TFaultyFileSystem& Faulty() {
+        Run.FileSystem = &FS;
+        return FS;
     }
 
     void AddPair(bool subfolders = true) { Set.Pairs.AddPair(Left, Right, subfolders ? 1 : 0); }
@@ -87,6 +92,7 @@ protected:
     TTempDir Dir{L"scan"};
     std::wstring Left, Right;
     TScanSet Set;
+    TFaultyFileSystem FS;  // outlives the jobs of Run
     TDoRun Run;
     TMessageRecorder Recorder;
 };
@@ -212,11 +218,10 @@ TEST_F(ScanJob, AFolderThatCannotBeListedIsMarkedUnreadNotEmpty) {
     MakeFile(Left + L"Broken\\3.txt", "x");
     MakeFile(Right + L"Broken\\1.txt", "x");
     MakeFile(Right + L"fine.txt", "x");
-    TFaultFileSys fs;
-    fs.Fail(TFaultFileSys::fcFindFirst, Left + L"Locked\\", ERROR_ACCESS_DENIED);
+    TFaultyFileSystem& fs = Faulty();
+    fs.Fail(TFsCall::FindFirst, Left + L"Locked\\", ERROR_ACCESS_DENIED);
     // A listing that breaks off part way is no more complete than one that never started.
-    fs.Fail(TFaultFileSys::fcFindNext, Left + L"Broken\\", ERROR_NETNAME_DELETED, 2);
-    SetFileSys(&fs);
+    fs.Fail(TFsCall::FindNext, Left + L"Broken\\", ERROR_NETNAME_DELETED, -1, 2);
     TTempDir logs(L"log");
     SetCrashLogPath(L"scan.log", logs.Path(), L"");
     AddPair();
@@ -248,9 +253,8 @@ TEST_F(ScanJob, AFolderThatCannotBeListedIsMarkedUnreadNotEmpty) {
 
 TEST_F(ScanJob, AnUnreadableRootGivesOneRootRecordAndNoError) {
     MakeFile(Right + L"a.txt", "x");
-    TFaultFileSys fs;
-    fs.Fail(TFaultFileSys::fcFindFirst, Left, ERROR_ACCESS_DENIED);
-    SetFileSys(&fs);
+    TFaultyFileSystem& fs = Faulty();
+    fs.Fail(TFsCall::FindFirst, Left, ERROR_ACCESS_DENIED);
     AddPair();
     Scan();
     const TStoreIndex ix = IndexOf(Store());
@@ -265,11 +269,10 @@ TEST_F(ScanJob, ALinkToAnAncestorIsNotEntered) {
     MakeFile(Left + L"Sub\\Loop\\b.txt", "x");
     MakeFile(Left + L"Sub\\Away\\c.txt", "x");
     MakeFile(Right + L"Sub\\a.txt", "x");
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Link(Left + L"Sub\\Loop\\", Left);
     // A link elsewhere is followed like a folder.
     fs.Link(Left + L"Sub\\Away\\", Right + L"Sub\\");
-    SetFileSys(&fs);
     AddPair();
     Scan();
     const TStoreIndex ix = IndexOf(Store());
@@ -285,9 +288,8 @@ TEST_F(ScanJob, AMemoryFailureEndsTheScanAsFailedWithACleanStore) {
     for (int i = 0; i < 50; ++i) MakeFile(Left + L"f" + std::to_wstring(i) + L".txt", "x");
     AddPair();
     // The failed call has to be inside the scan: the block limit is set once the scan runs.
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left);
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     TGrowBlock::SetSizeLimit(64 * 1024);
     fs.Release();
@@ -312,9 +314,8 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
     for (int i = 0; i < 5; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
     MakeFile(Right + L"a.txt", "x");
     AddPair();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left);
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
     EXPECT_FALSE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
@@ -341,9 +342,8 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
 TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
     for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
     AddPair();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left);
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
     Run.PauseScan();
@@ -366,9 +366,8 @@ TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
 TEST_F(ScanJob, FinishedBeforeTheEndDoesNotFreeTheSlot) {
     MakeFile(Left + L"a.txt", "x");
     AddPair();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left);
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
     Run.ScanFinished();
     EXPECT_TRUE(Run.IsBusy());
@@ -433,9 +432,8 @@ TEST_F(ScanJob, ASlowRefreshPostsItsNoticeOnce) {
     for (int i = 0; i < 4; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
     AddPair();
     Scan();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left + L"D1\\");
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeRefresh));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
     PumpUntil([] { return false; }, 150);
@@ -454,9 +452,8 @@ TEST_F(ScanJob, AFailedRefreshLeavesTheOldStore) {
     AddPair();
     Scan();
     const TScanData* before = Run.ScanData.get();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left);
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeRefresh));
     TGrowBlock::SetSizeLimit(64 * 1024);
     for (int i = 0; i < 50; ++i) MakeFile(Left + L"f" + std::to_wstring(i) + L".txt", "x");
@@ -509,9 +506,8 @@ TEST_F(ContentJob, ReadsPairsOfEqualSizeInsideTheScan) {
     MakeFile(Left + L"Sub\\a.bin", "one");
     ASSERT_TRUE(HostWriteFile(Left + L"Sub\\", "A.BIN", "two"));
     MakeFile(Right + L"Sub\\a.bin", "one");
-    TFaultFileSys fs;
-    fs.Fail(TFaultFileSys::fcOpenRead, Right + L"sizes.bin", ERROR_ACCESS_DENIED);
-    SetFileSys(&fs);
+    TFaultyFileSystem& fs = Faulty();
+    fs.Fail(TFsCall::Open, Right + L"sizes.bin", ERROR_ACCESS_DENIED);
     // Locked by another program for the length of the scan.
     HANDLE lock = CreateFileW((Right + L"locked.bin").c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                               OPEN_EXISTING, 0, nullptr);
@@ -553,9 +549,8 @@ TEST_F(ContentJob, AReadFailureIsSentAndThePassGoesOn) {
     MakeFile(Right + L"good.bin", "abc");
     AddPair();
     Scan();
-    TFaultFileSys fs;
-    fs.Fail(TFaultFileSys::fcRead, Left + L"bad.bin", ERROR_CRC, 1);
-    SetFileSys(&fs);
+    TFaultyFileSystem& fs = Faulty();
+    fs.Fail(TFsCall::Read, Left + L"bad.bin", ERROR_CRC, -1, 1);
     ASSERT_TRUE(Run.StartContent(Recorder.Handle()));
     EXPECT_FALSE(Run.StartContent(Recorder.Handle()));
     EXPECT_FALSE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
@@ -582,9 +577,8 @@ TEST_F(ContentJob, AbortStopsThePassAndMarksTheStore) {
     }
     AddPair();
     Scan();
-    TFaultFileSys fs;
+    TFaultyFileSystem& fs = Faulty();
     fs.Hold(Left + L"f1.bin");
-    SetFileSys(&fs);
     ASSERT_TRUE(Run.StartContent(Recorder.Handle()));
     ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
     Run.AbortContent();
