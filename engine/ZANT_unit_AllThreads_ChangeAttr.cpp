@@ -40,14 +40,15 @@ bool ShiftFileTimeLocal(const FILETIME& utc, double days, FILETIME& out) {
 // ---------------------------------------------------------------- the worker
 
 TChangeAttrThread::TChangeAttrThread(TScanData* store, const TChangeAttrSet& set, HWND mainWnd, HWND progressWnd,
-                                     const TChangeAttrCells& cells, std::wstring errorCaption, bool skipAllErrors,
-                                     std::shared_ptr<TJobControl> control)
+                                     TCopySafeProgress& cells, std::wstring errorCaption, bool skipAllErrors,
+                                     TFileSystem& fs, std::shared_ptr<TJobControl> control)
     : TThread(std::move(control)),
       FStore(store),
       FSet(set),
       FMainWnd(mainWnd),
       FProgressWnd(progressWnd),
       FCells(cells),
+      FFS(fs),
       FCaption(std::move(errorCaption)),
       FTimes(ChangeAttrTimesToChange(set)),
       FSkipAll(skipAllErrors) {}
@@ -91,7 +92,7 @@ void TChangeAttrThread::Execute() {
         const std::wstring path = NextFile();
         if (path.empty()) break;
         ++FHandled;
-        ChangeOneFile(LongPathName(path));
+        ChangeOneFile(path);  // the layer applies the long-path rule
         if (GetTickCount() - FLastPublish > 100) {
             FCurrentText = path;
             PublishProgress();
@@ -107,55 +108,59 @@ bool TChangeAttrThread::RunStep(uint32_t kind, const std::wstring& path, Fn step
         if (step()) return true;
         DWORD code = GetLastError();
         if (code == 0) code = ERROR_GEN_FAILURE;
-        if (AskError(kind, code, path) != caAnswerRetry) return false;
+        if (AskError(kind, code, path) != oaRetry) return false;
     }
 }
 
 void TChangeAttrThread::ChangeOneFile(const std::wstring& path) {
     DWORD old = INVALID_FILE_ATTRIBUTES;
     bool proceed = RunStep(caeReadAttributes, path, [&] {
-        old = GetAttributes(path);
+        old = FFS.GetAttr(path);
         return old != INVALID_FILE_ATTRIBUTES;
     });
     if (!proceed) return;
 
-    bool cleared = false;
     if (FTimes) {
+        bool cleared = false;
         // The times are written through FILE_WRITE_ATTRIBUTES, which a read-only file allows on
         // Windows; the bit is cleared first only for file systems that refuse it.
         if (old & FILE_ATTRIBUTE_READONLY) {
             const DWORD without = old & ~FILE_ATTRIBUTE_READONLY;
             proceed = RunStep(caeClearAttributes, path,
-                              [&] { return SetAttributes(path, without ? without : FILE_ATTRIBUTE_NORMAL); });
+                              [&] { return FFS.SetAttr(path, without ? without : FILE_ATTRIBUTE_NORMAL); });
             cleared = proceed;
         }
-        HANDLE file = INVALID_HANDLE_VALUE;
-        if (proceed)
-            proceed = RunStep(caeOpenFile, path, [&] {
-                file = OpenForTimes(path);
-                return file != INVALID_HANDLE_VALUE;
-            });
-        FILETIME times[3]{};  // created, accessed, written
-        if (proceed)
-            proceed = RunStep(caeReadTimes, path, [&] { return GetTimes(file, times[0], times[1], times[2]); });
-        if (proceed)
-            proceed = RunStep(caeWriteTimes, path, [&] {
-                FILETIME next[3];
-                if (!NewTimes(times, next)) {
-                    SetLastError(ERROR_INVALID_TIME);
-                    return false;
-                }
-                return SetTimes(file, next[0], next[1], next[2]) != FALSE;
-            });
-        if (file != INVALID_HANDLE_VALUE && !RunStep(caeCloseFile, path, [&] { return CloseFile(file); }))
-            proceed = false;
+        if (proceed) proceed = ChangeTimes(path);
         // A file that does not go on keeps the attributes it had.
         if (!proceed) {
-            if (cleared) SetAttributes(path, old);
+            if (cleared) FFS.SetAttr(path, old);
             return;
         }
     }
-    RunStep(caeSetAttributes, path, [&] { return SetAttributes(path, ChangeAttrNewAttributes(FSet, old)); });
+    RunStep(caeSetAttributes, path, [&] { return FFS.SetAttr(path, ChangeAttrNewAttributes(FSet, old)); });
+}
+
+bool TChangeAttrThread::ChangeTimes(const std::wstring& path) {
+    TFileHandle file;
+    if (!RunStep(caeOpenFile, path, [&] {
+            return FFS.Open(file, path, FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+        }))
+        return false;
+    FILETIME times[3]{};  // created, accessed, written
+    bool proceed = RunStep(caeReadTimes, path, [&] { return FFS.GetTime(file, times[0], times[1], times[2]); });
+    if (proceed)
+        proceed = RunStep(caeWriteTimes, path, [&] {
+            FILETIME next[3];
+            if (!NewTimes(times, next)) {
+                SetLastError(ERROR_INVALID_TIME);
+                return false;
+            }
+            return FFS.SetTime(file, next[0], next[1], next[2]);
+        });
+    // A failed close has let the handle go as well: a retry finds nothing left to close.
+    return RunStep(caeCloseFile, path, [&] { return file.Close(); }) && proceed;
 }
 
 bool TChangeAttrThread::NewTimes(const FILETIME (&old)[3], FILETIME (&out)[3]) const {
@@ -173,72 +178,48 @@ bool TChangeAttrThread::NewTimes(const FILETIME (&old)[3], FILETIME (&out)[3]) c
 }
 
 int TChangeAttrThread::AskError(uint32_t kind, DWORD code, const std::wstring& path) {
-    if (FSkipAll) return caAnswerSkip;
-    if (std::find(FSkippedCodes.begin(), FSkippedCodes.end(), code) != FSkippedCodes.end()) return caAnswerSkip;
-    int answer = caAnswerSkip;
+    if (FSkipAll) return oaSkip;
+    if (std::find(FSkippedCodes.begin(), FSkippedCodes.end(), code) != FSkippedCodes.end()) return oaSkip;
+    int answer = oaSkip;
     Synchronize([&] {
         FCurrentText = path;
         PublishProgress();
-        if (FCells.QuestionMode) *FCells.QuestionMode = 3;
-        if (FCells.QuestionError) *FCells.QuestionError = kind;
-        if (FCells.QuestionCaption) *FCells.QuestionCaption = FCaption + std::to_wstring(kind);
-        if (FCells.QuestionText1) *FCells.QuestionText1 = path;
-        if (FCells.QuestionText3) *FCells.QuestionText3 = SysErrorText(code);
+        FCells.QuestionMode = 3;
+        FCells.QuestionError = static_cast<int32_t>(kind);
+        FCells.QuestionCaption = FCaption + std::to_wstring(kind);
+        FCells.QuestionText1 = path;
+        FCells.QuestionText3 = SysErrorText(code);
         if (FMainWnd && FMainWnd != NoWindow)
             answer = static_cast<int>(SendMessageW(FMainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_QUESTION, 0));
     });
     switch (answer) {
-        case caAnswerRetry:
-            return caAnswerRetry;
-        case caAnswerAbort:
+        case oaRetry:
+            return oaRetry;
+        case oaAbort:
             Terminate();
             break;
-        case caAnswerSkipAll:
+        case oaSkipAll:
             FSkipAll = true;
             break;
-        case caAnswerSkipCode:
+        case oaSkipThisType:
             FSkippedCodes.push_back(code);
             break;
         default:
             // Skip, and any answer the dialog does not give (no main window): the file is passed.
             break;
     }
-    return caAnswerSkip;
+    return oaSkip;
 }
 
 void TChangeAttrThread::PublishProgress() {
     FLastPublish = GetTickCount();
     Synchronize([&] {
-        if (FCells.CurrentFileText) *FCells.CurrentFileText = FCurrentText;
-        if (FCells.CurrentDone) *FCells.CurrentDone = FHandled;
-        if (FCells.CurrentSize) *FCells.CurrentSize = FSet.FileCount;
-        if (FCells.FilesToDelete) *FCells.FilesToDelete = FSet.FileCount;
-        if (FCells.FilesDeleted) *FCells.FilesDeleted = FHandled;
+        FCells.CurrentFileText = FCurrentText;
+        FCells.CurrentDone = FHandled;
+        FCells.CurrentSize = FSet.FileCount;
+        FCells.FilesToDelete = static_cast<int32_t>(FSet.FileCount);
+        FCells.FilesDeleted = static_cast<int32_t>(FHandled);
         if (FProgressWnd && FProgressWnd != NoWindow)
             PostMessageW(FProgressWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_PROGRESS, 2);
     });
 }
-
-// ---------------------------------------------------------------- file-system calls
-
-DWORD TChangeAttrThread::GetAttributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
-
-BOOL TChangeAttrThread::SetAttributes(const std::wstring& path, DWORD attributes) {
-    return SetFileAttributesW(path.c_str(), attributes);
-}
-
-HANDLE TChangeAttrThread::OpenForTimes(const std::wstring& path) {
-    return CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL, nullptr);
-}
-
-BOOL TChangeAttrThread::GetTimes(HANDLE file, FILETIME& created, FILETIME& accessed, FILETIME& written) {
-    return GetFileTime(file, &created, &accessed, &written);
-}
-
-BOOL TChangeAttrThread::SetTimes(HANDLE file, const FILETIME& created, const FILETIME& accessed,
-                                 const FILETIME& written) {
-    return SetFileTime(file, &created, &accessed, &written);
-}
-
-BOOL TChangeAttrThread::CloseFile(HANDLE file) { return CloseHandle(file); }

@@ -6,6 +6,7 @@
 #include "base/BKM_unit_Thread.h"
 #include "core/ZANT_unit_Constants.h"
 #include "core/ZANT_unit_Language.h"
+#include "engine/ZANT_unit_FileOps.h"
 #include "engine/ZANT_unit_Messages.h"
 
 #include <windows.h>
@@ -34,24 +35,6 @@ enum : uint32_t {
     caeSetAttributes = 47,
 };
 
-// Answers of the error question (the question dialog's modal results).
-enum : int { caAnswerAbort = 2, caAnswerSkipAll = 3, caAnswerRetry = 6, caAnswerSkip = 7, caAnswerSkipCode = 9 };
-
-// The progress and question cells the worker writes, inside its calls on the main thread. Each
-// points at a cell that stays in place while the job runs.
-struct TChangeAttrCells {
-    std::wstring* CurrentFileText = nullptr;
-    uint64_t* CurrentDone = nullptr;
-    uint64_t* CurrentSize = nullptr;
-    uint32_t* FilesToDelete = nullptr;
-    uint32_t* FilesDeleted = nullptr;
-    uint32_t* QuestionMode = nullptr;
-    uint32_t* QuestionError = nullptr;
-    std::wstring* QuestionCaption = nullptr;
-    std::wstring* QuestionText1 = nullptr;
-    std::wstring* QuestionText3 = nullptr;
-};
-
 // Whether the set asks for any time to be changed: absolute times with a time chosen, or a
 // shift other than 0 with a time chosen.
 bool ChangeAttrTimesToChange(const TChangeAttrSet& set);
@@ -64,11 +47,12 @@ bool ShiftFileTimeLocal(const FILETIME& utc, double days, FILETIME& out);
 class TChangeAttrThread : public TThread {
 public:
     // The set is copied; the store's rows and selection are read while the job runs. The
-    // caption text (s_ErrChangeAttr) is copied by the caller on the main thread.
+    // caption text (s_ErrChangeAttr) is copied by the caller on the main thread. The cells are
+    // written only on the main thread and must outlive the job.
     // skipAllErrors: every failure is skipped without a question.
     TChangeAttrThread(TScanData* store, const TChangeAttrSet& set, HWND mainWnd, HWND progressWnd,
-                      const TChangeAttrCells& cells, std::wstring errorCaption, bool skipAllErrors,
-                      std::shared_ptr<TJobControl> control = nullptr);
+                      TCopySafeProgress& cells, std::wstring errorCaption, bool skipAllErrors,
+                      TFileSystem& fs = DefaultFileSystem(), std::shared_ptr<TJobControl> control = nullptr);
     ~TChangeAttrThread() override { StopAndWait(); }
 
     uint32_t FilesHandled() const { return FHandled; }
@@ -79,16 +63,10 @@ public:
 protected:
     void Execute() override;
 
-    // The file-system calls of one file; failures leave the Windows code in GetLastError.
-    virtual DWORD GetAttributes(const std::wstring& path);
-    virtual BOOL SetAttributes(const std::wstring& path, DWORD attributes);
-    virtual HANDLE OpenForTimes(const std::wstring& path);
-    virtual BOOL GetTimes(HANDLE file, FILETIME& created, FILETIME& accessed, FILETIME& written);
-    virtual BOOL SetTimes(HANDLE file, const FILETIME& created, const FILETIME& accessed, const FILETIME& written);
-    virtual BOOL CloseFile(HANDLE file);
-
 private:
     void ChangeOneFile(const std::wstring& path);
+    // Open, read, write and close for the new times; true when the file goes on.
+    bool ChangeTimes(const std::wstring& path);
     // Runs a step until it succeeds or the answer ends it; true when the file goes on.
     template <class Fn> bool RunStep(uint32_t kind, const std::wstring& path, Fn step);
     // On the main thread: the answer to a failure, or a skip without a question.
@@ -100,7 +78,8 @@ private:
     TChangeAttrSet FSet;
     HWND FMainWnd;
     HWND FProgressWnd;
-    TChangeAttrCells FCells;
+    TCopySafeProgress& FCells;
+    TFileSystem& FFS;
     std::wstring FCaption;
     bool FTimes;
 

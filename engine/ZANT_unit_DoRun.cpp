@@ -104,15 +104,16 @@ void TDoRun::AbortContent() {
 
 // ---------------------------------------------------------------- attribute job
 
-bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set,
-                             const TChangeAttrCells& cells, bool confirmErrors) {
+bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, bool confirmErrors) {
     if (ChangeAttrSlot.Set()) return false;
-    if (ScanSlot.Set() || ContentSlot.Set()) return false;
+    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy) return false;
     ChangeAttrBusy = true;
+    CopyProgress.Reset();
     auto control = std::make_shared<TJobControl>();
     auto state = std::make_shared<TJobState>();
-    auto worker = std::make_unique<TChangeAttrThread>(ScanData.get(), set, mainWnd, progressWnd, cells,
-                                                      Lang(TLang::s_ErrChangeAttr), !confirmErrors, control);
+    auto worker = std::make_unique<TChangeAttrThread>(ScanData.get(), set, mainWnd, progressWnd, CopyProgress,
+                                                      Lang(TLang::s_ErrChangeAttr), !confirmErrors,
+                                                      DefaultFileSystem(), control);
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_FINISHED, 0,
                                        L"TChangeAttrThread");
     watcher->RetryMs = 0;

@@ -66,11 +66,11 @@ public:
 
     // -- attribute job
     TJobSlot ChangeAttrSlot;
-    // Refused (false) while an attribute job occupies its slot, and while a scan or content job
-    // may replace the store. The set is copied; the worker writes the cells on the main thread.
+    // Refused (false, changing nothing) while an attribute job occupies its slot, while a scan or
+    // content job may replace the store, and while an operation writes CopyProgress. An accepted
+    // start resets CopyProgress, which the worker then writes. The set is copied.
     // confirmErrors off: every failure is skipped without a question.
-    bool StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, const TChangeAttrCells& cells,
-                         bool confirmErrors);
+    bool StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, bool confirmErrors);
     void ChangeAttrFinished();
     void PauseChangeAttr();
     void ResumeChangeAttr();

@@ -1,5 +1,5 @@
 // The attribute-change worker on real files: new attributes, absolute and shifted times, the
-// answers to a failing step, and the order of the files of a row.
+// answers to a step that the file-system layer fails, and the order of the files of a row.
 #include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
 #include "engine/ZANT_unit_DoRun.h"
 
@@ -9,89 +9,51 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
-#include <map>
-#include <mutex>
+#include <set>
 
 namespace {
 
 uint64_t Ticks(const FILETIME& t) { return (static_cast<uint64_t>(t.dwHighDateTime) << 32) | t.dwLowDateTime; }
 FILETIME Ft(uint64_t v) { return {static_cast<DWORD>(v), static_cast<DWORD>(v >> 32)}; }
 
-enum TCall { clGetAttr, clSetAttr, clOpen, clGetTimes, clSetTimes, clClose };
-
-// The worker with its file-system calls recorded, and chosen calls failing for a chosen file.
-class TTestWorker : public TChangeAttrThread {
+// The real calls with chosen ones failing, and a record of what the worker asked for. The
+// worker thread alone calls it while the run lasts; the test reads it afterwards.
+class TRecordingFs : public TFaultyFileSystem {
 public:
-    using TChangeAttrThread::TChangeAttrThread;
-    // Handles whose close was made to fail are closed here, so the scratch folder can go.
-    ~TTestWorker() override {
-        StopAndWait();
-        for (auto& h : FOpen) CloseHandle(h.first);
+    std::vector<std::pair<TFsCall, std::wstring>> Calls;  // reads of attributes and opens, failing ones too
+    std::vector<DWORD> SetValues;                         // attributes set, in order
+    std::vector<std::array<uint64_t, 3>> TimesSet;        // created, accessed, written
+    std::set<HANDLE> Live;                                // opened and not yet closed
+    int UnknownCloses = 0;                                // closes of a handle not open
+
+    DWORD GetAttr(const std::wstring& path) override {
+        Calls.push_back({TFsCall::GetAttr, path});
+        return TFaultyFileSystem::GetAttr(path);
     }
-
-    struct TFault {
-        DWORD Code;
-        int Times;  // failures left; negative: always
-    };
-    // Fails the call for the file of that name.
-    void Fail(TCall call, const std::wstring& name, DWORD code, int times = -1) { Faults[{call, name}] = {code, times}; }
-
-    std::mutex Lock;
-    std::map<std::pair<TCall, std::wstring>, TFault> Faults;
-    std::vector<std::pair<TCall, std::wstring>> Calls;
-    std::vector<DWORD> SetValues;  // attributes given to SetAttributes, in order
-    std::vector<std::array<uint64_t, 3>> TimesSet;  // created, accessed, written given to SetTimes
-
-protected:
-    DWORD GetAttributes(const std::wstring& path) override {
-        return Failing(clGetAttr, path) ? INVALID_FILE_ATTRIBUTES : TChangeAttrThread::GetAttributes(path);
-    }
-    BOOL SetAttributes(const std::wstring& path, DWORD attributes) override {
-        if (Failing(clSetAttr, path)) return FALSE;
-        std::lock_guard<std::mutex> g(Lock);
+    bool SetAttr(const std::wstring& path, DWORD attributes) override {
+        if (!TFaultyFileSystem::SetAttr(path, attributes)) return false;
         SetValues.push_back(attributes);
-        return TChangeAttrThread::SetAttributes(path, attributes);
-    }
-    HANDLE OpenForTimes(const std::wstring& path) override {
-        if (Failing(clOpen, path)) return INVALID_HANDLE_VALUE;
-        HANDLE h = TChangeAttrThread::OpenForTimes(path);
-        std::lock_guard<std::mutex> g(Lock);
-        FOpen[h] = path;
-        return h;
-    }
-    BOOL GetTimes(HANDLE f, FILETIME& c, FILETIME& a, FILETIME& w) override {
-        return !Failing(clGetTimes, PathOf(f)) && TChangeAttrThread::GetTimes(f, c, a, w);
-    }
-    BOOL SetTimes(HANDLE f, const FILETIME& c, const FILETIME& a, const FILETIME& w) override {
-        if (Failing(clSetTimes, PathOf(f))) return FALSE;
-        std::lock_guard<std::mutex> g(Lock);
-        TimesSet.push_back({Ticks(c), Ticks(a), Ticks(w)});
-        return TChangeAttrThread::SetTimes(f, c, a, w);
-    }
-    BOOL CloseFile(HANDLE f) override {
-        if (Failing(clClose, PathOf(f))) return FALSE;
-        std::lock_guard<std::mutex> g(Lock);
-        FOpen.erase(f);
-        return TChangeAttrThread::CloseFile(f);
-    }
-
-private:
-    std::wstring PathOf(HANDLE f) {
-        std::lock_guard<std::mutex> g(Lock);
-        return FOpen[f];
-    }
-    bool Failing(TCall call, const std::wstring& path) {
-        const std::wstring name = path.substr(path.find_last_of(L'\\') + 1);
-        std::lock_guard<std::mutex> g(Lock);
-        Calls.push_back({call, path});
-        auto it = Faults.find({call, name});
-        if (it == Faults.end() || it->second.Times == 0) return false;
-        if (it->second.Times > 0) --it->second.Times;
-        SetLastError(it->second.Code);
         return true;
     }
-    std::map<HANDLE, std::wstring> FOpen;
+    bool SetTime(const TFileHandle& f, const FILETIME& c, const FILETIME& a, const FILETIME& w) override {
+        if (!TFaultyFileSystem::SetTime(f, c, a, w)) return false;
+        TimesSet.push_back({Ticks(c), Ticks(a), Ticks(w)});
+        return true;
+    }
+
+protected:
+    HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override {
+        Calls.push_back({TFsCall::Open, path});
+        HANDLE h = TFaultyFileSystem::DoOpen(path, access, share, disposition, flags);
+        if (h != INVALID_HANDLE_VALUE) Live.insert(h);
+        return h;
+    }
+    bool DoClose(HANDLE handle, const std::wstring& path) override {
+        if (!Live.erase(handle)) ++UnknownCloses;
+        return TFaultyFileSystem::DoClose(handle, path);
+    }
 };
 
 // A main window that answers the worker's questions from a list (then Skip) and keeps what the
@@ -111,12 +73,10 @@ public:
     }
     ~TAnswerWindow() { DestroyWindow(Wnd); }
 
-    TChangeAttrCells Cells() {
-        return {&CurrentFileText, &CurrentDone, &CurrentSize, &FilesToDelete, &FilesDeleted,
-                &QuestionMode,    &QuestionError, &QuestionCaption, &QuestionText1, &QuestionText3};
-    }
-
     HWND Wnd;
+    // The cells the worker writes: its own, or those of the run controller.
+    TCopySafeProgress OwnCells;
+    TCopySafeProgress* Cells = &OwnCells;
     std::vector<int> Answers;
     // When set, gives every answer in place of the list.
     std::function<int()> OnQuestion;
@@ -127,19 +87,17 @@ public:
     };
     std::vector<TQuestion> Questions;
     int Progress = 0;
-    std::wstring CurrentFileText, QuestionCaption, QuestionText1, QuestionText3;
-    uint64_t CurrentDone = 0, CurrentSize = 0;
-    uint32_t FilesToDelete = 0, FilesDeleted = 0, QuestionMode = 0, QuestionError = 0;
 
 private:
     static LRESULT CALLBACK Proc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         auto* self = reinterpret_cast<TAnswerWindow*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
         if (self && msg == WM_ZANT_CHANGEATTR && wp == CHANGEATTR_QUESTION) {
-            self->Questions.push_back(
-                {self->QuestionMode, self->QuestionError, self->QuestionCaption, self->QuestionText1, self->QuestionText3});
+            const TCopySafeProgress& c = *self->Cells;
+            self->Questions.push_back({uint32_t(c.QuestionMode), uint32_t(c.QuestionError), c.QuestionCaption,
+                                       c.QuestionText1, c.QuestionText3});
             if (self->OnQuestion) return self->OnQuestion();
             const size_t n = self->Questions.size();
-            return n <= self->Answers.size() ? self->Answers[n - 1] : caAnswerSkip;
+            return n <= self->Answers.size() ? self->Answers[n - 1] : oaSkip;
         }
         if (self && msg == WM_ZANT_CHANGEATTR && wp == CHANGEATTR_FINISHED && lp == 0) {
             ++self->Finished;
@@ -173,7 +131,7 @@ public:
                 const std::wstring path = Path(side == 0, f.Name);
                 if (f.Attr) {
                     EXPECT_TRUE(WriteTestFile(path, "data"));
-                    EXPECT_TRUE(SetFileAttributesW(path.c_str(), f.Attr));
+                    EXPECT_TRUE(SetFileAttributesW(LongPathName(path).c_str(), f.Attr));
                 }
                 b.File(side ? r : l, f.Name, 4);
             }
@@ -184,12 +142,14 @@ public:
     }
 
     std::wstring Path(bool left, const std::wstring& name) const { return Dir / ((left ? L"L\\" : L"R\\") + name); }
-    DWORD Attr(bool left, const std::wstring& name) const { return GetFileAttributesW(Path(left, name).c_str()); }
+    DWORD Attr(bool left, const std::wstring& name) const {
+        return GetFileAttributesW(LongPathName(Path(left, name)).c_str());
+    }
     // Created, accessed, written.
     std::array<uint64_t, 3> Times(bool left, const std::wstring& name) const {
         std::array<uint64_t, 3> out{};
-        HANDLE h = CreateFileW(Path(left, name).c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(LongPathName(Path(left, name)).c_str(), FILE_READ_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         FILETIME t[3]{};
         if (h != INVALID_HANDLE_VALUE) {
             GetFileTime(h, &t[0], &t[1], &t[2]);
@@ -199,26 +159,27 @@ public:
         return out;
     }
     void SetTimes(bool left, const std::wstring& name, uint64_t c, uint64_t a, uint64_t w) {
-        HANDLE h = CreateFileW(Path(left, name).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_EXISTING, 0, nullptr);
+        HANDLE h = CreateFileW(LongPathName(Path(left, name)).c_str(), FILE_WRITE_ATTRIBUTES,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         ASSERT_NE(h, INVALID_HANDLE_VALUE);
         FILETIME t[3] = {Ft(c), Ft(a), Ft(w)};
         EXPECT_TRUE(SetFileTime(h, &t[0], &t[1], &t[2]));
         CloseHandle(h);
     }
 
-    // Runs the worker to its end, answering its questions.
-    std::unique_ptr<TTestWorker> MakeWorker(const TChangeAttrSet& set, bool skipAll = false) {
-        return std::make_unique<TTestWorker>(&Store, set, Answers.Wnd, Answers.Wnd, Answers.Cells(),
-                                             L"Error \u0441hange file attributes/datetime ", skipAll);
+    std::unique_ptr<TChangeAttrThread> MakeWorker(const TChangeAttrSet& set, bool skipAll = false) {
+        return std::make_unique<TChangeAttrThread>(&Store, set, Answers.Wnd, Answers.Wnd, *Answers.Cells,
+                                                   L"Error \u0441hange file attributes/datetime ", skipAll, Fs);
     }
-    static void Run(TTestWorker& w) {
+    // Runs the worker to its end, answering its questions.
+    static void Run(TChangeAttrThread& w) {
         ASSERT_TRUE(w.Resume());
         w.WaitFor();
         PumpWaitingMessages();
     }
 
     TTempDir Dir{L"attr"};
+    TRecordingFs Fs;
     TScanData FOwnStore;
     TScanData& Store;
     TAnswerWindow Answers;
@@ -251,11 +212,11 @@ TEST(ChangeAttr, NewAttributesFromTheSetAndClearMasks) {
         set.FileCount = 1;
         auto w = f.MakeWorker(set);
         TAttrFixture::Run(*w);
-        EXPECT_EQ(w->SetValues, std::vector<DWORD>{c.Expected}) << c.Old << " set " << c.Set << " clear " << c.Clear;
+        EXPECT_EQ(f.Fs.SetValues, std::vector<DWORD>{c.Expected}) << c.Old << " set " << c.Set << " clear " << c.Clear;
         EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), WithoutArchive(c.Expected));
         EXPECT_TRUE(f.Answers.Questions.empty());
-        EXPECT_EQ(f.Answers.FilesDeleted, 1u);
-        EXPECT_EQ(f.Answers.FilesToDelete, 1u);
+        EXPECT_EQ(f.Answers.Cells->FilesDeleted, 1);
+        EXPECT_EQ(f.Answers.Cells->FilesToDelete, 1);
         EXPECT_GE(f.Answers.Progress, 1);
     }
 }
@@ -278,8 +239,8 @@ TEST(ChangeAttr, NoTimeToChangeOpensNoFile) {
         set.AttrClear = A;
         auto w = f.MakeWorker(set);
         TAttrFixture::Run(*w);
-        for (auto& call : w->Calls) EXPECT_NE(call.first, clOpen);
-        EXPECT_EQ(w->SetValues, std::vector<DWORD>{R});
+        for (auto& call : f.Fs.Calls) EXPECT_NE(call.first, TFsCall::Open);
+        EXPECT_EQ(f.Fs.SetValues, std::vector<DWORD>{R});
         EXPECT_EQ(f.Times(true, L"a.txt")[1], kBaseTime + kHour);
         EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime + 2 * kHour);
     }
@@ -318,16 +279,34 @@ TEST(ChangeAttr, AbsoluteAndShiftedTimes) {
         set.Modified = Ft(absW);
         auto w = f.MakeWorker(set);
         TAttrFixture::Run(*w);
-        ASSERT_EQ(w->TimesSet.size(), 1u) << c.What;
-        EXPECT_EQ(w->TimesSet[0][0], c.CreatedAbsolute ? absC : c0 + c.CreatedShift) << c.What;
-        EXPECT_EQ(w->TimesSet[0][1], c.Accessed) << c.What;
-        EXPECT_EQ(w->TimesSet[0][2], c.Written) << c.What;
+        ASSERT_EQ(f.Fs.TimesSet.size(), 1u) << c.What;
+        EXPECT_EQ(f.Fs.TimesSet[0][0], c.CreatedAbsolute ? absC : c0 + c.CreatedShift) << c.What;
+        EXPECT_EQ(f.Fs.TimesSet[0][1], c.Accessed) << c.What;
+        EXPECT_EQ(f.Fs.TimesSet[0][2], c.Written) << c.What;
         EXPECT_EQ(f.Times(true, L"a.txt")[1], c.Accessed) << c.What;
         EXPECT_EQ(f.Times(true, L"a.txt")[2], c.Written) << c.What;
         EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), R) << c.What;
-        EXPECT_EQ(w->SetValues.back(), A | R) << c.What;
+        EXPECT_EQ(f.Fs.SetValues.back(), A | R) << c.What;
         EXPECT_TRUE(f.Answers.Questions.empty()) << c.What;
     }
+}
+
+TEST(ChangeAttr, ALongPathIsChanged) {
+    // The path is far past MAX_PATH; the layer alone adds the long-path prefix.
+    const std::wstring name = std::wstring(240, L'x') + L".txt";
+    TAttrFixture f({{name, true, false, A | R}});
+    ASSERT_GE(f.Path(true, name).size(), 260u);
+    f.SetTimes(true, name, kBaseTime, kBaseTime, kBaseTime);
+    TChangeAttrSet set;
+    set.Flags = caLeftSide | caModified | caAbsoluteTimes;
+    set.Modified = Ft(kBaseTime + kHour);
+    set.AttrSet = H;
+    set.AttrClear = R;
+    auto w = f.MakeWorker(set);
+    TAttrFixture::Run(*w);
+    EXPECT_TRUE(f.Answers.Questions.empty());
+    EXPECT_EQ(WithoutArchive(f.Attr(true, name)), H);
+    EXPECT_EQ(f.Times(true, name)[2], kBaseTime + kHour);
 }
 
 TEST(ChangeAttr, AShiftOutOfRangeFailsTheTimeStep) {
@@ -351,7 +330,7 @@ TEST(ChangeAttr, AnswersToAFailingStep) {
     // with the same code; c.txt does not fail.
     struct TCase {
         const char* What;
-        TCall Call;
+        TFsCall Call;
         uint32_t Kind;
         int Answer;
         int Times;  // failures of a.txt
@@ -359,20 +338,22 @@ TEST(ChangeAttr, AnswersToAFailingStep) {
         bool AChanged, CHandled;
         bool ATimeChanged = AChanged;
     } cases[] = {
-        {"retry", clOpen, caeOpenFile, caAnswerRetry, 1, 2, true, true},
-        {"skip", clOpen, caeOpenFile, caAnswerSkip, -1, 2, false, true},
-        {"skip all", clOpen, caeOpenFile, caAnswerSkipAll, -1, 1, false, true},
-        {"skip this code", clOpen, caeOpenFile, caAnswerSkipCode, -1, 1, false, true},
-        {"abort", clOpen, caeOpenFile, caAnswerAbort, -1, 1, false, false},
-        {"skip reading attributes", clGetAttr, caeReadAttributes, caAnswerSkip, -1, 2, false, true},
-        {"skip reading times", clGetTimes, caeReadTimes, caAnswerSkip, -1, 2, false, true},
-        {"skip writing times", clSetTimes, caeWriteTimes, caAnswerSkip, -1, 2, false, true},
+        {"retry", TFsCall::Open, caeOpenFile, oaRetry, 1, 2, true, true},
+        {"skip", TFsCall::Open, caeOpenFile, oaSkip, -1, 2, false, true},
+        {"skip all", TFsCall::Open, caeOpenFile, oaSkipAll, -1, 1, false, true},
+        {"skip this code", TFsCall::Open, caeOpenFile, oaSkipThisType, -1, 1, false, true},
+        {"abort", TFsCall::Open, caeOpenFile, oaAbort, -1, 1, false, false},
+        {"skip reading attributes", TFsCall::GetAttr, caeReadAttributes, oaSkip, -1, 2, false, true},
+        {"skip clearing read-only", TFsCall::SetAttr, caeClearAttributes, oaSkip, 1, 2, false, true},
+        {"skip reading times", TFsCall::GetTime, caeReadTimes, oaSkip, -1, 2, false, true},
+        {"skip writing times", TFsCall::SetTime, caeWriteTimes, oaSkip, -1, 2, false, true},
         // The times are written before the close fails: they stay, the attributes go back.
-        {"skip closing", clClose, caeCloseFile, caAnswerSkip, -1, 2, false, true, true},
-        {"retry closing", clClose, caeCloseFile, caAnswerRetry, 1, 2, true, true},
+        {"skip closing", TFsCall::Close, caeCloseFile, oaSkip, -1, 2, false, true, true},
+        {"retry closing", TFsCall::Close, caeCloseFile, oaRetry, 1, 2, true, true},
     };
     for (const TCase& c : cases) {
-        TAttrFixture f({{L"a.txt", true, false, A | R}, {L"b.txt", true, false, A | R}, {L"c.txt", true, false, A | R}});
+        TAttrFixture f(
+            {{L"a.txt", true, false, A | R}, {L"b.txt", true, false, A | R}, {L"c.txt", true, false, A | R}});
         for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) f.SetTimes(true, n, kBaseTime, kBaseTime, kBaseTime);
         TChangeAttrSet set;
         set.Flags = caLeftSide | caModified | caAbsoluteTimes;
@@ -380,11 +361,11 @@ TEST(ChangeAttr, AnswersToAFailingStep) {
         set.AttrSet = H;
         set.FileCount = 3;
         auto w = f.MakeWorker(set);
-        w->Fail(c.Call, L"a.txt", ERROR_ACCESS_DENIED, c.Times);
+        f.Fs.Fail(c.Call, L"\\a.txt", ERROR_ACCESS_DENIED, c.Times);
         // The "retry" cases let b.txt fail with another code, so it asks once more.
-        w->Fail(c.Call, L"b.txt", c.Answer == caAnswerRetry ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED, 1);
-        if (c.Answer == caAnswerRetry) f.Answers.Answers = {caAnswerRetry, caAnswerSkip};
-        else f.Answers.Answers = {c.Answer, caAnswerSkip};
+        f.Fs.Fail(c.Call, L"\\b.txt", c.Answer == oaRetry ? ERROR_SHARING_VIOLATION : ERROR_ACCESS_DENIED, 1);
+        if (c.Answer == oaRetry) f.Answers.Answers = {oaRetry, oaSkip};
+        else f.Answers.Answers = {c.Answer, oaSkip};
         TAttrFixture::Run(*w);
 
         ASSERT_EQ(f.Answers.Questions.size(), c.Questions) << c.What;
@@ -400,6 +381,9 @@ TEST(ChangeAttr, AnswersToAFailingStep) {
         EXPECT_EQ(f.Attr(true, L"a.txt"), c.AChanged ? A | R | H : A | R) << c.What;
         EXPECT_EQ(f.Attr(true, L"c.txt"), c.CHandled ? A | R | H : A | R) << c.What;
         EXPECT_EQ(w->FilesHandled(), c.CHandled ? 3u : 1u) << c.What;
+        // Every handle is closed once, also when its close was reported as failed and retried.
+        EXPECT_TRUE(f.Fs.Live.empty()) << c.What;
+        EXPECT_EQ(f.Fs.UnknownCloses, 0) << c.What;
     }
 }
 
@@ -412,7 +396,7 @@ TEST(ChangeAttr, SettingTheNewAttributesFails) {
     set.Modified = Ft(kBaseTime + kHour);
     set.AttrSet = H;
     auto w = f.MakeWorker(set);
-    w->Fail(clSetAttr, L"a.txt", ERROR_ACCESS_DENIED, 1);
+    f.Fs.Fail(TFsCall::SetAttr, L"\\a.txt", ERROR_ACCESS_DENIED, 1);
     TAttrFixture::Run(*w);
     ASSERT_EQ(f.Answers.Questions.size(), 1u);
     EXPECT_EQ(f.Answers.Questions[0].Kind, caeSetAttributes);
@@ -426,7 +410,7 @@ TEST(ChangeAttr, SkipAllErrorsFromTheStartAsksNothing) {
     set.Flags = caLeftSide;
     set.AttrSet = R;
     auto w = f.MakeWorker(set, true);
-    w->Fail(clSetAttr, L"a.txt", ERROR_ACCESS_DENIED);
+    f.Fs.Fail(TFsCall::SetAttr, L"\\a.txt", ERROR_ACCESS_DENIED);
     TAttrFixture::Run(*w);
     EXPECT_TRUE(f.Answers.Questions.empty());
     EXPECT_EQ(f.Attr(true, L"a.txt"), A);
@@ -453,8 +437,8 @@ TEST(ChangeAttr, FilesOfTheChosenSidesInRowOrder) {
         auto w = f.MakeWorker(set);
         TAttrFixture::Run(*w);
         std::vector<std::wstring> got;
-        for (auto& call : w->Calls)
-            if (call.first == clGetAttr) {
+        for (auto& call : f.Fs.Calls)
+            if (call.first == TFsCall::GetAttr) {
                 const bool left = call.second.find(L"\\L\\") != std::wstring::npos;
                 got.push_back((left ? L"L" : L"R") + call.second.substr(call.second.find_last_of(L'\\') + 1));
             }
@@ -470,20 +454,34 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         TDoRun run;
         TAttrFixture f({{L"a.txt", true, false, A}, {L"b.txt", true, false, 0}, {L"c.txt", true, false, A}},
                        run.ScanData.get());
+        f.Answers.Cells = &run.CopyProgress;
         TChangeAttrSet set;
         set.Flags = caLeftSide;
         set.AttrSet = H;
         set.FileCount = 3;
+        // Left by an earlier run: the start clears the counters and texts, not the question cells.
+        run.CopyProgress.FilesCopied = 5;
+        run.CopyProgress.BytesToDelete = 5;
+        run.CopyProgress.CopyFromText = L"old";
+        run.CopyProgress.QuestionText2 = L"old question";
         bool refused = false, busy = false;
         f.Answers.OnQuestion = [&] {
+            // A refused start changes none of the cells.
+            run.CopyProgress.BytesCopied = 77;
             TChangeAttrSet other;
-            refused = !run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, other, {}, true);
+            refused = !run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, other, true) &&
+                      run.CopyProgress.BytesCopied == 77 && run.CopyProgress.FilesDeleted == 2;
+            run.CopyProgress.BytesCopied = 0;
             busy = run.IsBusy() && run.ChangeAttrBusy;
-            if (abort) return static_cast<int>(caAnswerAbort);
+            if (abort) return static_cast<int>(oaAbort);
             run.PauseChangeAttr();
-            return static_cast<int>(caAnswerSkip);
+            return static_cast<int>(oaSkip);
         };
-        ASSERT_TRUE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, f.Answers.Cells(), true));
+        ASSERT_TRUE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, true));
+        EXPECT_EQ(run.CopyProgress.FilesCopied, 0);
+        EXPECT_EQ(run.CopyProgress.BytesToDelete, 0);
+        EXPECT_EQ(run.CopyProgress.CopyFromText, L"");
+        EXPECT_EQ(run.CopyProgress.QuestionText2, L"old question");
         if (!abort) {
             ASSERT_TRUE(PumpUntil([&] { return !f.Answers.Questions.empty(); }));
             // Paused before c.txt: nothing more happens until the resume.
@@ -502,7 +500,8 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         EXPECT_EQ(f.Answers.Questions[0].Detail, SysErrorText(ERROR_FILE_NOT_FOUND));
         EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), H) << abort;
         EXPECT_EQ(WithoutArchive(f.Attr(true, L"c.txt")), abort ? 0u : H) << abort;
-        EXPECT_EQ(f.Answers.FilesDeleted, abort ? 2u : 3u) << abort;
+        EXPECT_EQ(run.CopyProgress.FilesDeleted, abort ? 2 : 3) << abort;
+        EXPECT_EQ(run.CopyProgress.FilesToDelete, 3) << abort;
 
         // The slot stays set until the main window has handled the end; late calls do nothing.
         EXPECT_TRUE(run.ChangeAttrSlot.Set());
@@ -514,6 +513,21 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         EXPECT_FALSE(run.IsBusy());
         run.ResumeChangeAttr();
     }
+}
+
+TEST(ChangeAttrJob, RefusedWhileAnOperationWritesTheCells) {
+    TDoRun run;
+    TAttrFixture f({{L"a.txt", true, false, A}}, run.ScanData.get());
+    TChangeAttrSet set;
+    set.Flags = caLeftSide;
+    set.AttrSet = H;
+    run.OperationBusy = true;
+    run.CopyProgress.FilesCopied = 5;
+    EXPECT_FALSE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, true));
+    EXPECT_FALSE(run.ChangeAttrSlot.Set());
+    EXPECT_FALSE(run.ChangeAttrBusy);
+    EXPECT_EQ(run.CopyProgress.FilesCopied, 5);
+    EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), 0u);
 }
 
 }  // namespace
