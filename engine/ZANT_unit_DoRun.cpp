@@ -113,7 +113,7 @@ bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSe
     auto state = std::make_shared<TJobState>();
     auto worker = std::make_unique<TChangeAttrThread>(ScanData.get(), set, mainWnd, progressWnd, CopyProgress,
                                                       Lang(TLang::s_ErrChangeAttr), !confirmErrors,
-                                                      DefaultFileSystem(), control);
+                                                      *FileSystem, control);
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_FINISHED, 0,
                                        L"TChangeAttrThread");
     watcher->RetryMs = 0;
