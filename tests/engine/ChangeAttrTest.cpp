@@ -455,6 +455,7 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         TAttrFixture f({{L"a.txt", true, false, A}, {L"b.txt", true, false, 0}, {L"c.txt", true, false, A}},
                        run.ScanData.get());
         f.Answers.Cells = &run.CopyProgress;
+        run.FileSystem = &f.Fs;
         TChangeAttrSet set;
         set.Flags = caLeftSide;
         set.AttrSet = H;
@@ -502,6 +503,7 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         EXPECT_EQ(WithoutArchive(f.Attr(true, L"c.txt")), abort ? 0u : H) << abort;
         EXPECT_EQ(run.CopyProgress.FilesDeleted, abort ? 2 : 3) << abort;
         EXPECT_EQ(run.CopyProgress.FilesToDelete, 3) << abort;
+        EXPECT_EQ(f.Fs.Calls.size(), abort ? 2u : 3u) << abort;  // the job went through the controller's layer
 
         // The slot stays set until the main window has handled the end; late calls do nothing.
         EXPECT_TRUE(run.ChangeAttrSlot.Set());
