@@ -1,27 +1,11 @@
 #include "ui/ZUI_StdCtrls.h"
 
 #include "ui/ZUI_Form.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <windowsx.h>
 
 #include <algorithm>
-
-namespace {
-
-// Selects a GDI object for the guard's lifetime.
-class TSelect {
-public:
-    TSelect(HDC dc, HGDIOBJ obj) : FDc(dc), FOld(SelectObject(dc, obj)) {}
-    ~TSelect() { SelectObject(FDc, FOld); }
-    TSelect(const TSelect&) = delete;
-    TSelect& operator=(const TSelect&) = delete;
-
-private:
-    HDC FDc;
-    HGDIOBJ FOld;
-};
-
-}  // namespace
 
 // ---------------------------------------------------------------- TPanel
 

@@ -1,0 +1,49 @@
+// Small guards for GDI objects, so every painting path gives back what it took.
+#pragma once
+
+#include <windows.h>
+
+// Selects a GDI object for the guard's lifetime.
+class TSelect {
+public:
+    TSelect(HDC dc, HGDIOBJ obj) : FDc(dc), FOld(SelectObject(dc, obj)) {}
+    ~TSelect() { SelectObject(FDc, FOld); }
+    TSelect(const TSelect&) = delete;
+    TSelect& operator=(const TSelect&) = delete;
+
+private:
+    HDC FDc;
+    HGDIOBJ FOld;
+};
+
+// Owns a GDI object (pen, brush, font, bitmap) and deletes it.
+template <class H>
+class TGdiObject {
+public:
+    explicit TGdiObject(H handle = nullptr) : FHandle(handle) {}
+    ~TGdiObject() {
+        if (FHandle) DeleteObject(FHandle);
+    }
+    TGdiObject(const TGdiObject&) = delete;
+    TGdiObject& operator=(const TGdiObject&) = delete;
+    H Get() const { return FHandle; }
+    explicit operator bool() const { return FHandle != nullptr; }
+
+private:
+    H FHandle;
+};
+
+// A memory DC; deleted with the guard.
+class TMemoryDc {
+public:
+    explicit TMemoryDc(HDC compatible) : FDc(CreateCompatibleDC(compatible)) {}
+    ~TMemoryDc() {
+        if (FDc) DeleteDC(FDc);
+    }
+    TMemoryDc(const TMemoryDc&) = delete;
+    TMemoryDc& operator=(const TMemoryDc&) = delete;
+    HDC Get() const { return FDc; }
+
+private:
+    HDC FDc;
+};

@@ -1,0 +1,88 @@
+// Menus as item trees: what an item shows (caption, shortcut, image, check and default marks)
+// and what its menu gives all of its items (image list, reading order). Owner-drawn painting
+// reads these; the native menu is built from them by the windows that own the menus.
+#pragma once
+
+#include <windows.h>
+#include <commctrl.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A key with its modifiers: the virtual key in the low byte, plus scShift, scCtrl and scAlt.
+using TShortCut = uint16_t;
+constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
+constexpr TShortCut ShortCut(WORD key, TShortCut shift) { return static_cast<TShortCut>((key & 0xFF) | shift); }
+// "Ctrl+O", "Shift+Ctrl+F5", "Del"; empty for no shortcut.
+std::wstring ShortCutToText(TShortCut shortCut);
+
+class TMenu;
+
+class TMenuItem {
+public:
+    TMenuItem() = default;
+    TMenuItem(const TMenuItem&) = delete;
+    TMenuItem& operator=(const TMenuItem&) = delete;
+
+    const std::wstring& Caption() const { return FCaption; }
+    void SetCaption(const std::wstring& caption) { FCaption = caption; }
+    bool IsLine() const { return FCaption == L"-"; }  // a separator
+    TShortCut ShortCut() const { return FShortCut; }
+    void SetShortCut(TShortCut shortCut) { FShortCut = shortCut; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value) { FEnabled = value; }
+    bool Checked() const { return FChecked; }
+    void SetChecked(bool value) { FChecked = value; }
+    // A checked radio item shows a bullet instead of a check mark.
+    bool RadioItem() const { return FRadioItem; }
+    void SetRadioItem(bool value) { FRadioItem = value; }
+    bool Default() const { return FDefault; }  // shown bold
+    void SetDefault(bool value) { FDefault = value; }
+    // Index into the menu's image list; -1 for none.
+    int ImageIndex() const { return FImageIndex; }
+    void SetImageIndex(int index) { FImageIndex = index; }
+    // A picture of the item's own (not owned), used when the image list has none for it.
+    HBITMAP Bitmap() const { return FBitmap; }
+    void SetBitmap(HBITMAP bitmap) { FBitmap = bitmap; }
+
+    TMenuItem& Add();  // a new last child
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TMenuItem& Item(int index) const { return *FItems[static_cast<size_t>(index)]; }
+    TMenuItem* Parent() const { return FParent; }
+    // The menu the item's tree belongs to, or null for a free item.
+    TMenu* GetParentMenu() const;
+
+private:
+    friend class TMenu;
+    std::wstring FCaption;
+    TShortCut FShortCut = 0;
+    bool FEnabled = true;
+    bool FChecked = false;
+    bool FRadioItem = false;
+    bool FDefault = false;
+    int FImageIndex = -1;
+    HBITMAP FBitmap = nullptr;
+    TMenuItem* FParent = nullptr;
+    TMenu* FMenu = nullptr;  // set on the root item only
+    std::vector<std::unique_ptr<TMenuItem>> FItems;
+};
+
+class TMenu {
+public:
+    TMenu() { FItems.FMenu = this; }
+    TMenu(const TMenu&) = delete;
+    TMenu& operator=(const TMenu&) = delete;
+
+    TMenuItem& Items() { return FItems; }  // the root; its children are the menu's items
+    HIMAGELIST Images() const { return FImages; }  // not owned
+    void SetImages(HIMAGELIST images) { FImages = images; }
+    bool IsRightToLeft() const { return FRightToLeft; }
+    void SetRightToLeft(bool value) { FRightToLeft = value; }
+
+private:
+    TMenuItem FItems;
+    HIMAGELIST FImages = nullptr;
+    bool FRightToLeft = false;
+};
