@@ -429,7 +429,8 @@ TEST_F(ClassicMenuPaint, FillsAndTextFollowTheState) {
         Draw(c.State);
         EXPECT_EQ(Canvas.Pixel(TCanvas::W - 3, 1), c.Fill);
         for (COLORREF tc : c.TextColors) {
-            if (tc != c.Fill) EXPECT_GT(Canvas.Count(TextArea, tc), 10) << std::hex << tc;
+            if (tc == c.Fill) continue;  // a layer in the fill's own colour cannot show
+            EXPECT_GT(Canvas.Count(TextArea, tc), 10) << std::hex << tc;
         }
         if (c.Absent != c.Fill) {
             EXPECT_EQ(Canvas.Count(TextArea, c.Absent), 0);
