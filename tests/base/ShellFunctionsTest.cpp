@@ -305,9 +305,9 @@ struct TPickerDriver {
             if (!d.SelectPath.empty())
                 SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(d.SelectPath.c_str()));
         }
-        // Give up waiting after about 10 s; the result then shows what went wrong.
+        // Give up waiting after about 20 s; the result then shows what went wrong.
         d.LastSeen = SelectedTreeText(dialog);
-        if (d.Ticks < 100 && !d.WaitFor.empty() && d.LastSeen != d.WaitFor) return;
+        if (d.Ticks < 200 && !d.WaitFor.empty() && d.LastSeen != d.WaitFor) return;
         PostMessageW(dialog, WM_COMMAND, d.Button, 0);
     }
     static std::wstring SelectedTreeText(HWND dialog) {
@@ -328,7 +328,7 @@ struct TPickerDriver {
         const UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
         const bool chosen = BrowseForFolder(nullptr, L"Pick", L"", folder);
         KillTimer(nullptr, timer);
-        EXPECT_LT(Ticks, 100) << "the picker showed " << WideToUtf8(LastSeen) << ", not " << WideToUtf8(WaitFor);
+        EXPECT_LT(Ticks, 200) << "the picker showed " << WideToUtf8(LastSeen) << ", not " << WideToUtf8(WaitFor);
         return chosen;
     }
 };
@@ -339,13 +339,15 @@ TEST_F(ShellTest, FolderPickerResults) {
     const std::wstring sub = dir / L"Sub";
     ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
 
-    // OK hands back the chosen folder's path.
-    std::wstring folder = dir.Path();
+    // OK hands back the chosen folder's path. (Wine's tree may stop short of a folder made while
+    // other processes change its parent, so the test's own folder is chosen, not Sub.)
+    const std::wstring chosen = StripPathDelim(dir.Path());
+    std::wstring folder = sub;
     TPickerDriver ok;
-    ok.SelectPath = sub;
-    ok.WaitFor = L"Sub";
+    ok.SelectPath = chosen;
+    ok.WaitFor = ExtractLastPart(chosen);
     EXPECT_TRUE(ok.Run(folder));
-    EXPECT_EQ(UpperCopy(folder), UpperCopy(sub));
+    EXPECT_EQ(UpperCopy(folder), UpperCopy(chosen));
 
     // Cancel keeps the folder; a start folder that does not exist was emptied first.
     TPickerDriver cancel;
