@@ -133,6 +133,22 @@ SIZE ImageSize(HIMAGELIST images) {
     return SIZE{cx, cy};
 }
 
+// A disabled item's image is drawn without colour, as the system draws it.
+void DrawImage(HIMAGELIST images, int index, HDC dc, int x, int y, bool enabled) {
+    IMAGELISTDRAWPARAMS p{};
+    p.cbSize = sizeof p;
+    p.himl = images;
+    p.i = index;
+    p.hdcDst = dc;
+    p.x = x;
+    p.y = y;
+    p.rgbBk = CLR_NONE;
+    p.rgbFg = CLR_DEFAULT;
+    p.fStyle = ILD_TRANSPARENT;
+    p.fState = enabled ? ILS_NORMAL : ILS_SATURATE;
+    ImageList_DrawIndirect(&p);
+}
+
 int CheckState(bool enabled) { return enabled ? MC_CHECKMARKNORMAL : MC_CHECKMARKDISABLED; }
 
 // The room left of a themed item's text: check area (popup check raised to the image size, plus
@@ -276,8 +292,8 @@ void DrawThemedPopup(TMenuTheme& t, HDC dc, const RECT& r, const TMenuItem& item
     }
     if (image) {
         SIZE s = ImageSize(look.Images);
-        ImageList_Draw(look.Images, item.ImageIndex(), dc, check.left + (checkW - s.cx) / 2,
-                       check.top + (checkH - s.cy) / 2, ILD_TRANSPARENT);
+        DrawImage(look.Images, item.ImageIndex(), dc, check.left + (checkW - s.cx) / 2,
+                  check.top + (checkH - s.cy) / 2, look.Enabled);
     } else if (bitmap) {
         int w = std::min<int>(16, bm.bmWidth), h = std::min<int>(16, bm.bmHeight);
         int x = check.left + (checkW - w) / 2, y = check.top + (checkH - h) / 2;
@@ -332,7 +348,7 @@ void DrawClassic(HDC dc, const RECT& r, const TMenuItem& item, const TItemLook& 
     }
     COLORREF textColor = GetSysColor(look.Selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
     if (HasImage(look.Images, item.ImageIndex()))
-        ImageList_Draw(look.Images, item.ImageIndex(), dc, glyph.left, glyph.top, ILD_TRANSPARENT);
+        DrawImage(look.Images, item.ImageIndex(), dc, glyph.left, glyph.top, look.Enabled);
     else if (item.Bitmap())
         StretchBitmap(dc, item.Bitmap(), glyph);
     else if (look.Checked)
@@ -388,6 +404,8 @@ void MeasureMenuItem(const std::wstring& caption, TShortCut shortCut, bool enabl
     if (shortCut) text += L"\t" + ShortCutToText(shortCut);
     RECT e = t->TextExtent(canvas, MENU_POPUPITEM, state, text, DT_SINGLELINE | DT_EXPANDTABS | DT_NOCLIP);
     width += e.right - e.left;
+    // A menu font taller than the check area would otherwise be cut off.
+    height = std::max<int>(height, e.bottom - e.top);
 }
 
 void DrawMenuItem(HDC canvas, const RECT& rect, UINT state, const TMenuItem& item, bool topLevel) {

@@ -24,6 +24,7 @@ public:
         LONG FontWeight;
     };
     bool Available = true;
+    LONG TextHeight = 13;
     int Opened = 0, Closed = 0;
     std::vector<TDrawn> Drawn;
     std::vector<std::pair<std::wstring, int>> Measured;  // text and state
@@ -58,7 +59,7 @@ public:
     }
     RECT TextExtent(HDC, int, int state, const std::wstring& text, DWORD) override {
         Measured.emplace_back(text, state);
-        return RECT{0, 0, 6 * static_cast<LONG>(text.size()), 13};
+        return RECT{0, 0, 6 * static_cast<LONG>(text.size()), TextHeight};
     }
     void PaintText(HDC dc, int part, int state, const std::wstring& text, DWORD flags, const RECT& rect,
                    COLORREF color) override {
@@ -229,6 +230,14 @@ TEST_F(MenuPaint, MeasuresThemedItemsFromThePartsAndTheText) {
         }
     }
     EXPECT_EQ(Theme.Opened, Theme.Closed);
+
+    // A large menu font makes the item taller than the check area, not a separator.
+    Theme.TextHeight = 26;
+    for (const wchar_t* caption : {L"Open", L"-"}) {
+        int height = 0, width = 0;
+        MeasureMenuItem(caption, 0, true, height, width, Canvas.Dc(), nullptr, -1);
+        EXPECT_EQ(height, caption[0] == L'-' ? 9 : 26);
+    }
 }
 
 TEST_F(MenuPaint, WithoutATheme_MeasuringLeavesTheMenusOwnSizes) {
@@ -457,17 +466,19 @@ TEST_F(ClassicMenuPaint, TheGlyphAreaShowsTheCheckMarkImageOrBitmap) {
     struct TCase {
         const char* Name;
         bool Checked, WithImages, Rtl;
+        UINT State;
         int ImageIndex;
         HBITMAP Bitmap;
         COLORREF Shown;
         int Least;  // pixels of that colour in the glyph area
     } cases[] = {
-        {"check mark", true, false, false, -1, nullptr, text, 5},
-        {"unchecked: nothing", false, false, false, -1, nullptr, text, 0},
-        {"image", false, true, false, 0, nullptr, red, 16 * 16},
-        {"image index outside the list: check mark", true, true, false, 5, nullptr, text, 5},
-        {"item bitmap stretched", false, false, false, -1, blueBitmap, blue, 16 * 16},
-        {"right to left: on the right", true, false, true, -1, nullptr, text, 5},
+        {"check mark", true, false, false, 0, -1, nullptr, text, 5},
+        {"unchecked: nothing", false, false, false, 0, -1, nullptr, text, 0},
+        {"image", false, true, false, 0, 0, nullptr, red, 16 * 16},
+        {"disabled image: no colour", false, true, false, ODS_DISABLED, 0, nullptr, red, 0},
+        {"image index outside the list: check mark", true, true, false, 0, 5, nullptr, text, 5},
+        {"item bitmap stretched", false, false, false, 0, -1, blueBitmap, blue, 16 * 16},
+        {"right to left: on the right", true, false, true, 0, -1, nullptr, text, 5},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -476,13 +487,19 @@ TEST_F(ClassicMenuPaint, TheGlyphAreaShowsTheCheckMarkImageOrBitmap) {
         Item->SetBitmap(c.Bitmap);
         Menu.SetImages(c.WithImages ? reds : nullptr);
         Menu.SetRightToLeft(c.Rtl);
-        Draw(0);
+        Draw(c.State);
         const RECT& glyph = c.Rtl ? RightGlyph : LeftGlyph;
         const RECT& other = c.Rtl ? LeftGlyph : RightGlyph;
         int shown = Canvas.Count(glyph, c.Shown);
         if (c.Least == 0) {
             EXPECT_EQ(shown, 0);
-            EXPECT_EQ(Canvas.Count(glyph, GetSysColor(COLOR_MENU)), 16 * 16);
+            // Empty, unless a grey image is there.
+            int plain = Canvas.Count(glyph, GetSysColor(COLOR_MENU));
+            if (c.WithImages) {
+                EXPECT_LT(plain, 16 * 16);
+            } else {
+                EXPECT_EQ(plain, 16 * 16);
+            }
         } else if (c.Least == 16 * 16) {
             EXPECT_EQ(shown, c.Least);
         } else {
