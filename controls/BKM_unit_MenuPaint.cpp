@@ -186,6 +186,18 @@ HFONT BoldFontOf(HDC dc) {
     return CreateFontIndirectW(&lf);
 }
 
+// Default items are bold: a bold copy of the canvas font, selected while the guard lives.
+class TBoldWhen {
+public:
+    TBoldWhen(HDC dc, bool bold) : FFont(bold ? BoldFontOf(dc) : nullptr) {
+        if (FFont) FSelect.emplace(dc, FFont.Get());
+    }
+
+private:
+    TGdiObject<HFONT> FFont;
+    std::optional<TSelect> FSelect;  // deselected before the font is deleted
+};
+
 void StretchBitmap(HDC dc, HBITMAP bitmap, const RECT& to) {
     BITMAP bm{};
     if (!GetObjectW(bitmap, sizeof bm, &bm)) return;
@@ -268,8 +280,9 @@ void DrawThemedPopup(TMenuTheme& t, HDC dc, const RECT& r, const TMenuItem& item
     RECT check = rtl ? RECT{r.right - cols.CheckArea.cx, top, r.right, top + cols.CheckArea.cy}
                      : RECT{r.left, top, r.left + cols.CheckArea.cx, top + cols.CheckArea.cy};
     const MARGINS& gm = cols.GutterMargins;
-    RECT gutter = rtl ? RECT{check.left - gm.cxLeftWidth - cols.GutterWidth, r.top, check.left - gm.cxLeftWidth, r.bottom}
-                      : RECT{check.right + gm.cxLeftWidth, r.top, check.right + gm.cxLeftWidth + cols.GutterWidth, r.bottom};
+    int gutterStart = rtl ? check.left - gm.cxLeftWidth : check.right + gm.cxLeftWidth;
+    RECT gutter = rtl ? RECT{gutterStart - cols.GutterWidth, r.top, gutterStart, r.bottom}
+                      : RECT{gutterStart, r.top, gutterStart + cols.GutterWidth, r.bottom};
     t.DrawBackground(dc, MENU_POPUPGUTTER, 0, gutter);
     // Where the text column starts (left-to-right) or ends (right-to-left).
     int textEdge = rtl ? gutter.left - gm.cxRightWidth : gutter.right + gm.cxRightWidth;
@@ -308,9 +321,7 @@ void DrawThemedPopup(TMenuTheme& t, HDC dc, const RECT& r, const TMenuItem& item
     // Mirrored: the margins keep their side relative to the gutter.
     RECT text = rtl ? RECT{r.left + arrow + im.cxRightWidth, r.top, textEdge - im.cxLeftWidth, r.bottom}
                     : RECT{textEdge + im.cxLeftWidth, r.top, r.right - im.cxRightWidth - arrow, r.bottom};
-    TGdiObject<HFONT> bold(item.Default() ? BoldFontOf(dc) : nullptr);
-    std::optional<TSelect> boldSel;
-    if (bold) boldSel.emplace(dc, bold.Get());
+    TBoldWhen bold(dc, item.Default());
     UINT flags = DT_SINGLELINE | look.PrefixFlag | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT);
     RECT extent = t.TextExtent(dc, MENU_POPUPITEM, state, item.Caption(), flags);
     int h = extent.bottom - extent.top;
@@ -354,9 +365,7 @@ void DrawClassic(HDC dc, const RECT& r, const TMenuItem& item, const TItemLook& 
     else if (look.Checked)
         DrawCheckMark(dc, glyph, item.RadioItem(), look.Enabled ? textColor : GetSysColor(COLOR_BTNSHADOW));
 
-    TGdiObject<HFONT> bold(item.Default() ? BoldFontOf(dc) : nullptr);
-    std::optional<TSelect> boldSel;
-    if (bold) boldSel.emplace(dc, bold.Get());
+    TBoldWhen bold(dc, item.Default());
     RECT text = rtl ? RECT{r.left, r.top, glyph.left - 2, r.bottom} : RECT{glyph.right + 2, r.top, r.right, r.bottom};
     RECT sc = rtl ? RECT{r.left + 10, r.top, text.right, r.bottom} : RECT{text.left, r.top, r.right - 10, r.bottom};
     UINT flags = DT_SINGLELINE | DT_VCENTER | look.PrefixFlag | (rtl ? DT_RIGHT | DT_RTLREADING : DT_LEFT);
@@ -392,7 +401,8 @@ void MeasureMenuItem(const std::wstring& caption, TShortCut shortCut, bool enabl
     int state = enabled ? MPI_NORMAL : MPI_DISABLED;
     height = cols.CheckArea.cy;
     MARGINS im = t->Margins(canvas, MENU_POPUPITEM, state, TMT_SIZINGMARGINS);
-    width = cols.Width() + im.cxLeftWidth + im.cxRightWidth + t->PartSize(canvas, MENU_POPUPSUBMENU, SubmenuState(enabled)).cx;
+    int arrow = t->PartSize(canvas, MENU_POPUPSUBMENU, SubmenuState(enabled)).cx;
+    width = cols.Width() + im.cxLeftWidth + im.cxRightWidth + arrow;
     if (caption == L"-") {
         SIZE sep = t->PartSize(canvas, MENU_POPUPSEPARATOR, 0);
         height = sep.cy + t->Margins(canvas, MENU_POPUPSEPARATOR, 0, TMT_SIZINGMARGINS).cyBottomHeight;
