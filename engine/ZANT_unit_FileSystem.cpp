@@ -37,7 +37,22 @@ bool TFileSystem::Write(const TFileHandle& file, const void* buf, DWORD size, DW
 }
 
 bool TFileSystem::GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) {
-    return GetFileInformationByHandle(file.Handle(), &info) != 0;
+    // Not GetFileInformationByHandle: its volume serial number costs milliseconds a file under Wine.
+    FILE_BASIC_INFO basic;
+    FILE_STANDARD_INFO standard;
+    if (!GetFileInformationByHandleEx(file.Handle(), FileBasicInfo, &basic, sizeof(basic)) ||
+        !GetFileInformationByHandleEx(file.Handle(), FileStandardInfo, &standard, sizeof(standard)))
+        return false;
+    auto fileTime = [](const LARGE_INTEGER& v) { return FILETIME{v.LowPart, static_cast<DWORD>(v.HighPart)}; };
+    info = BY_HANDLE_FILE_INFORMATION{};
+    info.dwFileAttributes = basic.FileAttributes;
+    info.ftCreationTime = fileTime(basic.CreationTime);
+    info.ftLastAccessTime = fileTime(basic.LastAccessTime);
+    info.ftLastWriteTime = fileTime(basic.LastWriteTime);
+    info.nFileSizeHigh = static_cast<DWORD>(standard.EndOfFile.QuadPart >> 32);
+    info.nFileSizeLow = static_cast<DWORD>(standard.EndOfFile.QuadPart);
+    info.nNumberOfLinks = standard.NumberOfLinks;
+    return true;
 }
 
 bool TFileSystem::GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write) {

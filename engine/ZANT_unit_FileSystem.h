@@ -81,6 +81,7 @@ public:
     bool OpenRead(TFileHandle& file, const std::wstring& path);
     virtual bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done);
     virtual bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done);
+    // Attributes, times, size and link count; the volume serial number and file index stay 0.
     virtual bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info);
     virtual bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write);
     // Times and attributes through the open handle: far cheaper than by path under Wine.
