@@ -187,6 +187,48 @@ bool TFileOpSteps::ClearAttributes(const std::wstring& path) {
     return false;
 }
 
+namespace {
+
+constexpr int kListTargetAfterMisses = 16;
+
+size_t NameHash(const std::wstring& name) { return std::hash<std::wstring>{}(UpperCopy(name)); }
+
+}  // namespace
+
+DWORD TFileOpSteps::TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& fromListing) {
+    fromListing = false;
+    TTargetNames& t = FTargetNames;
+    std::wstring upper = UpperCopy(folder);
+    if (upper != t.Folder) {
+        t = TTargetNames{};
+        t.Folder = std::move(upper);
+    }
+    if (t.Listed && !t.Names.count(NameHash(name))) {
+        fromListing = true;
+        return INVALID_FILE_ATTRIBUTES;
+    }
+    const DWORD attributes = FFS.GetAttr(folder + name);
+    if (attributes != INVALID_FILE_ATTRIBUTES || t.Listed || ++t.Misses != kListTargetAfterMisses)
+        return attributes;
+    TFindHandle find;
+    WIN32_FIND_DATAW data;
+    bool complete = false;
+    if (FFS.FindFirst(find, folder, data)) {
+        do t.Names.insert(NameHash(data.cFileName));
+        while (FFS.FindNext(find, data));
+        complete = GetLastError() == ERROR_NO_MORE_FILES;
+    } else {
+        complete = GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    t.Listed = complete;
+    if (!complete) t.Names.clear();
+    return attributes;
+}
+
+void TFileOpSteps::NoteTargetName(const std::wstring& folder, const std::wstring& name) {
+    if (FTargetNames.Listed && UpperCopy(folder) == FTargetNames.Folder) FTargetNames.Names.insert(NameHash(name));
+}
+
 int32_t TFileOpSteps::ResolveExistingTarget(const std::wstring& targetFolder, std::wstring& name,
                                             const std::wstring& sourcePath, const BY_HANDLE_FILE_INFORMATION& source,
                                             bool& overwrite) {
@@ -316,13 +358,17 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     }
 
     bool overwrite = false;
-    const DWORD targetAttributes = FFS.GetAttr(target);
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES) {
+    // A safe copy may trust the folder's listing: its final move never replaces a target it did not decide on.
+    bool fromListing = false;
+    DWORD targetAttributes =
+        SafeCopy ? TargetAttributes(item.TargetFolder, item.Name, fromListing) : FFS.GetAttr(target);
+    auto resolveTarget = [&] {
         r.Rule = ResolveExistingTarget(item.TargetFolder, item.Name, source, info, overwrite);
-        if (r.Rule == omSkip) return r;
         target = item.TargetFolder + item.Name;
         CurrentCopyTo = target;
-    }
+        return r.Rule != omSkip;
+    };
+    if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) return r;
     const bool equalShortcut = ContentCompare && item.ContentEqual && overwrite && size == planned &&
                                CompareFileTime(&write, &item.ComparedWriteTime) == 0;
     const bool safe = SafeCopy && !equalShortcut;
@@ -490,21 +536,32 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
         return r;
     }
     if (safe) {
-        DWORD flags = MOVEFILE_WRITE_THROUGH;
-        if (overwrite) {
-            if (!clearTarget()) {
+        for (;;) {
+            if (overwrite && !clearTarget()) {
                 dropWritten();
                 return r;
             }
-            flags |= MOVEFILE_REPLACE_EXISTING;
-        }
-        if (!FFS.Move(written, target, flags)) {
+            // Without REPLACE_EXISTING the move fails on a target that came into being meanwhile.
+            if (FFS.Move(written, target, MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0)))
+                break;
             DWORD code = GetLastError();
+            if (fromListing && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
+                // The listing is out of date: decide about the target as if it had been seen at first.
+                fromListing = false;
+                FTargetNames = TTargetNames{};
+                targetAttributes = FFS.GetAttr(target);
+                if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) {
+                    dropWritten();
+                    return r;
+                }
+                continue;
+            }
             dropWritten();
             restoreTarget();
             failed(0, code, false);
             return r;
         }
+        NoteTargetName(item.TargetFolder, item.Name);
     }
     return r;
 }

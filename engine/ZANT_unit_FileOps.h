@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -163,10 +164,23 @@ private:
     int ProtectedDelete(int cls, const std::wstring& path);  // 1 delete, 0 skip
     std::wstring DetailLine(const std::wstring& path, int64_t size, const FILETIME& write);
     bool ClearAttributes(const std::wstring& path);
+    // The attributes of folder + name, INVALID_FILE_ATTRIBUTES when it does not exist; fromListing
+    // is set when only the folder's listing said it does not, so that the final move must check.
+    DWORD TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& fromListing);
+    void NoteTargetName(const std::wstring& folder, const std::wstring& name);
 
     TFileSystem& FFS;
     TOpHost FHost;
     TCopySafeProgress& FCells;
     TOpTexts FTexts;
     std::vector<char> FBuffer;
+    // The names in the last target folder, listed once a few lookups there found nothing: under
+    // Wine every lookup of a missing name reads the whole folder.
+    struct TTargetNames {
+        std::wstring Folder;  // upper case
+        int Misses = 0;
+        bool Listed = false;
+        std::unordered_set<size_t> Names;  // hashes of the upper-cased names
+    };
+    TTargetNames FTargetNames;
 };
