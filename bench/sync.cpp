@@ -62,11 +62,13 @@ int main(int argc, char** argv) {
         }
     };
     std::vector<double> m, b;
+    // Each side goes first in every other round, so neither always meets the other's unwritten data.
     for (int i = 0; i < reps; ++i) {
-        ClearFolder(dst);
-        b.push_back(TimeOnce(platform));
-        ClearFolder(dst);
-        m.push_back(TimeOnce(steps));
+        for (int k = 0; k < 2; ++k) {
+            ClearFolder(dst);
+            if ((i + k) % 2 == 0) b.push_back(TimeOnce(platform));
+            else m.push_back(TimeOnce(steps));
+        }
     }
     PrintFigure("sync_vs_copyfile_ratio", Median(m) / Median(b));
 
