@@ -102,6 +102,126 @@ void TDoRun::AbortContent() {
     if (TJobControl* c = ContentControl()) c->Stop();
 }
 
+// ---------------------------------------------------------------- operation job
+
+bool TDoRun::OperationRefused() const {
+    // The worker reads the store that a scan replaces, and shares the cells with the attribute job.
+    return OperationSlot.Set() || ScanSlot.Set() || ContentSlot.Set() || ChangeAttrSlot.Set();
+}
+
+bool TDoRun::StartSync(HWND mainWnd, HWND progressWnd, uint32_t opFlags, int32_t overwriteMode, bool safeCopy,
+                       bool copyFolderTimes, bool folderTimeDirection) {
+    if (OperationRefused()) return false;  // before anything changes: the running job keeps its options
+    const TSyncPlanTotals& p = ScanData->PlanTotals;
+    OperationKind = okSynchronize;
+    MainWnd = mainWnd;
+    ProgressWnd = progressWnd;
+    OpFlags = opFlags;
+    OverwriteMode = overwriteMode;
+    SafeCopy = safeCopy;
+    CopyFolderTimes = copyFolderTimes;
+    FolderTimeDirection = folderTimeDirection;
+    CopyToFolder.clear();
+    HasDeletes = p.DeleteLeftCount + p.DeleteRightCount > 0;
+    HasCopies = p.CopyFromLeftCount + p.CopyFromRightCount > 0;
+    return StartOperation();
+}
+
+bool TDoRun::StartCopyTo(HWND mainWnd, HWND progressWnd, const std::wstring& copyToFolder, bool safeCopy,
+                         uint32_t opFlags, int32_t overwriteMode) {
+    if (OperationRefused()) return false;
+    OperationKind = okCopyTo;
+    MainWnd = mainWnd;
+    ProgressWnd = progressWnd;
+    OpFlags = opFlags;
+    OverwriteMode = overwriteMode;
+    SafeCopy = safeCopy;
+    CopyFolderTimes = false;
+    CopyToFolder = copyToFolder;
+    HasDeletes = false;
+    HasCopies = true;
+    return StartOperation();
+}
+
+bool TDoRun::StartDelete(HWND mainWnd, HWND progressWnd) {
+    if (OperationRefused()) return false;
+    const TSyncPlanTotals& p = ScanData->PlanTotals;
+    OperationKind = okDelete;
+    MainWnd = mainWnd;
+    ProgressWnd = progressWnd;
+    CopyFolderTimes = false;
+    CopyToFolder.clear();
+    HasDeletes = p.DeleteLeftCount + p.DeleteRightCount > 0;
+    HasCopies = false;
+    return StartOperation();
+}
+
+bool TDoRun::StartOperation() {
+    if (OperationRefused()) return false;
+    OperationBusy = true;
+    CopyProgress.Reset();
+    auto configure = [this](TBaseLog& log, const TOperationLogSettings& s) {
+        log.Configure(LogFolder, s.Use, s.CreateNew, s.Overwrite, s.MaxSizeKB);
+    };
+    configure(ScanData->LogFull, LogFullSettings);
+    configure(ScanData->LogError, LogErrorSettings);
+    TOperationSettings set;
+    set.OperationKind = OperationKind;
+    set.OpFlags = OpFlags;
+    set.OverwriteMode = OverwriteMode;
+    set.SafeCopy = SafeCopy;
+    set.CopyFolderTimes = CopyFolderTimes;
+    set.FolderTimeDirection = FolderTimeDirection;
+    set.CopyToFolder = CopyToFolder;
+    set.Confirmations = ConfirmationsContainer;
+    set.UseRecycleBin = DeleteToRecycleBin;
+    set.ContentCompare = ContentCompare;
+    set.ThousandSep = ThousandSeparator();
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    auto worker = std::make_unique<TOperationThread>(ScanData.get(), MainWnd, ProgressWnd, &CopyProgress, std::move(set),
+                                                     OperationWorkerTexts(), control, OperationFileSystem);
+    auto* watcher = new TRunOperationThread(std::move(worker), state, MainWnd, OperationKind);
+    OperationSlot = {control, state};
+    return Launch(OperationSlot, OperationBusy, watcher);
+}
+
+void TDoRun::OperationFinished() {
+    if (OperationSlot.Running()) return;
+    OperationSlot.Clear();
+    OperationBusy = false;
+}
+
+void TDoRun::PauseOperation() {
+    if (OperationSlot.Set()) OperationSlot.Control->Pause();
+}
+
+void TDoRun::ResumeOperation() {
+    if (OperationSlot.Set()) OperationSlot.Control->Resume();
+}
+
+void TDoRun::AbortOperation() {
+    if (OperationSlot.Set()) OperationSlot.Control->Stop();
+}
+
+void TDoRun::AddLogHistory(const std::wstring& name) {
+    if (!LogHistory || TrimText(name).empty()) return;
+    LogHistory->insert(LogHistory->begin(), name);
+    NormalizeStrList(*LogHistory, L'\u0401', 400);
+}
+
+void TDoRun::CollectLogs() {
+    TBaseLog& full = ScanData->LogFull;
+    TBaseLog& error = ScanData->LogError;
+    FullLogWritten = full.Written != 0;
+    FullLogPath = full.LogPath;
+    if (FullLogWritten) AddLogHistory(FullLogPath);
+    ErrorLogWritten = error.Written != 0;
+    ErrorLogPath = error.LogPath;
+    if (ErrorLogWritten) AddLogHistory(ErrorLogPath);
+    ScanData->ClearLogs();
+}
+
 // ---------------------------------------------------------------- attribute job
 
 bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, bool confirmErrors) {
@@ -146,7 +266,7 @@ bool TDoRun::IsBusy() const {
 }
 
 void TDoRun::StopAll() {
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &ChangeAttrSlot}) {
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot}) {
         if (!slot->Set()) continue;
         slot->Control->Stop();
         while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);

@@ -7,6 +7,7 @@
 
 #include "engine/ZANT_unit_AllThreads.h"
 #include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
+#include "engine/ZANT_unit_AllThreads_Operation.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "engine/ZANT_unit_FileOps.h"
 
@@ -64,6 +65,55 @@ public:
     bool OperationBusy = false;
     bool ChangeAttrBusy = false;
 
+    // -- operation job (synchronisation, Copy To, delete)
+    TJobSlot OperationSlot;
+    // Options of the next run, given by the Start operations.
+    HWND MainWnd = nullptr;       // receives the questions and the end message
+    HWND ProgressWnd = nullptr;   // receives the progress messages
+    uint32_t OpFlags = 0;
+    int32_t OverwriteMode = omAsk;
+    bool SafeCopy = true;
+    bool CopyFolderTimes = false;
+    bool FolderTimeDirection = true;
+    std::wstring CopyToFolder;
+    int32_t OperationKind = 0;
+    bool HasDeletes = false;
+    bool HasCopies = false;
+    // Settings the main window keeps current: the logs, the confirmations, the recycle bin, and
+    // whether the table shows content results.
+    std::wstring LogFolder;
+    TOperationLogSettings LogFullSettings, LogErrorSettings;
+    uint32_t ConfirmationsContainer = kDefaultConfirmations;
+    bool DeleteToRecycleBin = false;
+    bool ContentCompare = false;
+    // What the last run wrote, set by CollectLogs.
+    bool FullLogWritten = false;
+    bool ErrorLogWritten = false;
+    std::wstring FullLogPath;
+    std::wstring ErrorLogPath;
+    // The process-wide history of written logs (not owned); newest first.
+    std::vector<std::wstring>* LogHistory = nullptr;
+
+    // Each is refused (false, nothing changed) while an operation occupies its slot, and while a
+    // scan, content or attribute job runs.
+    bool StartSync(HWND mainWnd, HWND progressWnd, uint32_t opFlags, int32_t overwriteMode, bool safeCopy,
+                   bool copyFolderTimes, bool folderTimeDirection);
+    bool StartCopyTo(HWND mainWnd, HWND progressWnd, const std::wstring& copyToFolder, bool safeCopy, uint32_t opFlags,
+                     int32_t overwriteMode);
+    bool StartDelete(HWND mainWnd, HWND progressWnd);
+    // Starts a run with the options above.
+    bool StartOperation();
+    // Called when the end message has arrived; a call before the job has ended does nothing.
+    void OperationFinished();
+    void PauseOperation();
+    void ResumeOperation();
+    void AbortOperation();
+    // After a run: records which logs were written, takes them into the history and clears them.
+    void CollectLogs();
+    void AddLogHistory(const std::wstring& name);
+    // For tests: the file-system layer of the next runs (nullptr: the real one).
+    TFileSystem* OperationFileSystem = nullptr;
+
     // -- attribute job
     TJobSlot ChangeAttrSlot;
     // Refused (false, changing nothing) while an attribute job occupies its slot, while a scan or
@@ -90,6 +140,7 @@ private:
     // Starts the watcher of a job whose slot was just filled; when it cannot start, the slot is
     // emptied and the busy flag cleared again.
     bool Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher);
+    bool OperationRefused() const;
     // The job's control when its content comparison can be reached: the content job's, else the
     // running scan's while its inner comparison runs.
     TJobControl* ContentControl() const;

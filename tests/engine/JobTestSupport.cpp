@@ -29,8 +29,9 @@ LRESULT CALLBACK TMessageRecorder::WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM
     if (self && msg >= WM_USER && msg < 0x8000) {
         const bool sent = InSendMessage() != FALSE;
         self->FMessages.push_back({msg, wp, lp, sent});
-        if (self->OnMessage) self->OnMessage(self->FMessages.back());
-        return 0;
+        const TRecordedMessage m = self->FMessages.back();
+        if (self->OnMessage) self->OnMessage(m);
+        return self->Answer ? self->Answer(m) : 0;
     }
     return DefWindowProcW(wnd, msg, wp, lp);
 }

@@ -32,6 +32,8 @@ public:
     bool WaitFor(UINT msg, WPARAM code, DWORD timeoutMs = 30000);
     // Runs for every message as it arrives (on the main thread), after it was recorded.
     std::function<void(const TRecordedMessage&)> OnMessage;
+    // When set, gives the result of every message (a sent question gets its answer from it).
+    std::function<LRESULT(const TRecordedMessage&)> Answer;
 
 private:
     static LRESULT CALLBACK WndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -1,0 +1,713 @@
+// The file operations job run as the main window runs it: real trees compared by a scan, a plan
+// built from the comparison, the run started through the run controller, its questions answered
+// by a window, and then the disk, the counters and the log files checked.
+#include "engine/ZANT_unit_DoRun.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_Functions.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/JobTestSupport.h"
+#include "tests/engine/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint64_t kTime = 132223104000000000ull;  // 2020
+
+void SetTime(const std::wstring& path, uint64_t t) {
+    HANDLE h = CreateFileW(LongPathName(path).c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE) << WideToUtf8(path);
+    FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
+uint64_t WriteTicks(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA d{};
+    if (!GetFileAttributesExW(LongPathName(path).c_str(), GetFileExInfoStandard, &d)) return 0;
+    return (static_cast<uint64_t>(d.ftLastWriteTime.dwHighDateTime) << 32) | d.ftLastWriteTime.dwLowDateTime;
+}
+
+void MakeFile(const std::wstring& path, const std::string& bytes, uint64_t time = kTime) {
+    ASSERT_TRUE(WriteTestFile(path, bytes)) << WideToUtf8(path);
+    SetTime(path, time);
+}
+
+std::string Bytes(const std::wstring& path) {
+    std::string s;
+    return ReadTestFile(path, s) ? s : "<none>";
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(LongPathName(path).c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Files whose name starts with the temporary prefix of a safe copy, anywhere below the folder.
+int TempFilesBelow(const std::wstring& folder) {
+    int n = 0;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return 0;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            n += TempFilesBelow(folder + name + L"\\");
+        else if (name.rfind(L"~tmp~", 0) == 0)
+            ++n;
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    return n;
+}
+
+std::vector<std::wstring> Lines(const std::wstring& path) {
+    std::string raw;
+    if (!ReadTestFile(path, raw)) return {};
+    const std::wstring text = Utf8ToWide(raw);
+    std::vector<std::wstring> out;
+    size_t start = 0;
+    for (size_t at; (at = text.find(L"\r\n", start)) != std::wstring::npos; start = at + 2)
+        out.push_back(text.substr(start, at - start));
+    out.push_back(text.substr(start));
+    return out;
+}
+
+// A line of the log against a pattern in which "{T}" stands for a time text.
+bool LineMatches(const std::wstring& line, const std::wstring& pattern) {
+    std::vector<std::wstring> parts;
+    size_t start = 0;
+    for (size_t at; (at = pattern.find(L"{T}", start)) != std::wstring::npos; start = at + 3)
+        parts.push_back(pattern.substr(start, at - start));
+    parts.push_back(pattern.substr(start));
+    if (parts.size() == 1) return line == pattern;
+    if (line.compare(0, parts.front().size(), parts.front()) != 0) return false;
+    if (line.size() < parts.front().size() + parts.back().size()) return false;
+    if (line.compare(line.size() - parts.back().size(), parts.back().size(), parts.back()) != 0) return false;
+    size_t pos = parts.front().size();
+    for (size_t i = 1; i + 1 < parts.size(); ++i) {
+        pos = line.find(parts[i], pos);
+        if (pos == std::wstring::npos) return false;
+        pos += parts[i].size();
+    }
+    return true;
+}
+
+size_t CountMatching(const std::vector<std::wstring>& lines, const std::wstring& pattern) {
+    size_t n = 0;
+    for (const std::wstring& l : lines) n += LineMatches(l, pattern) ? 1 : 0;
+    return n;
+}
+
+std::string Dump(const std::vector<std::wstring>& lines) {
+    std::string out;
+    for (const std::wstring& l : lines) out += WideToUtf8(l) + "|\n";
+    return out;
+}
+
+struct TQuestion {
+    int Mode, Error, LParam;
+    std::wstring Text1;
+};
+
+// Two sides in a scratch folder, the run controller, a window that is both the main and the
+// progress window and answers the questions from a script (then Skip), and a file-system layer
+// that can fail a chosen call.
+struct TOpFixture {
+    TTempDir Dir{L"op"};
+    std::wstring Left = Dir / L"L\\", Right = Dir / L"R\\", Logs = Dir / L"logs\\";
+    TDoRun Run;
+    TMessageRecorder Main;
+    TFaultyFileSystem FS;
+    std::vector<std::wstring> History;
+    std::deque<int> Answers;
+    std::vector<TQuestion> Questions;
+    std::function<int()> OnQuestion;  // answers in place of the script when set
+
+    TOpFixture() {
+        CreateDirectoryW(Left.c_str(), nullptr);
+        CreateDirectoryW(Right.c_str(), nullptr);
+        Run.LogFolder = Logs;
+        Run.LogHistory = &History;
+        Run.OperationFileSystem = &FS;
+        Main.Answer = [this](const TRecordedMessage& m) -> LRESULT {
+            if (m.Msg != WM_ZANT_OPERATION || m.Code != OPERATION_QUESTION) return 0;
+            const TCopySafeProgress& c = Run.CopyProgress;
+            Questions.push_back({c.QuestionMode, c.QuestionError, static_cast<int>(m.LParam), c.QuestionText1});
+            if (OnQuestion) return OnQuestion();
+            if (Answers.empty()) return oaSkip;
+            const int a = Answers.front();
+            Answers.pop_front();
+            return a;
+        };
+    }
+    ~TOpFixture() { Run.StopAll(); }
+
+    TScanData& Store() { return *Run.ScanData; }
+
+    // A compare scan of the two sides and the grid rows, as the main window makes them.
+    void Scan(bool content = false) {
+        TScanSet set;
+        set.Pairs.AddPair(Left, Right, 1);
+        set.CompareContent = content ? 1 : 0;
+        Store().ClearScanData();  // as the main window does before a new comparison
+        const size_t before = Main.CountOf(WM_ZANT_SCAN, SCAN_FINISHED);
+        ASSERT_TRUE(Run.StartScan(set, Main.Handle(), ScanModeCompare));
+        ASSERT_TRUE(PumpUntil([&] { return Main.CountOf(WM_ZANT_SCAN, SCAN_FINISHED) > before; }));
+        Run.ScanFinished();
+        ASSERT_EQ(Store().Completed, 1);
+        ASSERT_EQ(TRowsCall{}.Run(Store()), 0u);
+    }
+
+    void PlanByRules(const TSyncRules& rules) { ASSERT_EQ(Store().BuildSyncList(false, false, rules, false), 0u); }
+
+    void SelectAllFiles() {
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            if (!Store().IsFolderRow(row)) Store().SetRowSelected(row, true);
+        Store().CalcStats(true);
+    }
+
+    // Waits for the end message of the run that `start` started, then empties the slot and
+    // collects the logs as the main window does.
+    template <class Fn>
+    void RunToEnd(Fn start) {
+        const size_t before = Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED);
+        ASSERT_TRUE(start());
+        ASSERT_TRUE(PumpUntil([&] { return Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED) > before; }));
+        Run.OperationFinished();
+        EXPECT_FALSE(Run.OperationBusy);
+        Run.CollectLogs();
+    }
+
+    void Sync(int32_t mode = omOverwrite, bool safe = true, bool folderTimes = false) {
+        RunToEnd([&] { return Run.StartSync(Main.Handle(), Main.Handle(), 0x24, mode, safe, folderTimes, true); });
+    }
+
+    std::vector<std::wstring> FullLog() { return Lines(Logs + L"ZANT_full.log"); }
+    std::vector<std::wstring> ErrorLog() { return Lines(Logs + L"ZANT_error.log"); }
+    size_t Aborted() const { return Main.CountOf(WM_ZANT_OPERATION, OPERATION_ABORTED); }
+};
+
+TSyncRules TwoWayRules() {
+    TSyncRules r;
+    r.LeftNewer = 1;    // copy left to right
+    r.RightNewer = 2;   // copy right to left
+    r.SingleLeft = 1;   // copy to the right
+    r.SingleRight = 2;  // delete
+    return r;
+}
+
+TEST(OperationLog, TabsAfterATextFollowTheColumnWidth) {
+    const struct {
+        int Width, Length, Tabs;
+    } cases[] = {{40, 0, 3},  {40, 11, 3}, {40, 12, 2}, {40, 17, 2}, {40, 25, 2}, {40, 26, 1}, {40, 39, 1},
+                 {40, 40, 0}, {40, 53, 0}, {40, 54, 1}, {40, 67, 1}, {40, 68, 2}, {36, 12, 2}, {36, 4, 3}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TOperationThread::TabCount(c.Width, c.Length), c.Tabs) << c.Width << " " << c.Length;
+}
+
+// Every line of a small synchronisation, in order, in the full log; no error log.
+TEST(OperationRun, SynchronisationLogLinesAndCounters) {
+    TOpFixture f;
+    MakeFile(f.Left + L"a.txt", "new-a", kTime + kHour);
+    MakeFile(f.Right + L"a.txt", "old", kTime);
+    MakeFile(f.Right + L"b.txt", "bbbbbbb");
+    MakeFile(f.Left + L"c.txt", "ccc");
+    f.Scan();
+    f.PlanByRules(TwoWayRules());
+    f.Sync();
+
+    EXPECT_EQ(Bytes(f.Right + L"a.txt"), "new-a");
+    EXPECT_EQ(Bytes(f.Right + L"c.txt"), "ccc");
+    EXPECT_FALSE(Exists(f.Right + L"b.txt"));
+    const TCopySafeProgress& c = f.Run.CopyProgress;
+    EXPECT_EQ(c.FilesToCopy, 2);
+    EXPECT_EQ(c.BytesToCopy, 8);
+    EXPECT_EQ(c.FilesCopied, 2);
+    EXPECT_EQ(c.BytesCopied, 8);
+    EXPECT_EQ(c.CopyErrors, 0);
+    EXPECT_EQ(c.FilesDeleted, 1);
+    EXPECT_EQ(c.BytesDeleted, 7);
+    EXPECT_EQ(c.DeleteDirty, 1);
+    EXPECT_TRUE(f.Questions.empty());
+    EXPECT_EQ(f.Aborted(), 0u);
+
+    const std::wstring L = f.Left, R = f.Right;
+    const std::vector<std::wstring> expected = {
+        std::wstring(62, L'='),
+        L"Synchronization started at {T}",
+        L"",
+        L"*** Synchronization plan ***",
+        L"                 \t\ton left side\t\ton right side",
+        L"   Files to copy:\t\t2 [8 bytes]\t\tnone",
+        L"   Files to delete:\t\tnone\t\t\t1 [7 bytes]",
+        L"   Files to be overwritten:\tnone\t\t\t1 [3 bytes]",
+        L"   Total files changes:\t\tnone\t\t\t0 [-2 bytes]",
+        L"",
+        L"*** Copying Files ***",
+        L"{T} - Ok Copying: '" + L + L"a.txt' (5 bytes) -> '" + R + L"a.txt'",
+        L"{T} - Ok Copying: '" + L + L"c.txt' (3 bytes) -> '" + R + L"c.txt'",
+        L"Copied files:",
+        L"   to left side: none",
+        L"   to right side: 2 [8 bytes]",
+        L"   errors copying: none",
+        L"",
+        L"*** Deleting Files ***",
+        L"{T} - Ok deleting: '" + R + L"b.txt' (7 bytes)",
+        L"Deleted files:",
+        L"   left side: none",
+        L"   right side: 1 [7 bytes]",
+        L"   errors deleting: none",
+        L"",
+        L"*** Synchronization results ***",
+        L"\t\t\ton left side\t\ton right side\t\terror",
+        L"Copied files:\t\tnone\t\t\t2 [8 bytes]\t\tnone",
+        L"Deleted files:\t\tnone\t\t\t1 [7 bytes]\t\tnone",
+        L"",
+        L"",
+        L"Synchronization completed {T}",
+        L"Allocated memory peak: {T} Kbytes (ZANT memory usage: {T} KB; usage peak: {T} KB)",
+        std::wstring(62, L'='),
+        L"",
+        L"",
+    };
+    const std::vector<std::wstring> log = f.FullLog();
+    ASSERT_EQ(log.size(), expected.size()) << Dump(log);
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_TRUE(LineMatches(log[i], expected[i])) << i << ": " << WideToUtf8(log[i]);
+
+    EXPECT_FALSE(Exists(f.Logs + L"ZANT_error.log"));
+    EXPECT_TRUE(f.Run.FullLogWritten);
+    EXPECT_FALSE(f.Run.ErrorLogWritten);
+    EXPECT_EQ(f.History, (std::vector<std::wstring>{f.Logs + L"ZANT_full.log"}));
+}
+
+// A plan without copies logs that there was nothing to copy; without deletions the delete phase
+// is not entered.
+TEST(OperationRun, NothingToCopyAndNothingToDelete) {
+    TOpFixture f;
+    MakeFile(f.Right + L"b.txt", "b");
+    f.Scan();
+    TSyncRules rules;
+    rules.SingleRight = 2;
+    f.PlanByRules(rules);
+    f.Sync();
+    std::vector<std::wstring> log = f.FullLog();
+    EXPECT_EQ(CountMatching(log, L"  No Files to Copy"), 1u) << Dump(log);
+    EXPECT_EQ(CountMatching(log, L"Copied files:"), 0u);
+    EXPECT_EQ(CountMatching(log, L"{T} - Ok deleting: '" + f.Right + L"b.txt' (1 bytes)"), 1u);
+
+    MakeFile(f.Left + L"c.txt", "c");
+    f.Scan();
+    rules = {};
+    rules.SingleLeft = 1;
+    f.PlanByRules(rules);
+    f.Sync();
+    log = f.FullLog();  // the newest run stands first
+    const auto end = std::find(log.begin() + 1, log.end(), std::wstring(62, L'='));
+    const std::vector<std::wstring> run(log.begin(), end);
+    EXPECT_EQ(CountMatching(run, L"  No Files to Delete"), 0u) << Dump(run);
+    EXPECT_EQ(CountMatching(run, L"Deleted files:"), 0u);
+    EXPECT_EQ(CountMatching(run, L"*** Deleting Files ***"), 1u);
+    EXPECT_EQ(CountMatching(run, L"{T} - Ok Copying: '" + f.Left + L"c.txt' (1 bytes) -> '" + f.Right + L"c.txt'"), 1u);
+}
+
+// A failing step and the answer to it, through a whole run: the target's bytes, the temporary
+// files, the counters, the end of the run and the lines of both logs.
+TEST(OperationRun, FailingStepsAndAnswers) {
+    const std::string kNew(300000, 'n'), kOld = "old target bytes";
+    struct Case {
+        const char* Name;
+        TFsCall Call;
+        const wchar_t* PathPart;
+        DWORD Code;
+        int Times;
+        int32_t Mode;
+        std::vector<int> Answers;
+        bool NewTarget;      // f.txt on the right holds the new bytes afterwards
+        bool DeletedD;       // the planned deletion happened
+        int CopyErrors, DeleteErrors;
+        bool Terminated;
+        const wchar_t* ErrorLine;  // in both logs; {L}, {R} the sides, {E} the error text
+    };
+    const Case cases[] = {
+        {"read fails, skip", TFsCall::Read, L"L\\f.txt", ERROR_READ_FAULT, -1, omOverwrite, {oaSkip}, false, true, 1,
+         0, false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{L}f.txt'"},
+        {"disk full, abort", TFsCall::Write, L"~tmp~", ERROR_DISK_FULL, -1, omOverwrite, {oaAbort}, false, false, 1,
+         0, true, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'"},
+        {"open fails once, retry", TFsCall::Open, L"L\\f.txt", ERROR_SHARING_VIOLATION, 1, omOverwrite, {oaRetry},
+         true, true, 0, 0, false, nullptr},
+        {"overwrite question, no", TFsCall::Open, L"nothing", 0, 0, omAsk, {oaNo}, false, true, 1, 0, false,
+         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt"},
+        {"overwrite question, cancel", TFsCall::Open, L"nothing", 0, 0, omAsk, {oaCancel}, false, false, 1, 0, true,
+         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt"},
+        {"replace fails", TFsCall::Move, L"R\\f.txt", ERROR_SHARING_VIOLATION, -1, omOverwrite, {}, false, true, 1, 0,
+         false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'"},
+        {"delete fails, skip", TFsCall::Delete, L"R\\d.txt", ERROR_ACCESS_DENIED, -1, omOverwrite, {oaSkip}, true,
+         false, 0, 1, false, L"{T} failed to delete file '{R}d.txt': {E}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        MakeFile(f.Left + L"f.txt", kNew, kTime + kHour);
+        MakeFile(f.Right + L"f.txt", kOld, kTime);
+        MakeFile(f.Right + L"d.txt", "ddd");
+        f.Scan();
+        f.PlanByRules(TwoWayRules());
+        f.FS.Fail(c.Call, c.PathPart, c.Code, c.Times);
+        f.Answers.assign(c.Answers.begin(), c.Answers.end());
+        f.Sync(c.Mode);
+
+        EXPECT_EQ(Bytes(f.Right + L"f.txt"), c.NewTarget ? kNew : kOld);
+        EXPECT_EQ(Exists(f.Right + L"d.txt"), !c.DeletedD);
+        EXPECT_EQ(TempFilesBelow(f.Right), 0);
+        EXPECT_EQ(f.Questions.size(), c.Answers.size());
+        const TCopySafeProgress& p = f.Run.CopyProgress;
+        EXPECT_EQ(p.FilesCopied, 1);
+        EXPECT_EQ(p.CopyErrors, c.CopyErrors);
+        EXPECT_EQ(p.CopyErrorBytes, c.CopyErrors ? int64_t(kNew.size()) : 0);
+        EXPECT_EQ(p.DeleteErrors, c.DeleteErrors);
+        EXPECT_EQ(p.FilesDeleted, c.Terminated ? 0 : 1);
+
+        const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+        const bool anyError = c.CopyErrors + c.DeleteErrors > 0;
+        EXPECT_EQ(f.Run.ErrorLogWritten, anyError);
+        EXPECT_EQ(errors.empty(), !anyError);
+        if (c.ErrorLine) {
+            std::wstring line = c.ErrorLine;
+            auto put = [&](const std::wstring& key, const std::wstring& value) {
+                for (size_t at; (at = line.find(key)) != std::wstring::npos;) line.replace(at, key.size(), value);
+            };
+            put(L"{L}", f.Left);
+            put(L"{R}", f.Right);
+            put(L"{E}", SysErrorText(c.Code));
+            EXPECT_EQ(CountMatching(full, line), 1u) << Dump(full);
+            EXPECT_EQ(CountMatching(errors, line), 1u) << Dump(errors);
+        }
+        const size_t okLines = CountMatching(full, L"{T} - Ok Copying: '{T}");
+        EXPECT_EQ(okLines, c.NewTarget ? 1u : 0u);
+        EXPECT_EQ(CountMatching(full, L"   *** Synchronization was terminated ***"), c.Terminated ? 1u : 0u);
+        EXPECT_EQ(CountMatching(full, L"Synchronization completed {T}"), c.Terminated ? 0u : 1u);
+        // A stop is told to the main window, and the delete phase is not entered.
+        EXPECT_EQ(f.Aborted(), c.Terminated ? 1u : 0u);
+        if (anyError) {
+            EXPECT_EQ(CountMatching(errors, L"*** Synchronization results ***"), 1u);
+            EXPECT_EQ(CountMatching(errors, L"Allocated memory peak: {T}"), 1u);
+        }
+    }
+}
+
+// A generated pair of trees synchronised both ways by the rules: afterwards a new comparison
+// finds every file equal by size and time and by content, the full log names every file, and the
+// folders have the times of the left side.
+TEST(OperationRun, SynchronisedTreesCompareEqual) {
+    TOpFixture f;
+    std::vector<std::wstring> expectLines;
+    const wchar_t* folders[] = {L"", L"d1\\", L"d1\\sub\\", L"d2\\"};
+    int n = 0;
+    for (const wchar_t* folder : folders) {
+        for (int i = 0; i < 10; ++i, ++n) {
+            const std::wstring name = std::wstring(folder) + L"f" + std::to_wstring(i) + L".bin";
+            const std::string bytes(static_cast<size_t>((n * 37) % 500 + (i == 3 ? 140000 : 0)), char('a' + n % 26));
+            const std::wstring size = FormatBigThousands(0, 0, int64_t(bytes.size()), L",");
+            const std::wstring l = f.Left + name, r = f.Right + name;
+            switch (i % 5) {
+                case 0:  // equal
+                    MakeFile(l, bytes);
+                    MakeFile(r, bytes);
+                    break;
+                case 1:  // left newer
+                    MakeFile(l, bytes, kTime + kHour);
+                    MakeFile(r, "older right", kTime);
+                    expectLines.push_back(L"{T} - Ok Copying: '" + l + L"' (" + size + L" bytes) -> '" + r + L"'");
+                    break;
+                case 2:  // right newer
+                    MakeFile(l, "older left", kTime);
+                    MakeFile(r, bytes, kTime + 2 * kHour);
+                    expectLines.push_back(L"{T} - Ok Copying: '" + r + L"' (" + size + L" bytes) -> '" + l + L"'");
+                    break;
+                case 3:  // left only
+                    MakeFile(l, bytes);
+                    expectLines.push_back(L"{T} - Ok Copying: '" + l + L"' (" + size + L" bytes) -> '" + r + L"'");
+                    break;
+                default:  // right only: deleted
+                    MakeFile(r, bytes);
+                    expectLines.push_back(L"{T} - Ok deleting: '" + r + L"' (" + size + L" bytes)");
+                    break;
+            }
+        }
+    }
+    // A folder only on the left, two levels deep: made on the right with the left's times.
+    MakeFile(f.Left + L"new\\deep\\x.txt", "x");
+    expectLines.push_back(L"{T} - Ok Copying: '" + f.Left + L"new\\deep\\x.txt' (1 bytes) -> '" + f.Right +
+                          L"new\\deep\\x.txt'");
+    expectLines.push_back(L"{T} - Ok Folder creating: '" + f.Right + L"new\\deep\\'");
+    f.Scan();
+    f.PlanByRules(TwoWayRules());
+    const TSyncPlanTotals plan = f.Store().PlanTotals;
+    ASSERT_EQ(plan.CopyFromLeftCount, 17);
+    ASSERT_EQ(plan.CopyFromRightCount, 8);
+    ASSERT_EQ(plan.DeleteRightCount, 8);
+    for (const wchar_t* folder : {L"d1\\sub\\", L"new\\deep\\"}) SetTime(f.Left + folder, kTime - kHour);
+    f.Sync(omOverwrite, true, true);
+
+    const std::vector<std::wstring> log = f.FullLog();
+    for (const std::wstring& line : expectLines) EXPECT_EQ(CountMatching(log, line), 1u) << WideToUtf8(line);
+    const TCopySafeProgress& c = f.Run.CopyProgress;
+    EXPECT_EQ(c.FilesCopied, 25);
+    EXPECT_EQ(c.BytesCopied, int64_t(plan.CopyFromLeftBytes + plan.CopyFromRightBytes));
+    EXPECT_EQ(c.CopyErrors, 0);
+    EXPECT_EQ(c.FilesDeleted, 8);
+    EXPECT_EQ(c.DeleteErrors, 0);
+    EXPECT_FALSE(f.Run.ErrorLogWritten);
+    EXPECT_EQ(TempFilesBelow(f.Left) + TempFilesBelow(f.Right), 0);
+    // Copies into the left folders change their times during the run; the right ones get them at its end.
+    EXPECT_EQ(WriteTicks(f.Right + L"d1\\sub\\"), WriteTicks(f.Left + L"d1\\sub\\"));
+    EXPECT_EQ(WriteTicks(f.Right + L"new\\deep\\"), kTime - kHour);
+
+    f.Scan(true);
+    const TScanData& s = f.Store();
+    EXPECT_EQ(s.lstFile.Count(), 2u * (4 * 8 + 1));
+    for (uint32_t k = 0; k < s.lstFile.Count(); ++k) {
+        const uint16_t flags = s.lstFile[k].Flags;
+        EXPECT_TRUE((flags & cfPaired) && (flags & cfSameSize) && (flags & cfSameTime) && (flags & cfContentEqual))
+            << WideToUtf8(s.GetFileName(k)) << " " << flags;
+    }
+}
+
+// The real file system, with a hook before every write.
+struct TWatchedFileSystem : TFaultyFileSystem {
+    std::function<void(const TFileHandle&)> BeforeWrite;
+    bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) override {
+        if (BeforeWrite) BeforeWrite(file);
+        return TFaultyFileSystem::Write(file, buf, size, done);
+    }
+};
+
+// A stop request in the middle of a file, as the progress window sends it: nothing half written
+// under its own name, the logged copies are exactly the files that arrived, and the counters say
+// the same.
+TEST(OperationRun, AbortInTheMiddle) {
+    const UINT kStopNow = WM_USER + 0x300;
+    for (bool safe : {true, false}) {
+        SCOPED_TRACE(safe ? "safe" : "unsafe");
+        TOpFixture f;
+        TWatchedFileSystem fs;
+        f.Run.OperationFileSystem = &fs;
+        const int kFiles = 6, kStopped = 3;  // big3.bin has an old target
+        const int kBlocks = 12;              // writes per file
+        auto content = [](int i) { return std::string(1500000 + i, char('A' + i)); };
+        for (int i = 0; i < kFiles; ++i) {
+            const std::wstring name = L"big" + std::to_wstring(i) + L".bin";
+            MakeFile(f.Left + name, content(i), kTime + kHour);
+            if (i % 2) MakeFile(f.Right + name, "old", kTime);
+        }
+        MakeFile(f.Right + L"keep.txt", "planned for deletion");
+        f.Scan();
+        f.PlanByRules(TwoWayRules());
+        int writes = 0;
+        fs.BeforeWrite = [&](const TFileHandle&) {
+            if (++writes == kStopped * kBlocks + 4) SendMessageW(f.Main.Handle(), kStopNow, 0, 0);
+        };
+        f.Main.OnMessage = [&](const TRecordedMessage& m) {
+            if (m.Msg == kStopNow) f.Run.AbortOperation();
+        };
+        f.Sync(omOverwrite, safe);
+
+        const std::vector<std::wstring> log = f.FullLog();
+        int64_t bytes = 0;
+        for (int i = 0; i < kFiles; ++i) {
+            SCOPED_TRACE(i);
+            const std::wstring name = L"big" + std::to_wstring(i) + L".bin";
+            const bool arrived = i < kStopped;
+            // The stopped file: with a safe copy its old target stays; without it the emptied
+            // target is removed. The files after it are untouched.
+            const bool lost = i == kStopped && !safe;
+            const std::string expect = arrived ? content(i) : i % 2 && !lost ? "old" : "<none>";
+            EXPECT_EQ(Bytes(f.Right + name).size(), expect.size());
+            EXPECT_TRUE(Bytes(f.Right + name) == expect);
+            EXPECT_EQ(CountMatching(log, L"{T} - Ok Copying: '" + f.Left + name + L"'{T}"), arrived ? 1u : 0u);
+            if (arrived) bytes += int64_t(content(i).size());
+        }
+        EXPECT_EQ(TempFilesBelow(f.Right), 0);
+        EXPECT_TRUE(Exists(f.Right + L"keep.txt"));  // no delete phase after a stop
+        const TCopySafeProgress& c = f.Run.CopyProgress;
+        EXPECT_EQ(c.FilesCopied, kStopped);
+        EXPECT_EQ(c.BytesCopied, bytes);
+        EXPECT_EQ(c.CopyErrors, 0);
+        EXPECT_EQ(CountMatching(log, L"   to right side: " + CountSizeToText(kStopped, uint64_t(bytes))), 1u)
+            << Dump(log);
+        EXPECT_EQ(CountMatching(log, L"Copied files:\t\tnone\t\t\t" + CountSizeToText(kStopped, uint64_t(bytes)) +
+                                         L"\t\tnone"),
+                  1u);
+        EXPECT_EQ(CountMatching(log, L"   *** Synchronization was terminated ***"), 1u);
+        EXPECT_EQ(CountMatching(log, L"Terminated at {T}"), 1u);
+        EXPECT_EQ(f.Aborted(), 1u);
+        EXPECT_FALSE(f.Run.ErrorLogWritten);
+    }
+}
+
+// Copy To with both sides selected: the folder structure is made under the destination, the left
+// file comes first and the right one of the same row meets it as an existing target.
+TEST(OperationRun, CopyToBothSidesKeepsTheStructure) {
+    TOpFixture f;
+    MakeFile(f.Left + L"x\\a.txt", "left a");
+    MakeFile(f.Right + L"x\\a.txt", "right a!");
+    MakeFile(f.Left + L"x\\b.txt", "b");
+    f.Scan();
+    f.SelectAllFiles();
+    const std::wstring dest = f.Dir / L"dest";  // given without its backslash
+    CreateDirectoryW(dest.c_str(), nullptr);
+    f.RunToEnd([&] {
+        return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, true, 0x17, omAutoRename);
+    });
+    const std::wstring d = dest + L"\\x\\";
+    EXPECT_EQ(Bytes(d + L"a.txt"), "left a");
+    EXPECT_EQ(Bytes(d + L"a[1-new].txt"), "right a!");
+    EXPECT_EQ(Bytes(d + L"b.txt"), "b");
+    EXPECT_EQ(f.Run.CopyProgress.FilesToCopy, 3);
+    EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 3);
+    EXPECT_EQ(f.Run.OperationKind, okCopyTo);
+    EXPECT_TRUE(f.Run.HasCopies);
+    EXPECT_FALSE(f.Run.HasDeletes);
+
+    const std::vector<std::wstring> log = f.FullLog();
+    const std::vector<std::wstring> expected = {
+        L"Copy To operation started at {T}",
+        L"Destination directory: '" + dest + L"\\'",
+        L"{T} - Ok Folder creating: '" + d + L"'",
+        L"{T} - Ok Copying: '" + f.Left + L"x\\a.txt' (6 bytes) -> '" + d + L"a.txt'",
+        L"{T} - Ok Copy and rename: '" + f.Right + L"x\\a.txt' (8 bytes) -> '" + d + L"a[1-new].txt'",
+        L"{T} - Ok Copying: '" + f.Left + L"x\\b.txt' (1 bytes) -> '" + d + L"b.txt'",
+        L"Copied files:",
+        L"   from left side: 2 [7 bytes]",
+        L"   from right side: 1 [8 bytes]",
+        L"   errors copying: none",
+        L"Copy To operation completed {T}",
+    };
+    size_t at = 0;
+    for (const std::wstring& e : expected) {
+        while (at < log.size() && !LineMatches(log[at], e)) ++at;
+        EXPECT_LT(at, log.size()) << "missing or out of order: " << WideToUtf8(e) << "\n" << Dump(log);
+    }
+}
+
+// A delete run: a hidden file is asked about and declined, which keeps it, logs a skip in both
+// logs and counts it as a delete error.
+TEST(OperationRun, DeleteByThePlan) {
+    TOpFixture f;
+    MakeFile(f.Left + L"h.txt", "hidden");
+    MakeFile(f.Left + L"p.txt", "plain");
+    MakeFile(f.Right + L"p.txt", "right");
+    SetFileAttributesW((f.Left + L"h.txt").c_str(), FILE_ATTRIBUTE_HIDDEN);
+    f.Scan();
+    f.SelectAllFiles();
+    ASSERT_EQ(f.Store().BuildDeleteList(true, false), 0u);
+    f.Answers = {oaNo};
+    f.RunToEnd([&] { return f.Run.StartDelete(f.Main.Handle(), f.Main.Handle()); });
+    EXPECT_TRUE(Exists(f.Left + L"h.txt"));
+    EXPECT_FALSE(Exists(f.Left + L"p.txt"));
+    EXPECT_TRUE(Exists(f.Right + L"p.txt"));
+    ASSERT_EQ(f.Questions.size(), 1u);
+    EXPECT_EQ(f.Questions[0].Mode, 2);
+    EXPECT_EQ(f.Questions[0].LParam, 1);
+    const TCopySafeProgress& c = f.Run.CopyProgress;
+    EXPECT_EQ(c.FilesToDelete, 2);
+    EXPECT_EQ(c.FilesDeleted, 2);
+    EXPECT_EQ(c.BytesDeleted, 11);
+    EXPECT_EQ(c.DeleteErrors, 1);
+    EXPECT_EQ(c.DeleteErrorBytes, 6);
+    EXPECT_EQ(c.DeleteDirty, 0);
+
+    const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+    const std::wstring skip = L"{T} - Skip delete: '" + f.Left + L"h.txt' (6 bytes)";
+    EXPECT_EQ(CountMatching(full, skip), 1u) << Dump(full);
+    EXPECT_EQ(CountMatching(errors, skip), 1u) << Dump(errors);
+    EXPECT_EQ(CountMatching(full, L"{T} - Ok deleting: '" + f.Left + L"p.txt' (5 bytes)"), 1u);
+    for (const wchar_t* line : {L"*** Delete operation plan ***", L"   Files to delete:\t\t2 [11 bytes]\t\tnone",
+                                L"*** Deleting Files ***", L"   left side: 1 [5 bytes]",
+                                L"   errors deleting: 1", L"*** Delete operation results ***",
+                                L"Deleted files:\t\t1 [5 bytes]\t\tnone\t\t\t1", L"Delete operation completed {T}"})
+        EXPECT_EQ(CountMatching(full, line), 1u) << WideToUtf8(line);
+    EXPECT_EQ(f.History, (std::vector<std::wstring>{f.Logs + L"ZANT_error.log", f.Logs + L"ZANT_full.log"}));
+}
+
+// The operation slot while a run waits in a question: further starts are refused and change
+// nothing, a pause holds the run, and the slot stays set until the main window ends it.
+TEST(OperationSlot, RefusedStartsPauseAndFinish) {
+    TOpFixture f;
+    MakeFile(f.Left + L"a.txt", "new", kTime + kHour);
+    MakeFile(f.Right + L"a.txt", "old", kTime);
+    MakeFile(f.Left + L"b.txt", "b");
+    f.Scan();
+    f.PlanByRules(TwoWayRules());
+    bool refused = false, unchanged = false, busy = false;
+    f.OnQuestion = [&] {
+        TScanSet set;
+        refused = !f.Run.StartSync(f.Main.Handle(), nullptr, 0x24, omSkip, false, true, false) &&
+                  !f.Run.StartDelete(nullptr, nullptr) &&
+                  !f.Run.StartCopyTo(nullptr, nullptr, L"C:\\x\\", false, 0x11, omSkip) &&
+                  !f.Run.StartScan(set, f.Main.Handle(), ScanModeCompare);
+        unchanged = f.Run.OverwriteMode == omAsk && f.Run.SafeCopy && f.Run.OperationKind == okSynchronize &&
+                    f.Run.CopyToFolder.empty() && !f.Run.CopyFolderTimes;
+        busy = f.Run.OperationBusy && f.Run.IsBusy();
+        f.Run.OperationFinished();  // too early: does nothing
+        f.Run.PauseOperation();
+        return int(oaYes);
+    };
+    const size_t before = f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED);
+    ASSERT_TRUE(f.Run.StartSync(f.Main.Handle(), f.Main.Handle(), 0x24, omAsk, true, false, true));
+    ASSERT_TRUE(PumpUntil([&] { return !f.Questions.empty(); }));
+    PumpUntil([] { return false; }, 300);
+    EXPECT_TRUE(refused);
+    EXPECT_TRUE(unchanged);
+    EXPECT_TRUE(busy);
+    EXPECT_TRUE(f.Run.OperationSlot.Set());
+    // Paused within a.txt: nothing more happens until the resume.
+    EXPECT_EQ(Bytes(f.Right + L"a.txt"), "old");
+    EXPECT_FALSE(Exists(f.Right + L"b.txt"));
+    EXPECT_EQ(f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED), before);
+    f.Run.ResumeOperation();
+    ASSERT_TRUE(PumpUntil([&] { return f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED) > before; }));
+    PumpUntil([] { return false; }, 100);
+    EXPECT_EQ(f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED), before + 1);
+    for (const TRecordedMessage& m : f.Main.Messages()) {
+        if (m.Msg == WM_ZANT_OPERATION && m.Code == OPERATION_FINISHED) EXPECT_EQ(m.LParam, okSynchronize);
+    }
+    EXPECT_EQ(Bytes(f.Right + L"a.txt"), "new");
+    EXPECT_TRUE(Exists(f.Right + L"b.txt"));
+    EXPECT_TRUE(f.Run.OperationSlot.Set());
+    f.Run.AbortOperation();  // after the end: reaches only the control
+    f.Run.OperationFinished();
+    EXPECT_FALSE(f.Run.OperationSlot.Set());
+    EXPECT_FALSE(f.Run.IsBusy());
+    f.Run.PauseOperation();
+    f.Run.ResumeOperation();
+}
+
+// The history of written logs: newest first, a name already in it moves to the head, at most 400.
+TEST(OperationSlot, LogHistory) {
+    TDoRun run;
+    std::vector<std::wstring> history;
+    run.LogHistory = &history;
+    for (int i = 0; i < 400; ++i) history.push_back(L"C:\\logs\\old" + std::to_wstring(i) + L".log");
+    run.AddLogHistory(L"  ");
+    EXPECT_EQ(history.size(), 400u);
+    run.AddLogHistory(L"C:\\LOGS\\OLD7.LOG");
+    EXPECT_EQ(history.size(), 400u);
+    EXPECT_EQ(history[0], L"C:\\LOGS\\OLD7.LOG");
+    EXPECT_EQ(std::count_if(history.begin(), history.end(),
+                            [](const std::wstring& h) { return UpperCopy(h) == L"C:\\LOGS\\OLD7.LOG"; }),
+              1);
+    run.AddLogHistory(L"C:\\logs\\new.log");
+    EXPECT_EQ(history.size(), 400u);
+    EXPECT_EQ(history[0], L"C:\\logs\\new.log");
+    EXPECT_EQ(history[1], L"C:\\LOGS\\OLD7.LOG");
+    EXPECT_EQ(history.back(), L"C:\\logs\\old398.log");
+}
+
+}  // namespace
