@@ -180,7 +180,7 @@ bool TDoRun::StartOperation() {
     auto control = std::make_shared<TJobControl>();
     auto state = std::make_shared<TJobState>();
     auto worker = std::make_unique<TOperationThread>(ScanData.get(), MainWnd, ProgressWnd, &CopyProgress, std::move(set),
-                                                     OperationWorkerTexts(), control, OperationFileSystem);
+                                                     OperationWorkerTexts(), control, FileSystem);
     auto* watcher = new TRunOperationThread(std::move(worker), state, MainWnd, OperationKind);
     OperationSlot = {control, state};
     return Launch(OperationSlot, OperationBusy, watcher);

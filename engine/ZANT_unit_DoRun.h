@@ -111,8 +111,6 @@ public:
     // After a run: records which logs were written, takes them into the history and clears them.
     void CollectLogs();
     void AddLogHistory(const std::wstring& name);
-    // For tests: the file-system layer of the next runs (nullptr: the real one).
-    TFileSystem* OperationFileSystem = nullptr;
 
     // -- attribute job
     TJobSlot ChangeAttrSlot;

@@ -133,7 +133,7 @@ struct TOpFixture {
         CreateDirectoryW(Right.c_str(), nullptr);
         Run.LogFolder = Logs;
         Run.LogHistory = &History;
-        Run.OperationFileSystem = &FS;
+        Run.FileSystem = &FS;
         Main.Answer = [this](const TRecordedMessage& m) -> LRESULT {
             if (m.Msg != WM_ZANT_OPERATION || m.Code != OPERATION_QUESTION) return 0;
             const TCopySafeProgress& c = Run.CopyProgress;
@@ -497,7 +497,7 @@ TEST(OperationRun, AbortInTheMiddle) {
         SCOPED_TRACE(safe ? "safe" : "unsafe");
         TOpFixture f;
         TWatchedFileSystem fs;
-        f.Run.OperationFileSystem = &fs;
+        f.Run.FileSystem = &fs;
         const int kFiles = 6, kStopped = 3;  // big3.bin has an old target
         const int kBlocks = 12;              // writes per file
         auto content = [](int i) { return std::string(1500000 + i, char('A' + i)); };
@@ -676,7 +676,9 @@ TEST(OperationSlot, RefusedStartsPauseAndFinish) {
     PumpUntil([] { return false; }, 100);
     EXPECT_EQ(f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED), before + 1);
     for (const TRecordedMessage& m : f.Main.Messages()) {
-        if (m.Msg == WM_ZANT_OPERATION && m.Code == OPERATION_FINISHED) EXPECT_EQ(m.LParam, okSynchronize);
+        if (m.Msg == WM_ZANT_OPERATION && m.Code == OPERATION_FINISHED) {
+            EXPECT_EQ(m.LParam, okSynchronize);
+        }
     }
     EXPECT_EQ(Bytes(f.Right + L"a.txt"), "new");
     EXPECT_TRUE(Exists(f.Right + L"b.txt"));
