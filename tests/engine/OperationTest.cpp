@@ -479,28 +479,53 @@ TEST(OperationRun, SynchronisedTreesCompareEqual) {
     }
 }
 
-// The real file system, with a hook before every write.
+// The real file system, telling a test of the copy calls it makes.
 struct TWatchedFileSystem : TFaultyFileSystem {
-    std::function<void(const TFileHandle&)> BeforeWrite;
+    std::function<void(TFsCall, const std::wstring&)> Before;
     bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) override {
-        if (BeforeWrite) BeforeWrite(file);
+        if (Before) Before(TFsCall::Write, file.Path());
         return TFaultyFileSystem::Write(file, buf, size, done);
+    }
+    bool SetTime(const TFileHandle& file, const FILETIME& c, const FILETIME& a, const FILETIME& w) override {
+        if (Before) Before(TFsCall::SetTime, file.Path());
+        return TFaultyFileSystem::SetTime(file, c, a, w);
+    }
+    bool Move(const std::wstring& from, const std::wstring& to, DWORD flags) override {
+        if (Before) Before(TFsCall::Move, to);
+        return TFaultyFileSystem::Move(from, to, flags);
+    }
+    bool Delete(const std::wstring& path) override {
+        if (Before) Before(TFsCall::Delete, path);
+        return TFaultyFileSystem::Delete(path);
     }
 };
 
-// A stop request in the middle of a file, as the progress window sends it: nothing half written
-// under its own name, the logged copies are exactly the files that arrived, and the counters say
-// the same.
-TEST(OperationRun, AbortInTheMiddle) {
+// A stop request while a file is copied, as the progress window sends it: in the middle of its
+// data the file is given up; once its data is complete (setting its times, or the replace of a
+// safe copy) it ends, and is logged and counted before the run stops. Nothing is half written
+// under its own name, the logged copies are exactly the files that arrived, and the counters
+// say the same.
+TEST(OperationRun, StopRequestWhileAFileIsCopied) {
     const UINT kStopNow = WM_USER + 0x300;
-    for (bool safe : {true, false}) {
-        SCOPED_TRACE(safe ? "safe" : "unsafe");
+    const int kFiles = 6, kStopped = 3;  // the stop comes while big3.bin is copied; it has an old target
+    const struct {
+        const char* Name;
+        TFsCall Call;
+        int Nth;  // the call of that kind, counted over the run
+        bool Safe;
+        bool StoppedFileArrives;
+    } cases[] = {
+        {"in the data, safe", TFsCall::Write, kStopped * 12 + 4, true, false},
+        {"in the data, unsafe", TFsCall::Write, kStopped * 12 + 4, false, false},
+        {"setting its times, unsafe", TFsCall::SetTime, kStopped + 1, false, true},
+        {"replacing the target, safe", TFsCall::Move, kStopped + 1, true, true},
+    };
+    auto content = [](int i) { return std::string(1500000 + i, char('A' + i)); };  // 12 blocks each
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TOpFixture f;
         TWatchedFileSystem fs;
         f.Run.FileSystem = &fs;
-        const int kFiles = 6, kStopped = 3;  // big3.bin has an old target
-        const int kBlocks = 12;              // writes per file
-        auto content = [](int i) { return std::string(1500000 + i, char('A' + i)); };
         for (int i = 0; i < kFiles; ++i) {
             const std::wstring name = L"big" + std::to_wstring(i) + L".bin";
             MakeFile(f.Left + name, content(i), kTime + kHour);
@@ -509,41 +534,39 @@ TEST(OperationRun, AbortInTheMiddle) {
         MakeFile(f.Right + L"keep.txt", "planned for deletion");
         f.Scan();
         f.PlanByRules(TwoWayRules());
-        int writes = 0;
-        fs.BeforeWrite = [&](const TFileHandle&) {
-            if (++writes == kStopped * kBlocks + 4) SendMessageW(f.Main.Handle(), kStopNow, 0, 0);
+        int calls = 0;
+        fs.Before = [&](TFsCall call, const std::wstring&) {
+            if (call == c.Call && ++calls == c.Nth) SendMessageW(f.Main.Handle(), kStopNow, 0, 0);
         };
         f.Main.OnMessage = [&](const TRecordedMessage& m) {
             if (m.Msg == kStopNow) f.Run.AbortOperation();
         };
-        f.Sync(omOverwrite, safe);
+        f.Sync(omOverwrite, c.Safe);
 
+        const int arrived = kStopped + (c.StoppedFileArrives ? 1 : 0);
         const std::vector<std::wstring> log = f.FullLog();
         int64_t bytes = 0;
         for (int i = 0; i < kFiles; ++i) {
             SCOPED_TRACE(i);
             const std::wstring name = L"big" + std::to_wstring(i) + L".bin";
-            const bool arrived = i < kStopped;
-            // The stopped file: with a safe copy its old target stays; without it the emptied
+            // A file given up: with a safe copy its old target stays; without it the emptied
             // target is removed. The files after it are untouched.
-            const bool lost = i == kStopped && !safe;
-            const std::string expect = arrived ? content(i) : i % 2 && !lost ? "old" : "<none>";
+            const bool lost = i == kStopped && !c.Safe;
+            const std::string expect = i < arrived ? content(i) : i % 2 && !lost ? "old" : "<none>";
             EXPECT_EQ(Bytes(f.Right + name).size(), expect.size());
             EXPECT_TRUE(Bytes(f.Right + name) == expect);
-            EXPECT_EQ(CountMatching(log, L"{T} - Ok Copying: '" + f.Left + name + L"'{T}"), arrived ? 1u : 0u);
-            if (arrived) bytes += int64_t(content(i).size());
+            EXPECT_EQ(CountMatching(log, L"{T} - Ok Copying: '" + f.Left + name + L"'{T}"), i < arrived ? 1u : 0u);
+            if (i < arrived) bytes += int64_t(content(i).size());
         }
         EXPECT_EQ(TempFilesBelow(f.Right), 0);
         EXPECT_TRUE(Exists(f.Right + L"keep.txt"));  // no delete phase after a stop
-        const TCopySafeProgress& c = f.Run.CopyProgress;
-        EXPECT_EQ(c.FilesCopied, kStopped);
-        EXPECT_EQ(c.BytesCopied, bytes);
-        EXPECT_EQ(c.CopyErrors, 0);
-        EXPECT_EQ(CountMatching(log, L"   to right side: " + CountSizeToText(kStopped, uint64_t(bytes))), 1u)
-            << Dump(log);
-        EXPECT_EQ(CountMatching(log, L"Copied files:\t\tnone\t\t\t" + CountSizeToText(kStopped, uint64_t(bytes)) +
-                                         L"\t\tnone"),
-                  1u);
+        const TCopySafeProgress& p = f.Run.CopyProgress;
+        EXPECT_EQ(p.FilesCopied, arrived);
+        EXPECT_EQ(p.BytesCopied, bytes);
+        EXPECT_EQ(p.CopyErrors, 0);
+        const std::wstring copied = CountSizeToText(arrived, uint64_t(bytes));
+        EXPECT_EQ(CountMatching(log, L"   to right side: " + copied), 1u) << Dump(log);
+        EXPECT_EQ(CountMatching(log, L"Copied files:\t\tnone\t\t\t" + copied + L"\t\tnone"), 1u);
         EXPECT_EQ(CountMatching(log, L"   *** Synchronization was terminated ***"), 1u);
         EXPECT_EQ(CountMatching(log, L"Terminated at {T}"), 1u);
         EXPECT_EQ(f.Aborted(), 1u);
@@ -634,6 +657,49 @@ TEST(OperationRun, DeleteByThePlan) {
                                 L"Deleted files:\t\t1 [5 bytes]\t\tnone\t\t\t1", L"Delete operation completed {T}"})
         EXPECT_EQ(CountMatching(full, line), 1u) << WideToUtf8(line);
     EXPECT_EQ(f.History, (std::vector<std::wstring>{f.Logs + L"ZANT_error.log", f.Logs + L"ZANT_full.log"}));
+}
+
+// A stop during the deletions: a file deleted when the stop came is logged and counted; a stop
+// chosen in the question of a protected file keeps that file and needs no further notice.
+TEST(OperationRun, StopDuringTheDeletions) {
+    const UINT kStopNow = WM_USER + 0x300;
+    for (const bool fromQuestion : {false, true}) {
+        SCOPED_TRACE(fromQuestion ? "cancel in the question" : "stop from the window");
+        TOpFixture f;
+        TWatchedFileSystem fs;
+        f.Run.FileSystem = &fs;
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) MakeFile(f.Left + n, "123");
+        if (fromQuestion) SetFileAttributesW((f.Left + L"b.txt").c_str(), FILE_ATTRIBUTE_READONLY);
+        f.Scan();
+        f.SelectAllFiles();
+        ASSERT_EQ(f.Store().BuildDeleteList(true, true), 0u);
+        fs.Before = [&](TFsCall call, const std::wstring& path) {
+            if (!fromQuestion && call == TFsCall::Delete && path == f.Left + L"b.txt")
+                SendMessageW(f.Main.Handle(), kStopNow, 0, 0);
+        };
+        f.Main.OnMessage = [&](const TRecordedMessage& m) {
+            if (m.Msg == kStopNow) f.Run.AbortOperation();
+        };
+        f.Answers = {oaCancel};
+        f.RunToEnd([&] { return f.Run.StartDelete(f.Main.Handle(), f.Main.Handle()); });
+
+        EXPECT_FALSE(Exists(f.Left + L"a.txt"));
+        EXPECT_EQ(Exists(f.Left + L"b.txt"), fromQuestion);
+        EXPECT_TRUE(Exists(f.Left + L"c.txt"));
+        EXPECT_EQ(f.Questions.size(), fromQuestion ? 1u : 0u);
+        const TCopySafeProgress& p = f.Run.CopyProgress;
+        EXPECT_EQ(p.FilesDeleted, 2);
+        EXPECT_EQ(p.DeleteErrors, fromQuestion ? 1 : 0);
+        const std::vector<std::wstring> log = f.FullLog();
+        EXPECT_EQ(CountMatching(log, L"{T} - Ok deleting: '" + f.Left + L"b.txt' (3 bytes)"), fromQuestion ? 0u : 1u);
+        EXPECT_EQ(CountMatching(log, L"{T} - Skip delete: '" + f.Left + L"b.txt' (3 bytes)"), fromQuestion ? 1u : 0u);
+        EXPECT_EQ(CountMatching(log, L"{T}c.txt{T}"), 0u);
+        EXPECT_EQ(CountMatching(log, L"   left side: " + CountSizeToText(fromQuestion ? 1 : 2, fromQuestion ? 3 : 6)),
+                  1u)
+            << Dump(log);
+        EXPECT_EQ(CountMatching(log, L"   *** Delete operation was terminated ***"), 1u);
+        EXPECT_EQ(f.Aborted(), fromQuestion ? 0u : 1u);
+    }
 }
 
 // The operation slot while a run waits in a question: further starts are refused and change
