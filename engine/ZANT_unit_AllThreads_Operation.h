@@ -102,9 +102,6 @@ public:
                      TFileSystem* fs = nullptr);
     ~TOperationThread() override { StopAndWait(); }
 
-    const TOperationTotals& Totals() const { return FTotals; }
-    const TOpCounters& Counters() const { return FSteps.Counters; }
-
     // The tab characters after a text of `length` characters in a column of `width`.
     static int TabCount(int width, int length);
 

@@ -235,6 +235,14 @@ TEST(OperationRun, SynchronisationLogLinesAndCounters) {
     EXPECT_EQ(c.DeleteDirty, 1);
     EXPECT_TRUE(f.Questions.empty());
     EXPECT_EQ(f.Aborted(), 0u);
+    // Progress went to the progress window for both panels; the run ended with one end message.
+    size_t panels[3] = {};
+    for (const TRecordedMessage& m : f.Main.Messages())
+        if (m.Msg == WM_ZANT_OPERATION && m.Code == OPERATION_PROGRESS && !m.Sent && m.LParam >= 1 && m.LParam <= 2)
+            ++panels[m.LParam];
+    EXPECT_GT(panels[1], 0u);
+    EXPECT_GT(panels[2], 0u);
+    EXPECT_EQ(f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED), 1u);
 
     const std::wstring L = f.Left, R = f.Right;
     const std::vector<std::wstring> expected = {
@@ -333,22 +341,23 @@ TEST(OperationRun, FailingStepsAndAnswers) {
         int CopyErrors, DeleteErrors;
         bool Terminated;
         const wchar_t* ErrorLine;  // in both logs; {L}, {R} the sides, {E} the error text
+        int QuestionMode, QuestionLParam;  // of the question asked, if any
     };
     const Case cases[] = {
         {"read fails, skip", TFsCall::Read, L"L\\f.txt", ERROR_READ_FAULT, -1, omOverwrite, {oaSkip}, false, true, 1,
-         0, false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{L}f.txt'"},
+         0, false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{L}f.txt'", 4, 0},
         {"disk full, abort", TFsCall::Write, L"~tmp~", ERROR_DISK_FULL, -1, omOverwrite, {oaAbort}, false, false, 1,
-         0, true, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'"},
+         0, true, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'", 4, 0},
         {"open fails once, retry", TFsCall::Open, L"L\\f.txt", ERROR_SHARING_VIOLATION, 1, omOverwrite, {oaRetry},
-         true, true, 0, 0, false, nullptr},
+         true, true, 0, 0, false, nullptr, 3, 0},
         {"overwrite question, no", TFsCall::Open, L"nothing", 0, 0, omAsk, {oaNo}, false, true, 1, 0, false,
-         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt"},
+         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt", 1, 0},
         {"overwrite question, cancel", TFsCall::Open, L"nothing", 0, 0, omAsk, {oaCancel}, false, false, 1, 0, true,
-         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt"},
+         L"{T} - Skip copy: '{L}f.txt' (300,000 bytes) -> '{R}f.txt", 1, 0},
         {"replace fails", TFsCall::Move, L"R\\f.txt", ERROR_SHARING_VIOLATION, -1, omOverwrite, {}, false, true, 1, 0,
-         false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'"},
+         false, L"{T} failed to copy file '{L}f.txt' -> '{R}f.txt': {E} for '{R}f.txt'", 0, 0},
         {"delete fails, skip", TFsCall::Delete, L"R\\d.txt", ERROR_ACCESS_DENIED, -1, omOverwrite, {oaSkip}, true,
-         false, 0, 1, false, L"{T} failed to delete file '{R}d.txt': {E}"},
+         false, 0, 1, false, L"{T} failed to delete file '{R}d.txt': {E}", 3, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -365,7 +374,11 @@ TEST(OperationRun, FailingStepsAndAnswers) {
         EXPECT_EQ(Bytes(f.Right + L"f.txt"), c.NewTarget ? kNew : kOld);
         EXPECT_EQ(Exists(f.Right + L"d.txt"), !c.DeletedD);
         EXPECT_EQ(TempFilesBelow(f.Right), 0);
-        EXPECT_EQ(f.Questions.size(), c.Answers.size());
+        ASSERT_EQ(f.Questions.size(), c.Answers.size());
+        if (!f.Questions.empty()) {
+            EXPECT_EQ(f.Questions[0].Mode, c.QuestionMode);
+            EXPECT_EQ(f.Questions[0].LParam, c.QuestionLParam);
+        }
         const TCopySafeProgress& p = f.Run.CopyProgress;
         EXPECT_EQ(p.FilesCopied, 1);
         EXPECT_EQ(p.CopyErrors, c.CopyErrors);
