@@ -632,6 +632,27 @@ TEST(OperationRun, CopyToBothSidesKeepsTheStructure) {
     }
 }
 
+// Copy To into the folder a file comes from passes that file over, whatever the letter case of
+// the destination: an unsafe copy onto itself would empty it.
+TEST(OperationRun, CopyToTheSourceFolderPassesItsFilesOver) {
+    TOpFixture f;
+    MakeFile(f.Left + L"x\\a.txt", "left a");
+    MakeFile(f.Right + L"x\\a.txt", "right a");
+    f.Scan();
+    f.SelectAllFiles();
+    std::wstring dest = f.Left;
+    CharLowerW(dest.data());
+    f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, false, 0x15, omOverwrite); });
+    EXPECT_EQ(Bytes(f.Left + L"x\\a.txt"), "left a");
+    EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 0);
+    EXPECT_EQ(CountMatching(f.FullLog(), L"  No Files to Copy"), 1u) << Dump(f.FullLog());
+    // Both sides: the right file is copied over the left one, the left one passed over.
+    f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, false, 0x17, omOverwrite); });
+    EXPECT_EQ(Bytes(f.Left + L"x\\a.txt"), "right a");
+    EXPECT_EQ(Bytes(f.Right + L"x\\a.txt"), "right a");
+    EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 1);
+}
+
 // A delete run: a hidden file is asked about and declined, which keeps it, logs a skip in both
 // logs and counts it as a delete error.
 TEST(OperationRun, DeleteByThePlan) {
