@@ -152,7 +152,7 @@ void TWatcherThread::Execute() {
         ErrorLog(FWorkerName + L": the watcher failed");
     }
     if (FState) FState->MarkEnded();
-    PostFinishedMessage(FWnd, FMsg, FCode, FLParam, RetryMs);
+    PostFinishedMessage(FWnd, FMsg, FCode, FLParam);
 }
 
 // ---------------------------------------------------------------- TContentThread

@@ -99,9 +99,6 @@ public:
     TWatcherThread(std::unique_ptr<TThread> worker, std::shared_ptr<TJobState> state, HWND wnd, UINT msg,
                    WPARAM code, LPARAM lParam, std::wstring workerName);
 
-    // How long a refused post is tried again; 0 posts once.
-    DWORD RetryMs = 2000;
-
 protected:
     void Execute() override;
 

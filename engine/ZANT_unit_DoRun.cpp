@@ -236,7 +236,6 @@ bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSe
                                                       *FileSystem, control);
     auto* watcher = new TWatcherThread(std::move(worker), state, mainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_FINISHED, 0,
                                        L"TChangeAttrThread");
-    watcher->RetryMs = 0;
     ChangeAttrSlot = {control, state};
     return Launch(ChangeAttrSlot, ChangeAttrBusy, watcher);
 }

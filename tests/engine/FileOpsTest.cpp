@@ -368,7 +368,9 @@ TEST(FileOpsCopy, TargetMadeAfterTheFolderWasListed) {
         EXPECT_EQ(r.Code, 0u);
         EXPECT_EQ(r.Rule, c.ExpectRule);
         EXPECT_EQ(f.Target(), c.Expect);
-        if (c.NewName) EXPECT_EQ(f.Target(c.NewName), kNew);
+        if (c.NewName) {
+            EXPECT_EQ(f.Target(c.NewName), kNew);
+        }
         EXPECT_EQ(f.Questions.size(), c.Answers.size());
         EXPECT_FALSE(f.TempLeft());
         // a listed name that is gone since is copied as new, without a question
