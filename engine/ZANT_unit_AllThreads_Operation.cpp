@@ -65,6 +65,7 @@ struct TOperationThread::TItem {
     int64_t Size = 0;
     FILETIME WriteTime{};
     bool ContentEqual = false;
+    bool TargetAbsent = false;  // the comparison found no file at the target
 };
 
 namespace {
@@ -402,6 +403,7 @@ bool TOperationThread::NextCopyItem(TItem& item) {
         item.Name = s.GetFileName(static_cast<uint32_t>(file));
         item.Size = static_cast<int64_t>(f.Size);
         item.WriteTime = f.WriteTime;
+        item.TargetAbsent = false;
         if (FSet.OpFlags & ofSyncPlan) {
             const size_t pair = static_cast<size_t>(item.Pair);
             item.TargetRoot = pair < FRoots.size() ? FRoots[pair][1 - side] : std::wstring();
@@ -421,6 +423,7 @@ bool TOperationThread::NextCopyItem(TItem& item) {
             if (side < 0) continue;
             fill(side, side == 0 ? row.LeftFile : row.RightFile);
             item.ContentEqual = (row.Mark & ckContentEqual) != 0;
+            item.TargetAbsent = (FSet.OpFlags & ofKeepStructure) && !valid(side == 0 ? row.RightFile : row.LeftFile);
             return true;
         }
         return false;
@@ -482,7 +485,8 @@ void TOperationThread::CopyFiles() {
         reached = true;
 
         const int64_t bytesBefore = n.BytesCopied;
-        TCopyItem copy{item.SourceFolder, targetFolder, item.Name, item.Size, item.WriteTime, item.ContentEqual};
+        TCopyItem copy{item.SourceFolder, targetFolder, item.Name, item.Size, item.WriteTime, item.ContentEqual,
+                       item.TargetAbsent};
         const TCopyResult r = FSteps.CopyOneFile(copy);
         if (r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && Terminated()) {
             // Stopped inside the file: nothing of it was kept, so it is neither counted nor logged.

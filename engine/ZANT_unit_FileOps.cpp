@@ -195,8 +195,8 @@ size_t NameHash(const std::wstring& name) { return std::hash<std::wstring>{}(Upp
 
 }  // namespace
 
-DWORD TFileOpSteps::TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& fromListing) {
-    fromListing = false;
+DWORD TFileOpSteps::TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& unchecked) {
+    unchecked = false;
     TTargetNames& t = FTargetNames;
     std::wstring upper = UpperCopy(folder);
     if (upper != t.Folder) {
@@ -204,7 +204,7 @@ DWORD TFileOpSteps::TargetAttributes(const std::wstring& folder, const std::wstr
         t.Folder = std::move(upper);
     }
     if (t.Listed && !t.Names.count(NameHash(name))) {
-        fromListing = true;
+        unchecked = true;
         return INVALID_FILE_ATTRIBUTES;
     }
     const DWORD attributes = FFS.GetAttr(folder + name);
@@ -358,10 +358,12 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     }
 
     bool overwrite = false;
-    // A safe copy may trust the folder's listing: its final move never replaces a target it did not decide on.
-    bool fromListing = false;
-    DWORD targetAttributes =
-        SafeCopy ? TargetAttributes(item.TargetFolder, item.Name, fromListing) : FFS.GetAttr(target);
+    // A safe copy may take the target as absent on the comparison's or the folder listing's word: its
+    // final move never replaces a target it did not decide on.
+    bool unchecked = SafeCopy && item.TargetAbsent;
+    DWORD targetAttributes = INVALID_FILE_ATTRIBUTES;
+    if (!unchecked)
+        targetAttributes = SafeCopy ? TargetAttributes(item.TargetFolder, item.Name, unchecked) : FFS.GetAttr(target);
     auto resolveTarget = [&] {
         r.Rule = ResolveExistingTarget(item.TargetFolder, item.Name, source, info, overwrite);
         target = item.TargetFolder + item.Name;
@@ -545,9 +547,9 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
             if (FFS.Move(written, target, MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0)))
                 break;
             DWORD code = GetLastError();
-            if (fromListing && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
-                // The listing is out of date: decide about the target as if it had been seen at first.
-                fromListing = false;
+            if (unchecked && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
+                // The target came into being since: decide about it as if it had been seen at first.
+                unchecked = false;
                 FTargetNames = TTargetNames{};
                 targetAttributes = FFS.GetAttr(target);
                 if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) {

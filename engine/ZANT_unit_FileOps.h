@@ -105,6 +105,8 @@ struct TCopyItem {
     int64_t Size = 0;                         // in: from the comparison; out: the size copied
     FILETIME ComparedWriteTime{};             // last-write time of the compared source record
     bool ContentEqual = false;                // the plan row marks the contents as equal
+    // The comparison found no target: a safe copy looks it up no more (the final move checks).
+    bool TargetAbsent = false;
 };
 
 struct TCopyResult {
@@ -164,9 +166,9 @@ private:
     int ProtectedDelete(int cls, const std::wstring& path);  // 1 delete, 0 skip
     std::wstring DetailLine(const std::wstring& path, int64_t size, const FILETIME& write);
     bool ClearAttributes(const std::wstring& path);
-    // The attributes of folder + name, INVALID_FILE_ATTRIBUTES when it does not exist; fromListing
+    // The attributes of folder + name, INVALID_FILE_ATTRIBUTES when it does not exist; unchecked
     // is set when only the folder's listing said it does not, so that the final move must check.
-    DWORD TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& fromListing);
+    DWORD TargetAttributes(const std::wstring& folder, const std::wstring& name, bool& unchecked);
     void NoteTargetName(const std::wstring& folder, const std::wstring& name);
 
     TFileSystem& FFS;

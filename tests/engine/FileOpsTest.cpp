@@ -330,9 +330,10 @@ TEST(FileOpsCopy, StopRequestBeforeWritingLeavesTheTarget) {
     }
 }
 
-// Once many copies into one folder found no target, the folder is listed once and trusted for
-// names it lacks; a target made after the listing is still decided on, by the usual rules.
-TEST(FileOpsCopy, TargetMadeAfterTheFolderWasListed) {
+// A safe copy takes a target as absent without looking when the comparison found none, or once
+// many copies into one folder found none and the folder was listed; a target made since is
+// still decided on, by the usual rules.
+TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
     struct Case {
         const char* Name;
         int32_t Rule;
@@ -350,37 +351,43 @@ TEST(FileOpsCopy, TargetMadeAfterTheFolderWasListed) {
         {"auto-rename", omAutoRename, 0, {}, kOld, L"f[1-new].txt", omAutoRename},
         {"read-only, yes", omOverwrite, FILE_ATTRIBUTE_READONLY, {oaYes}, kNew, nullptr, omOverwrite},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        TStepsFixture f;
-        f.Steps.RunRule = c.Rule;
-        for (int i = 0; i < 20; ++i) {
-            const std::wstring name = L"s" + std::to_wstring(i);
-            ASSERT_TRUE(WriteTestFile(f.Src + name, "x"));
-            ASSERT_EQ(f.Copy(name).Code, 0u);
+    for (bool byComparison : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (byComparison ? ", by the comparison" : ", by the listing"));
+            TStepsFixture f;
+            f.Steps.RunRule = c.Rule;
+            if (!byComparison) {
+                for (int i = 0; i < 20; ++i) {
+                    const std::wstring name = L"s" + std::to_wstring(i);
+                    ASSERT_TRUE(WriteTestFile(f.Src + name, "x"));
+                    ASSERT_EQ(f.Copy(name).Code, 0u);
+                }
+                ASSERT_EQ(f.FS.FindFirstCount(f.Dst), 1u);
+            }
+            ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kNew));
+            ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
+            if (c.TargetAttributes) SetFileAttributesW((f.Dst + L"f.txt").c_str(), c.TargetAttributes);
+            f.Answers.assign(c.Answers.begin(), c.Answers.end());
+            TCopyItem item{f.Src, f.Dst, L"f.txt", 0, {}, false, byComparison};
+            TCopyResult r = f.Steps.CopyOneFile(item);
+            EXPECT_EQ(r.Code, 0u);
+            EXPECT_EQ(r.Rule, c.ExpectRule);
+            EXPECT_EQ(f.Target(), c.Expect);
+            if (c.NewName) {
+                EXPECT_EQ(f.Target(c.NewName), kNew);
+            }
+            EXPECT_EQ(f.Questions.size(), c.Answers.size());
+            EXPECT_FALSE(f.TempLeft());
+            if (byComparison) continue;
+            // a listed name that is gone since is copied as new, without a question
+            SetFileAttributesW((f.Dst + L"s3").c_str(), FILE_ATTRIBUTE_NORMAL);
+            ASSERT_TRUE(DeleteFileW((f.Dst + L"s3").c_str()));
+            f.Answers.clear();
+            f.Questions.clear();
+            EXPECT_EQ(f.Copy(L"s3").Code, 0u);
+            EXPECT_EQ(f.Target(L"s3"), "x");
+            EXPECT_TRUE(f.Questions.empty());
         }
-        ASSERT_EQ(f.FS.FindFirstCount(f.Dst), 1u);
-        ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kNew));
-        ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
-        if (c.TargetAttributes) SetFileAttributesW((f.Dst + L"f.txt").c_str(), c.TargetAttributes);
-        f.Answers.assign(c.Answers.begin(), c.Answers.end());
-        TCopyResult r = f.Copy();
-        EXPECT_EQ(r.Code, 0u);
-        EXPECT_EQ(r.Rule, c.ExpectRule);
-        EXPECT_EQ(f.Target(), c.Expect);
-        if (c.NewName) {
-            EXPECT_EQ(f.Target(c.NewName), kNew);
-        }
-        EXPECT_EQ(f.Questions.size(), c.Answers.size());
-        EXPECT_FALSE(f.TempLeft());
-        // a listed name that is gone since is copied as new, without a question
-        SetFileAttributesW((f.Dst + L"s3").c_str(), FILE_ATTRIBUTE_NORMAL);
-        ASSERT_TRUE(DeleteFileW((f.Dst + L"s3").c_str()));
-        f.Answers.clear();
-        f.Questions.clear();
-        EXPECT_EQ(f.Copy(L"s3").Code, 0u);
-        EXPECT_EQ(f.Target(L"s3"), "x");
-        EXPECT_TRUE(f.Questions.empty());
     }
 }
 
