@@ -1,9 +1,11 @@
 #include "engine/ZANT_unit_AllThreads.h"
 
 #include "core/ZANT_unit_ErrorLog.h"
+#include "engine/ZANT_class_ReadAhead.h"
 #include "engine/ZANT_unit_CmpList.h"
 
 #include <cstring>
+#include <emmintrin.h>
 #include <mutex>
 #include <exception>
 #include <new>
@@ -50,34 +52,47 @@ double PreciseSeconds() {
     return static_cast<double>(t.QuadPart) / static_cast<double>(f.QuadPart);
 }
 
-// The two read buffers of a content pass, kept for the next pass: fresh pages cost more to fill
-// than the reading of a file of several megabytes.
-std::mutex gBufferLock;
-std::unique_ptr<uint8_t[]> gSpareBuffers;
+}  // namespace
 
-std::unique_ptr<uint8_t[]> TakeBuffers(size_t bytes) {
+// What a content pass reads with: the left file's block, and the right file read ahead on a
+// thread of its own. Kept for the next pass: fresh pages and a new thread cost more than the
+// reading of a file of several megabytes.
+struct TContentReaders {
+    explicit TContentReaders(DWORD block) : Left(new uint8_t[block]), Right(block) {}
+    std::unique_ptr<uint8_t[]> Left;
+    TReadAhead Right;
+};
+
+namespace {
+
+std::mutex gReadersLock;
+std::unique_ptr<TContentReaders> gSpareReaders;
+
+std::unique_ptr<TContentReaders> TakeReaders(DWORD block) {
     {
-        std::lock_guard<std::mutex> lock(gBufferLock);
-        if (gSpareBuffers) return std::move(gSpareBuffers);
+        std::lock_guard<std::mutex> lock(gReadersLock);
+        if (gSpareReaders) return std::move(gSpareReaders);
     }
-    return std::unique_ptr<uint8_t[]>(new uint8_t[bytes]);
+    return std::make_unique<TContentReaders>(block);
 }
 
-void GiveBackBuffers(std::unique_ptr<uint8_t[]> buffers) {
-    std::lock_guard<std::mutex> lock(gBufferLock);
-    if (!gSpareBuffers) gSpareBuffers = std::move(buffers);
+void GiveBackReaders(std::unique_ptr<TContentReaders> readers) {
+    std::lock_guard<std::mutex> lock(gReadersLock);
+    if (!gSpareReaders) gSpareReaders = std::move(readers);
 }
 
-// The C library's memcmp here goes a byte at a time; this goes 64 bytes at a time.
+// Compares 128 bytes a step with SSE2, which every x86-64 processor has: over twice as fast here
+// as going 8 bytes at a time, and faster than the C library's memcmp.
 bool BuffersEqual(const uint8_t* a, const uint8_t* b, size_t n) {
     size_t i = 0;
-    for (; i + 64 <= n; i += 64) {
-        uint64_t x[8], y[8];
-        std::memcpy(x, a + i, 64);
-        std::memcpy(y, b + i, 64);
-        uint64_t diff = 0;
-        for (int k = 0; k < 8; ++k) diff |= x[k] ^ y[k];
-        if (diff) return false;
+    for (; i + 128 <= n; i += 128) {
+        __m128i diff = _mm_setzero_si128();
+        for (int k = 0; k < 8; ++k) {
+            const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a + i + 16 * k));
+            const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + i + 16 * k));
+            diff = _mm_or_si128(diff, _mm_xor_si128(x, y));
+        }
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(diff, _mm_setzero_si128())) != 0xFFFF) return false;
     }
     for (; i < n; ++i)
         if (a[i] != b[i]) return false;
@@ -162,6 +177,8 @@ TContentThread::TContentThread(TScanData* store, HWND wnd, TContentSafeProgress*
     : TThread(std::move(control)), FStore(store), FFS(fs), FWnd(wnd), FProgress(progress), FTexts(std::move(texts)),
       FSep(std::move(thousandSep)) {}
 
+TContentThread::~TContentThread() { StopAndWait(); }
+
 void TContentThread::PublishProgress(const std::wstring& text) {
     FLastPublish = GetTickCount();
     Synchronize([&] {
@@ -204,16 +221,30 @@ uint16_t TContentThread::CompareFiles(const std::wstring& left, const std::wstri
         FLastError = GetLastError();
         return 0;
     }
+    TReadAhead& ahead = FReaders->Right;
+    uint8_t* const block1 = FReaders->Left.get();
+    ahead.Begin(FFS, f2);
+    // The reading thread lets go of the right file before the file is closed, on every path.
+    struct TEnd {
+        TReadAhead& Ahead;
+        ~TEnd() { Ahead.End(); }
+    } end{ahead};
     bool ok = true, differ = false, stopped = false;
     uint64_t pairBytes = 0;
     DWORD got1 = 1, got2 = 1;
     while (got1 && got2) {
-        if (!FFS.Read(f1, FBuffer1, kBufferSize, got1) || !FFS.Read(f2, FBuffer2, kBufferSize, got2)) {
-            SendFailure(GetLastError());
+        const uint8_t* block2 = nullptr;
+        DWORD error = 0;
+        if (!FFS.Read(f1, block1, kBufferSize, got1))
+            error = GetLastError();
+        else
+            ahead.Next(block2, got2, error);
+        if (error) {
+            SendFailure(error);
             ok = false;
             break;
         }
-        if (got1 != got2 || !BuffersEqual(FBuffer1, FBuffer2, got1)) {
+        if (got1 != got2 || !BuffersEqual(block1, block2, got1)) {
             differ = true;
             break;
         }
@@ -224,6 +255,7 @@ uint16_t TContentThread::CompareFiles(const std::wstring& left, const std::wstri
         }
         if (Since(FLastPublish) > 250) PublishPairProgress(FBytesDone + pairBytes);
     }
+    ahead.End();
     for (TFileHandle* f : {&f1, &f2})
         if (!f->Close()) {
             SendFailure(GetLastError());
@@ -238,9 +270,7 @@ void TContentThread::Execute() {
     const uint32_t count = s.lstFile.Count();
     if (count == 0) return;
     PublishProgress(FTexts[TLang::s_sts_StartCntCmp]);
-    FBuffers = TakeBuffers(2 * size_t{kBufferSize});
-    FBuffer1 = FBuffers.get();
-    FBuffer2 = FBuffer1 + kBufferSize;
+    FReaders = TakeReaders(kBufferSize);
 
     // The two records of a pair are neighbours of opposite sides in one folder pair.
     auto pairStart = [&](uint32_t k) {
@@ -303,8 +333,7 @@ void TContentThread::Execute() {
         k += 2;
     }
     FPassSeconds = PreciseSeconds() - passStart;
-    FBuffer1 = FBuffer2 = nullptr;
-    GiveBackBuffers(std::move(FBuffers));
+    GiveBackReaders(std::move(FReaders));
     PublishProgress(FormatLang(FTexts[TLang::s_sts_CntCmpCouple], {FormatInt64Thousands(FPairNumber, FSep)}));
 }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 class TScanData;
+struct TContentReaders;
 
 // ---------------------------------------------------------------- scan settings
 
@@ -120,7 +121,7 @@ public:
     // the caller on the main thread.
     TContentThread(TScanData* store, HWND wnd, TContentSafeProgress* progress, TLangTexts texts,
                    std::wstring thousandSep, std::shared_ptr<TJobControl> control, TFileSystem& fs);
-    ~TContentThread() override { StopAndWait(); }
+    ~TContentThread() override;
 
     // Figures of the last pass, for callers that wait for it.
     int32_t CandidateCount() const { return FCandidates; }
@@ -148,9 +149,7 @@ private:
     TContentSafeProgress* FProgress;
     TLangTexts FTexts;
     std::wstring FSep;
-    std::unique_ptr<uint8_t[]> FBuffers;
-    uint8_t* FBuffer1 = nullptr;
-    uint8_t* FBuffer2 = nullptr;
+    std::unique_ptr<TContentReaders> FReaders;
     int32_t FCandidates = 0;
     uint64_t FTotalBytes = 0;
     int32_t FPairNumber = 0;

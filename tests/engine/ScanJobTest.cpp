@@ -570,6 +570,44 @@ TEST_F(ContentJob, AReadFailureIsSentAndThePassGoesOn) {
     EXPECT_EQ(Recorder.Codes(WM_ZANT_CONTENT).back(), CONTENT_FINISHED);
 }
 
+TEST_F(ContentJob, FilesChangedSinceTheScanOrFailingOnTheRightGiveNoFalseMatch) {
+    const std::wstring names[] = {L"rightFails.bin", L"rightGrew.bin", L"leftGrew.bin", L"rightShrank.bin",
+                                  L"equal.bin"};
+    for (const std::wstring& n : names) {
+        MakeFile(Left + n, Big);
+        MakeFile(Right + n, Big);
+    }
+    AddPair();
+    Scan();
+    // The right file is read on a thread of its own, block by block: it fails or ends there.
+    MakeFile(Right + L"rightGrew.bin", Big + "x");
+    MakeFile(Left + L"leftGrew.bin", Big + "x");
+    MakeFile(Right + L"rightShrank.bin", Big.substr(0, Big.size() / 2));
+    TFaultyFileSystem& fs = Faulty();
+    fs.Fail(TFsCall::Read, Right + L"rightFails.bin", ERROR_CRC, -1, 1);
+    ASSERT_TRUE(Run.StartContent(Recorder.Handle()));
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_CONTENT, CONTENT_FINISHED));
+    Run.ContentFinished();
+
+    struct {
+        const wchar_t* Key;
+        uint16_t Content;
+    } cases[] = {{L"0:rightFails.bin", 0},
+                 {L"0:rightGrew.bin", cfContentDiffer},
+                 {L"0:leftGrew.bin", cfContentDiffer},
+                 {L"0:rightShrank.bin", cfContentDiffer},
+                 {L"0:equal.bin", cfContentEqual}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Key));
+        EXPECT_EQ(ContentOf(c.Key), c.Content);
+    }
+    std::vector<LPARAM> failures;
+    for (const TRecordedMessage& m : Recorder.Messages())
+        if (m.Msg == WM_ZANT_CONTENT && m.Code == CONTENT_FAILED) failures.push_back(m.LParam);
+    EXPECT_EQ(failures, std::vector<LPARAM>{ERROR_CRC});
+    EXPECT_EQ(Store().Aborted, 0);
+}
+
 TEST_F(ContentJob, AbortStopsThePassAndMarksTheStore) {
     for (int i = 0; i < 4; ++i) {
         MakeFile(Left + L"f" + std::to_wstring(i) + L".bin", Big);
