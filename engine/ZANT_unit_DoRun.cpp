@@ -72,17 +72,9 @@ void TDoRun::ContentFinished() {
     ScanBusy = ScanSlot.Set();
 }
 
-void TDoRun::PauseScan() {
-    if (ScanSlot.Set()) ScanSlot.Control->Pause();
-}
-
-void TDoRun::ResumeScan() {
-    if (ScanSlot.Set()) ScanSlot.Control->Resume();
-}
-
-void TDoRun::AbortScan() {
-    if (ScanSlot.Set()) ScanSlot.Control->Stop();
-}
+void TDoRun::PauseScan() { ScanSlot.Pause(); }
+void TDoRun::ResumeScan() { ScanSlot.Resume(); }
+void TDoRun::AbortScan() { ScanSlot.Stop(); }
 
 TJobControl* TDoRun::ContentControl() const {
     if (ContentSlot.Set()) return ContentSlot.Control.get();
@@ -192,17 +184,9 @@ void TDoRun::OperationFinished() {
     OperationBusy = false;
 }
 
-void TDoRun::PauseOperation() {
-    if (OperationSlot.Set()) OperationSlot.Control->Pause();
-}
-
-void TDoRun::ResumeOperation() {
-    if (OperationSlot.Set()) OperationSlot.Control->Resume();
-}
-
-void TDoRun::AbortOperation() {
-    if (OperationSlot.Set()) OperationSlot.Control->Stop();
-}
+void TDoRun::PauseOperation() { OperationSlot.Pause(); }
+void TDoRun::ResumeOperation() { OperationSlot.Resume(); }
+void TDoRun::AbortOperation() { OperationSlot.Stop(); }
 
 void TDoRun::AddLogHistory(const std::wstring& name) {
     if (!LogHistory || TrimText(name).empty()) return;
@@ -246,17 +230,9 @@ void TDoRun::ChangeAttrFinished() {
     ChangeAttrBusy = false;
 }
 
-void TDoRun::PauseChangeAttr() {
-    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Pause();
-}
-
-void TDoRun::ResumeChangeAttr() {
-    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Resume();
-}
-
-void TDoRun::AbortChangeAttr() {
-    if (ChangeAttrSlot.Set()) ChangeAttrSlot.Control->Stop();
-}
+void TDoRun::PauseChangeAttr() { ChangeAttrSlot.Pause(); }
+void TDoRun::ResumeChangeAttr() { ChangeAttrSlot.Resume(); }
+void TDoRun::AbortChangeAttr() { ChangeAttrSlot.Stop(); }
 
 // ---------------------------------------------------------------- shared
 
@@ -267,7 +243,7 @@ bool TDoRun::IsBusy() const {
 void TDoRun::StopAll() {
     for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot}) {
         if (!slot->Set()) continue;
-        slot->Control->Stop();
+        slot->Stop();
         while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);
     }
 }

@@ -22,6 +22,10 @@ struct TJobSlot {
     bool Set() const { return Control != nullptr; }
     bool Running() const { return State && !State->Ended(); }
     void Clear() { *this = {}; }
+    // Reach the job's control; after the job has ended they change nothing it can see.
+    void Pause() const { if (Control) Control->Pause(); }
+    void Resume() const { if (Control) Control->Resume(); }
+    void Stop() const { if (Control) Control->Stop(); }
 };
 
 class TDoRun {
