@@ -66,3 +66,21 @@ inline void PrintFigure(const char* name, double value) {
     std::printf("%s: %.3f\n", name, value);
     std::fflush(stdout);
 }
+
+// Deletes everything below a folder (given with its trailing backslash); the folder stays.
+inline void EmptyFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            EmptyFolder(folder + name + L"\\");
+            RemoveDirectoryW((folder + name).c_str());
+        } else {
+            DeleteFileW((folder + name).c_str());
+        }
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}

@@ -6,20 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void ClearFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((folder + fd.cFileName).c_str());
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     const int files = quick ? 200 : 2000;
@@ -65,15 +51,15 @@ int main(int argc, char** argv) {
     // Each side goes first in every other round, so neither always meets the other's unwritten data.
     for (int i = 0; i < reps; ++i) {
         for (int k = 0; k < 2; ++k) {
-            ClearFolder(dst);
+            EmptyFolder(dst);
             if ((i + k) % 2 == 0) b.push_back(TimeOnce(platform));
             else m.push_back(TimeOnce(steps));
         }
     }
     PrintFigure("sync_vs_copyfile_ratio", Median(m) / Median(b));
 
-    ClearFolder(dst);
-    ClearFolder(src);
+    EmptyFolder(dst);
+    EmptyFolder(src);
     RemoveDirectoryW(dst.c_str());
     RemoveDirectoryW(src.c_str());
     RemoveDirectoryW(root.c_str());

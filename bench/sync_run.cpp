@@ -9,27 +9,6 @@
 #include <string>
 #include <vector>
 
-namespace {
-
-void RemoveBelow(const std::wstring& folder) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            RemoveBelow(folder + name + L"\\");
-            RemoveDirectoryW((folder + name).c_str());
-        } else {
-            DeleteFileW((folder + name).c_str());
-        }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     const int folders = 10;
@@ -85,7 +64,7 @@ int main(int argc, char** argv) {
     // Each side goes first in every other round, so neither always meets the other's unwritten data.
     for (int i = 0; i < reps; ++i) {
         for (int k = 0; k < 2; ++k) {
-            RemoveBelow(dst);
+            EmptyFolder(dst);
             if ((i + k) % 2 == 0) b.push_back(TimeOnce(platform));
             else m.push_back(TimeOnce(run));
         }
@@ -93,7 +72,7 @@ int main(int argc, char** argv) {
     if (cells.FilesCopied != files || cells.CopyErrors != 0) return 1;
     PrintFigure("sync_run_vs_copyfile_ratio", Median(m) / Median(b));
 
-    RemoveBelow(root);
+    EmptyFolder(root);
     RemoveDirectoryW(root.c_str());
     return 0;
 }
