@@ -109,8 +109,11 @@ int main(int argc, char** argv) {
     volatile uint64_t sink = 0;
     // The pass is timed inside the worker: starting a thread costs Wine as much as reading
     // several megabytes, and that is no part of the reading speed.
+    // A pass takes tens of milliseconds, so a single stall of the machine moves a median of few
+    // runs: this part runs more often.
+    const int contentReps = quick ? 7 : 15;
     std::vector<double> passes, reads;
-    for (int i = 0; i < reps && ok; ++i) {
+    for (int i = 0; i < contentReps && ok; ++i) {
         reads.push_back(TimeOnce([&] { sink = sink + ReadBoth(blobPair, blobs, a, b); }));
         double pass = 0;
         ok = RunContentPass(*store, &pass);
