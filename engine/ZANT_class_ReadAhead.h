@@ -14,13 +14,11 @@
 
 class TReadAhead {
 public:
+    // When the thread cannot be started, the blocks are read by the caller's thread.
     explicit TReadAhead(DWORD blockSize);
     ~TReadAhead();
     TReadAhead(const TReadAhead&) = delete;
     TReadAhead& operator=(const TReadAhead&) = delete;
-
-    // False when the thread could not be started: the blocks are then read by the caller's thread.
-    bool Threaded() const { return FThread != nullptr; }
 
     // Starts reading file through fs from its current position; the caller keeps it open until End.
     void Begin(TFileSystem& fs, const TFileHandle& file);
