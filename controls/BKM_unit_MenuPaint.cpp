@@ -151,8 +151,9 @@ void DrawImage(HIMAGELIST images, int index, HDC dc, int x, int y, bool enabled)
 
 int CheckState(bool enabled) { return enabled ? MC_CHECKMARKNORMAL : MC_CHECKMARKDISABLED; }
 
-// The room left of a themed item's text: check area (popup check raised to the image size, plus
-// its content margins) and the gutter with its margins.
+// The room left of a themed item's text: check area and the gutter with its margins. Measuring
+// reserves the popup check raised to the image size, plus its content margins; drawing places
+// the popup check with its margins, raised to the image size (never wider than what was reserved).
 struct TThemedColumns {
     SIZE CheckArea{};
     MARGINS GutterMargins{};
@@ -160,13 +161,18 @@ struct TThemedColumns {
     int Width() const { return CheckArea.cx + GutterMargins.cxLeftWidth + GutterWidth + GutterMargins.cxRightWidth; }
 };
 
-TThemedColumns ThemedColumns(TMenuTheme& t, HDC dc, bool enabled, HIMAGELIST images) {
+enum class TCheckArea { Measured, Drawn };
+
+TThemedColumns ThemedColumns(TMenuTheme& t, HDC dc, bool enabled, HIMAGELIST images, TCheckArea area) {
     TThemedColumns c;
     SIZE check = t.PartSize(dc, MENU_POPUPCHECK, CheckState(enabled));
     SIZE image = ImageSize(images);
     MARGINS m = t.Margins(dc, MENU_POPUPCHECK, CheckState(enabled), TMT_CONTENTMARGINS);
-    c.CheckArea.cx = std::max(check.cx, image.cx) + m.cxLeftWidth + m.cxRightWidth;
-    c.CheckArea.cy = std::max(check.cy, image.cy) + m.cyTopHeight + m.cyBottomHeight;
+    SIZE margins{m.cxLeftWidth + m.cxRightWidth, m.cyTopHeight + m.cyBottomHeight};
+    if (area == TCheckArea::Measured)
+        c.CheckArea = SIZE{std::max(check.cx, image.cx) + margins.cx, std::max(check.cy, image.cy) + margins.cy};
+    else
+        c.CheckArea = SIZE{std::max(check.cx + margins.cx, image.cx), std::max(check.cy + margins.cy, image.cy)};
     c.GutterWidth = t.PartSize(dc, MENU_POPUPGUTTER, 0).cx;
     c.GutterMargins = t.Margins(dc, MENU_POPUPGUTTER, 0, TMT_SIZINGMARGINS);
     return c;
@@ -275,7 +281,7 @@ void DrawThemedPopup(TMenuTheme& t, HDC dc, const RECT& r, const TMenuItem& item
     t.DrawBackground(dc, MENU_POPUPBACKGROUND, 0, r);
     COLORREF textColor = t.Color(MENU_POPUPITEM, state, TMT_TEXTCOLOR);
 
-    TThemedColumns cols = ThemedColumns(t, dc, look.Enabled, look.Images);
+    TThemedColumns cols = ThemedColumns(t, dc, look.Enabled, look.Images, TCheckArea::Drawn);
     int top = r.top + (r.bottom - r.top - cols.CheckArea.cy) / 2;
     RECT check = rtl ? RECT{r.right - cols.CheckArea.cx, top, r.right, top + cols.CheckArea.cy}
                      : RECT{r.left, top, r.left + cols.CheckArea.cx, top + cols.CheckArea.cy};
@@ -397,7 +403,7 @@ void MeasureMenuItem(const std::wstring& caption, TShortCut shortCut, bool enabl
                      HDC canvas, HIMAGELIST images, int /*imageIndex*/) {
     TOpenTheme t(canvas);
     if (!t) return;
-    TThemedColumns cols = ThemedColumns(*t, canvas, enabled, images);
+    TThemedColumns cols = ThemedColumns(*t, canvas, enabled, images, TCheckArea::Measured);
     int state = enabled ? MPI_NORMAL : MPI_DISABLED;
     height = cols.CheckArea.cy;
     MARGINS im = t->Margins(canvas, MENU_POPUPITEM, state, TMT_SIZINGMARGINS);

@@ -328,24 +328,30 @@ TEST_F(MenuPaint, ThemedItemsDrawThePartsOfTheirState) {
 }
 
 TEST_F(MenuPaint, ThemedLayoutMirrorsForRightToLeftMenus) {
-    // 200 wide: check area 21, gutter 1+3+2, item margins 4 and 5, arrow 9.
+    // 200 wide: check area 21 (16 + 2 + 3 by 15 + 1 + 4), gutter 1+3+2, item margins 4 and 5,
+    // arrow 9. A larger image sets the check area alone; the check's margins are not added to it.
     struct TCase {
         bool Rtl;
+        int ImageSize;  // 0: no image list
         RECT Check;
         LONG TextLeft, TextRight;
         DWORD Align, ShortCutAlign;
     } cases[] = {
-        {false, {0, 1, 21, 21}, 31, 186, DT_LEFT, DT_RIGHT},
-        {true, {179, 1, 200, 21}, 14, 169, DT_RIGHT | DT_RTLREADING, DT_LEFT | DT_RTLREADING},
+        {false, 0, {0, 1, 21, 21}, 31, 186, DT_LEFT, DT_RIGHT},
+        {true, 0, {179, 1, 200, 21}, 14, 169, DT_RIGHT | DT_RTLREADING, DT_LEFT | DT_RTLREADING},
+        {false, 24, {0, -1, 24, 23}, 34, 186, DT_LEFT, DT_RIGHT},
+        {true, 24, {176, -1, 200, 23}, 14, 166, DT_RIGHT | DT_RTLREADING, DT_LEFT | DT_RTLREADING},
     };
     Item->SetChecked(true);
     Item->SetShortCut(ShortCut('O', scCtrl));
     for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Rtl ? "right to left" : "left to right");
+        SCOPED_TRACE(testing::Message() << (c.Rtl ? "right to left" : "left to right") << ", image " << c.ImageSize);
         Theme.Drawn.clear();
         Menu.SetRightToLeft(c.Rtl);
+        Menu.SetImages(c.ImageSize ? Images(c.ImageSize) : nullptr);
+        Item->SetImageIndex(c.ImageSize ? 0 : -1);
         Draw(0);
-        const TFakeTheme::TDrawn* check = Theme.Background(MENU_POPUPCHECK);
+        const TFakeTheme::TDrawn* check = Theme.Background(MENU_POPUPCHECKBACKGROUND);
         ASSERT_NE(check, nullptr);
         EXPECT_TRUE(EqualRect(&check->Rect, &c.Check));
         auto texts = Theme.Texts();
