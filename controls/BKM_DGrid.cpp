@@ -190,7 +190,7 @@ void TBKM_DGrid::MouseClick(int row, TShiftState shift) {
             FAnchorRow = FCursorRow;
             Mark(FCursorRow, !Marked(FCursorRow));
             FSingleMark = false;
-        } else if (shift == (ssLeft | ssShift)) {
+        } else if (shift & ssShift) {
             MarkAnchorRange();
             FSingleMark = false;
         } else if (shift == ssLeft) {

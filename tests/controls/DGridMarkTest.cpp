@@ -114,6 +114,8 @@ TEST(DGridMarking, KeysAndClicksMoveTheCursorAndMarkRows) {
          -1, -1},
         {"Shift+click marks from the anchor", 12, {}, 3, 3, {3, 9}, {Click(6, L | ssShift)}, 6, 3, {3, 4, 5, 6},
          -1, -1},
+        {"Shift+Ctrl+click marks from the anchor too", 12, {}, 3, 3, {3, 9}, {Click(6, L | ssShift | ssCtrl)}, 6, 3,
+         {3, 4, 5, 6}, -1, -1},
         {"a right click keeps a multi-row selection", 12, {}, 3, 2, {2, 3, 4}, {Click(6, ssRight)}, 3, 2, {2, 3, 4},
          -1, -1},
         {"a click without left or right button unmarks all but the cursor row", 12, {}, 3, 2, {2, 3, 5},
