@@ -475,6 +475,9 @@ bool TDrawGrid::KeyTarget(WORD key, TShiftState shift, POINT& topLeft, POINT& ce
     int col = FCol, row = FRow, top = FTopRow, left = FLeftCol;
     bool rowSelect = (FOptions & goRowSelect) != 0;
     int page = VisibleRowCount();
+    // A mirrored window lays the columns out from the right: Left and Right swap.
+    if (FHandle && (GetWindowLongPtrW(FHandle, GWL_EXSTYLE) & WS_EX_LAYOUTRTL) && (key == VK_LEFT || key == VK_RIGHT))
+        key = key == VK_LEFT ? VK_RIGHT : VK_LEFT;
     switch (key) {
         case VK_TAB: {
             if (shift & ssAlt) return false;
@@ -489,7 +492,7 @@ bool TDrawGrid::KeyTarget(WORD key, TShiftState shift, POINT& topLeft, POINT& ce
                     col = ColCount() - 1;
                     row = row - 1 < FFixedRows ? FRowCount - 1 : row - 1;
                 }
-                if (ColTabStop(col) || (col == FCol && row == FRow)) break;
+                if (ColTabStop(col) || col == FCol) break;
             }
             break;
         }

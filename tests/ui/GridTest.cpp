@@ -156,6 +156,22 @@ TEST(DrawGridWindow, NavigationKeysMoveTheCurrentCell) {
         EXPECT_EQ(g.Col(), c.wantCol);
         EXPECT_EQ(g.Row(), c.wantRow);
     }
+
+    // With no tab stop anywhere, Tab goes on until it reaches the current column again.
+    g.SetColTabStop(1, false);
+    g.SetColTabStop(3, false);
+    g.FocusCell(1, 5);
+    SendMessageW(g.Handle(), WM_KEYDOWN, VK_TAB, 1);
+    EXPECT_EQ(g.Col(), 1);
+    EXPECT_EQ(g.Row(), 6);
+
+    // A mirrored grid swaps Left and Right, so each still moves the way it points.
+    SetWindowLongPtrW(g.Handle(), GWL_EXSTYLE, GetWindowLongPtrW(g.Handle(), GWL_EXSTYLE) | WS_EX_LAYOUTRTL);
+    g.FocusCell(2, 5);
+    SendMessageW(g.Handle(), WM_KEYDOWN, VK_RIGHT, 1);
+    EXPECT_EQ(g.Col(), 1);
+    SendMessageW(g.Handle(), WM_KEYDOWN, VK_LEFT, 1);
+    EXPECT_EQ(g.Col(), 2);
 }
 
 TEST(DrawGridWindow, ScrollBarsShowOnlyWhenNeededAndColumnsSizeWithTheMouse) {
