@@ -18,7 +18,8 @@ bool ChangeAttrTimesToChange(const TChangeAttrSet& set) {
 }
 
 DWORD ChangeAttrNewAttributes(const TChangeAttrSet& set, DWORD old) {
-    const DWORD attr = set.AttrSet | (old & ~set.AttrClear);
+    // NORMAL is valid only alone: it does not carry over next to a bit that is set.
+    const DWORD attr = set.AttrSet | (old & ~(set.AttrClear | FILE_ATTRIBUTE_NORMAL));
     return attr ? attr : FILE_ATTRIBUTE_NORMAL;
 }
 
@@ -120,8 +121,8 @@ void TChangeAttrThread::ChangeOneFile(const std::wstring& path) {
     });
     if (!proceed) return;
 
+    bool cleared = false;
     if (FTimes) {
-        bool cleared = false;
         // The times are written through FILE_WRITE_ATTRIBUTES, which a read-only file allows on
         // Windows; the bit is cleared first only for file systems that refuse it.
         if (old & FILE_ATTRIBUTE_READONLY) {
@@ -137,7 +138,9 @@ void TChangeAttrThread::ChangeOneFile(const std::wstring& path) {
             return;
         }
     }
-    RunStep(caeSetAttributes, path, [&] { return FFS.SetAttr(path, ChangeAttrNewAttributes(FSet, old)); });
+    if (!RunStep(caeSetAttributes, path, [&] { return FFS.SetAttr(path, ChangeAttrNewAttributes(FSet, old)); }) &&
+        cleared)
+        FFS.SetAttr(path, old);
 }
 
 bool TChangeAttrThread::ChangeTimes(const std::wstring& path) {

@@ -203,6 +203,14 @@ TEST(ChangeAttr, NewAttributesFromTheSetAndClearMasks) {
         {A, S | H, 0, A | S | H},
         {A | R, R, R, A | R},  // a bit both set and cleared is set
     };
+    // A file with no attributes reads as FILE_ATTRIBUTE_NORMAL, which goes only alone.
+    {
+        TChangeAttrSet set;
+        set.AttrSet = R;
+        EXPECT_EQ(ChangeAttrNewAttributes(set, FILE_ATTRIBUTE_NORMAL), R);
+        set.AttrSet = 0;
+        EXPECT_EQ(ChangeAttrNewAttributes(set, FILE_ATTRIBUTE_NORMAL), DWORD(FILE_ATTRIBUTE_NORMAL));
+    }
     for (const TCase& c : cases) {
         TAttrFixture f({{L"a.txt", true, false, c.Old}});
         TChangeAttrSet set;
@@ -388,20 +396,34 @@ TEST(ChangeAttr, AnswersToAFailingStep) {
 }
 
 TEST(ChangeAttr, SettingTheNewAttributesFails) {
-    // The last step fails once for a.txt: Skip leaves the file with the times it got.
-    TAttrFixture f({{L"a.txt", true, false, A}});
-    f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime, kBaseTime);
-    TChangeAttrSet set;
-    set.Flags = caLeftSide | caModified | caAbsoluteTimes;
-    set.Modified = Ft(kBaseTime + kHour);
-    set.AttrSet = H;
-    auto w = f.MakeWorker(set);
-    f.Fs.Fail(TFsCall::SetAttr, L"\\a.txt", ERROR_ACCESS_DENIED, 1);
-    TAttrFixture::Run(*w);
-    ASSERT_EQ(f.Answers.Questions.size(), 1u);
-    EXPECT_EQ(f.Answers.Questions[0].Kind, caeSetAttributes);
-    EXPECT_EQ(f.Attr(true, L"a.txt"), A);
-    EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime + kHour);
+    // The last step fails for a.txt: Skip or Abort leaves the file with the times it got and the
+    // attributes it had, also the read-only bit that the time steps took off first.
+    struct TCase {
+        const char* What;
+        DWORD Old;
+        int Answer;
+    } cases[] = {
+        {"skip", A, oaSkip},
+        {"skip, read-only", A | R, oaSkip},
+        {"abort, read-only", A | R, oaAbort},
+    };
+    for (const TCase& c : cases) {
+        TAttrFixture f({{L"a.txt", true, false, c.Old}});
+        f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime, kBaseTime);
+        TChangeAttrSet set;
+        set.Flags = caLeftSide | caModified | caAbsoluteTimes;
+        set.Modified = Ft(kBaseTime + kHour);
+        set.AttrSet = H;
+        auto w = f.MakeWorker(set);
+        // Past the clearing of the read-only bit.
+        f.Fs.Fail(TFsCall::SetAttr, L"\\a.txt", ERROR_ACCESS_DENIED, 1, (c.Old & R) ? 1 : 0);
+        f.Answers.Answers = {c.Answer};
+        TAttrFixture::Run(*w);
+        ASSERT_EQ(f.Answers.Questions.size(), 1u) << c.What;
+        EXPECT_EQ(f.Answers.Questions[0].Kind, caeSetAttributes) << c.What;
+        EXPECT_EQ(f.Attr(true, L"a.txt"), c.Old) << c.What;
+        EXPECT_EQ(f.Times(true, L"a.txt")[2], kBaseTime + kHour) << c.What;
+    }
 }
 
 TEST(ChangeAttr, SkipAllErrorsFromTheStartAsksNothing) {
