@@ -49,6 +49,7 @@ int ProtectionClass(DWORD attributes) {
 }
 
 bool Missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+bool Exists(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
 std::wstring TempName() {
     static std::atomic<uint32_t> counter{0};
@@ -417,19 +418,27 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
                 if (FFS.Open(out, written, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW,
                              FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL))
                     return true;
-                if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) return false;
+                if (!Exists(GetLastError())) return false;
             }
             return false;
         });
         if (!opened) return r;
     } else {
-        if (!step(2, false, target, [&] {
-                return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_ALWAYS,
-                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
-            })) {
+        // Only a target decided on is truncated: one that is there after all (made meanwhile, or
+        // its lookup failed) fails CREATE_NEW and is decided on now.
+        auto openTarget = [&] {
+            return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, overwrite ? CREATE_ALWAYS : CREATE_NEW,
+                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+        };
+        if (!overwrite && !openTarget() && Exists(GetLastError())) {
+            targetAttributes = FFS.GetAttr(target);
+            if (targetAttributes != INVALID_FILE_ATTRIBUTES && (!resolveTarget() || !clearTarget())) return r;
+        }
+        if (!out.Valid() && !step(2, false, target, openTarget)) {
             restoreTarget();
             return r;
         }
+        written = target;
     }
     if (!out.Valid()) {
         failed(2, ERROR_INVALID_HANDLE, false);
@@ -538,6 +547,7 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
         return r;
     }
     if (safe) {
+        bool collided = false;
         for (;;) {
             if (overwrite && !clearTarget()) {
                 dropWritten();
@@ -547,9 +557,10 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
             if (FFS.Move(written, target, MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0)))
                 break;
             DWORD code = GetLastError();
-            if (unchecked && (code == ERROR_ALREADY_EXISTS || code == ERROR_FILE_EXISTS)) {
-                // The target came into being since: decide about it as if it had been seen at first.
-                unchecked = false;
+            if (!overwrite && !collided && Exists(code)) {
+                // The target came into being since, or its lookup failed: decide about it as if it
+                // had been seen at first.
+                collided = true;
                 FTargetNames = TTargetNames{};
                 targetAttributes = FFS.GetAttr(target);
                 if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) {

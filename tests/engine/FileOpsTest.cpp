@@ -391,6 +391,46 @@ TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
     }
 }
 
+// The target is there, but its lookup fails (another program holds it, say): the copy must not
+// take it for absent and replace it unasked, with or without safe copy.
+TEST(FileOpsCopy, TargetWhoseLookupFailsIsDecidedOnBeforeItIsReplaced) {
+    struct Case {
+        const char* Name;
+        int32_t Rule;
+        std::vector<int> Answers;
+        std::string Expect;
+        const wchar_t* NewName;
+        int32_t ExpectRule;
+    };
+    const Case cases[] = {
+        {"ask, no", omAsk, {oaNo}, kOld, nullptr, omSkip},
+        {"ask, yes", omAsk, {oaYes}, kNew, nullptr, omOverwrite},
+        {"skip", omSkip, {}, kOld, nullptr, omSkip},
+        {"auto-rename", omAutoRename, {}, kOld, L"f[1-new].txt", omAutoRename},
+    };
+    for (bool safe : {true, false}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.Name) + (safe ? ", safe" : ", unsafe"));
+            TStepsFixture f;
+            f.Steps.SafeCopy = safe;
+            f.Steps.RunRule = c.Rule;
+            ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kNew));
+            ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
+            f.FS.Fail(TFsCall::GetAttr, L"dst\\f.txt", ERROR_SHARING_VIOLATION, 1);
+            f.Answers.assign(c.Answers.begin(), c.Answers.end());
+            TCopyResult r = f.Copy();
+            EXPECT_EQ(r.Code, 0u);
+            EXPECT_EQ(r.Rule, c.ExpectRule);
+            EXPECT_EQ(f.Target(), c.Expect);
+            if (c.NewName) {
+                EXPECT_EQ(f.Target(c.NewName), kNew);
+            }
+            EXPECT_EQ(f.Questions.size(), c.Answers.size());
+            EXPECT_FALSE(f.TempLeft());
+        }
+    }
+}
+
 TEST(FileOpsCopy, EqualContentSetsOnlyTimesWhenTheSourceIsUnchanged) {
     TStepsFixture f;
     ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kOld + "!"));  // same size, other bytes: proves no data copied
