@@ -635,11 +635,16 @@ void TDrawGrid::Paint(HDC dc) {
         if (FBuffer) DeleteObject(FBuffer);
         FBufferDc = CreateCompatibleDC(dc);
         FBuffer = CreateCompatibleBitmap(dc, c.right, c.bottom);
-        FBufferSize = SIZE{c.right, c.bottom};
         if (!FBufferDc || !FBuffer) {
+            // Painted straight onto the screen this time; the next paint tries the buffer again.
+            if (FBufferDc) DeleteDC(FBufferDc);
+            if (FBuffer) DeleteObject(FBuffer);
+            FBufferDc = nullptr;
+            FBuffer = nullptr;
             PaintCells(dc, c);
             return;
         }
+        FBufferSize = SIZE{c.right, c.bottom};
         SelectObject(FBufferDc, FBuffer);
     }
     PaintCells(FBufferDc, c);
