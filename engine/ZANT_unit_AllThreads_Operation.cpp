@@ -488,8 +488,12 @@ void TOperationThread::CopyFiles() {
         TCopyItem copy{item.SourceFolder, targetFolder, item.Name, item.Size, item.WriteTime, item.ContentEqual,
                        item.TargetAbsent};
         const TCopyResult r = FSteps.CopyOneFile(copy);
-        if (r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && Terminated()) {
-            // Stopped inside the file: nothing of it was kept, so it is neither counted nor logged.
+        // Stopped inside the file: nothing of it was kept, so it is neither counted nor logged;
+        // unless an unsafe copy had already emptied the old target, which is then gone, and that
+        // loss is a failure the logs must show.
+        const bool targetLost = r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && r.Rule == omOverwrite &&
+                                FFS.GetAttr(targetFolder + copy.Name) == INVALID_FILE_ATTRIBUTES;
+        if (r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && Terminated() && !targetLost) {
             n.BytesCopied = bytesBefore;
             n.CurrentDone = 0;
             NotifyAborted();

@@ -517,7 +517,8 @@ struct TWatchedFileSystem : TFaultyFileSystem {
 // data the file is given up; once its data is complete (setting its times, or the replace of a
 // safe copy) it ends, and is logged and counted before the run stops. Nothing is half written
 // under its own name, the logged copies are exactly the files that arrived, and the counters
-// say the same.
+// say the same. An unsafe copy given up after it emptied the old target has lost that target:
+// a failure in both logs.
 TEST(OperationRun, StopRequestWhileAFileIsCopied) {
     const UINT kStopNow = WM_USER + 0x300;
     const int kFiles = 6, kStopped = 3;  // the stop comes while big3.bin is copied; it has an old target
@@ -527,11 +528,12 @@ TEST(OperationRun, StopRequestWhileAFileIsCopied) {
         int Nth;  // the call of that kind, counted over the run
         bool Safe;
         bool StoppedFileArrives;
+        bool TargetLost;
     } cases[] = {
-        {"in the data, safe", TFsCall::Write, kStopped * 12 + 4, true, false},
-        {"in the data, unsafe", TFsCall::Write, kStopped * 12 + 4, false, false},
-        {"setting its times, unsafe", TFsCall::SetTime, kStopped + 1, false, true},
-        {"replacing the target, safe", TFsCall::Move, kStopped + 1, true, true},
+        {"in the data, safe", TFsCall::Write, kStopped * 12 + 4, true, false, false},
+        {"in the data, unsafe", TFsCall::Write, kStopped * 12 + 4, false, false, true},
+        {"setting its times, unsafe", TFsCall::SetTime, kStopped + 1, false, true, false},
+        {"replacing the target, safe", TFsCall::Move, kStopped + 1, true, true, false},
     };
     auto content = [](int i) { return std::string(1500000 + i, char('A' + i)); };  // 12 blocks each
     for (const auto& c : cases) {
@@ -564,7 +566,7 @@ TEST(OperationRun, StopRequestWhileAFileIsCopied) {
             const std::wstring name = L"big" + std::to_wstring(i) + L".bin";
             // A file given up: with a safe copy its old target stays; without it the emptied
             // target is removed. The files after it are untouched.
-            const bool lost = i == kStopped && !c.Safe;
+            const bool lost = i == kStopped && c.TargetLost;
             const std::string expect = i < arrived ? content(i) : i % 2 && !lost ? "old" : "<none>";
             EXPECT_EQ(Bytes(f.Right + name).size(), expect.size());
             EXPECT_TRUE(Bytes(f.Right + name) == expect);
@@ -573,17 +575,26 @@ TEST(OperationRun, StopRequestWhileAFileIsCopied) {
         }
         EXPECT_EQ(TempFilesBelow(f.Right), 0);
         EXPECT_TRUE(Exists(f.Right + L"keep.txt"));  // no delete phase after a stop
+        const std::wstring stopped = L"big" + std::to_wstring(kStopped) + L".bin";
+        const std::wstring lostLine = L"{T} failed to copy file '" + f.Left + stopped + L"' -> '" + f.Right + stopped +
+                                      L"': " + SysErrorText(ERROR_OPERATION_ABORTED) + L" for '" + f.Right + stopped +
+                                      L"'";
+        EXPECT_EQ(CountMatching(log, lostLine), c.TargetLost ? 1u : 0u);
+        EXPECT_EQ(CountMatching(f.ErrorLog(), lostLine), c.TargetLost ? 1u : 0u);
         const TCopySafeProgress& p = f.Run.CopyProgress;
-        EXPECT_EQ(p.FilesCopied, arrived);
-        EXPECT_EQ(p.BytesCopied, bytes);
-        EXPECT_EQ(p.CopyErrors, 0);
+        const int64_t lostBytes = c.TargetLost ? int64_t(content(kStopped).size()) : 0;
+        EXPECT_EQ(p.FilesCopied, arrived + (c.TargetLost ? 1 : 0));
+        EXPECT_EQ(p.BytesCopied, bytes + lostBytes);
+        EXPECT_EQ(p.CopyErrors, c.TargetLost ? 1 : 0);
+        EXPECT_EQ(p.CopyErrorBytes, lostBytes);
         const std::wstring copied = CountSizeToText(arrived, uint64_t(bytes));
+        const std::wstring errors = c.TargetLost ? L"1" : L"none";
         EXPECT_EQ(CountMatching(log, L"   to right side: " + copied), 1u) << Dump(log);
-        EXPECT_EQ(CountMatching(log, L"Copied files:\t\tnone\t\t\t" + copied + L"\t\tnone"), 1u);
+        EXPECT_EQ(CountMatching(log, L"Copied files:\t\tnone\t\t\t" + copied + L"\t\t" + errors), 1u);
         EXPECT_EQ(CountMatching(log, L"   *** Synchronization was terminated ***"), 1u);
         EXPECT_EQ(CountMatching(log, L"Terminated at {T}"), 1u);
         EXPECT_EQ(f.Aborted(), 1u);
-        EXPECT_FALSE(f.Run.ErrorLogWritten);
+        EXPECT_EQ(f.Run.ErrorLogWritten, c.TargetLost);
     }
 }
 
