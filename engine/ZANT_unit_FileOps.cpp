@@ -49,6 +49,9 @@ int ProtectionClass(DWORD attributes) {
 }
 
 bool Missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+bool IsFolder(DWORD attributes) {
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
 bool Exists(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
 std::wstring TempName() {
@@ -633,14 +636,14 @@ void TFileOpSteps::CreateFolderChain(const std::wstring& root, const std::wstrin
     DWORD code = 0;
     for (size_t pos = relative.find(L'\\'); pos != std::wstring::npos; pos = relative.find(L'\\', pos + 1)) {
         std::wstring folder = root + relative.substr(0, pos + 1);
-        DWORD attributes = FFS.GetAttr(folder);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        if (IsFolder(FFS.GetAttr(folder))) continue;
         if (FFS.CreateDir(folder)) {
             created = true;
             continue;
         }
         DWORD last = GetLastError();
-        if (last == ERROR_ALREADY_EXISTS) continue;
+        // Made meanwhile by someone else; a file of that name is no folder.
+        if (last == ERROR_ALREADY_EXISTS && IsFolder(FFS.GetAttr(folder))) continue;
         code = last;
         break;  // nothing below a missing folder can be made
     }

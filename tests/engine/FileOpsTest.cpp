@@ -528,6 +528,16 @@ TEST(FileOpsFolders, CreateFolderChainLogsAndRemembersTimePairs) {
     EXPECT_NE(f.Log[1].find(L" - error Folder creating: "), std::wstring::npos);
     EXPECT_NE(f.Log[1].find(L": '" + f.Dst + L"x\\y\\'"), std::wstring::npos);
     EXPECT_EQ(f.Steps.FolderTimePairs.size(), 1u);
+    // A file in a folder's place, at the end or in the middle of the chain, is no folder: the
+    // chain is not reported as made.
+    for (const wchar_t* chain : {L"pf\\", L"pm\\n\\"}) {
+        f.Log.clear();
+        ASSERT_TRUE(WriteTestFile(f.Dst + std::wstring(chain).substr(0, 2), "file"));
+        f.Steps.CreateFolderChain(f.Dst, chain, f.Src);
+        ASSERT_EQ(f.Log.size(), 1u) << chain;
+        EXPECT_NE(f.Log[0].find(L" - error Folder creating: "), std::wstring::npos) << chain;
+        EXPECT_EQ(f.Steps.FolderTimePairs.size(), 1u) << chain;
+    }
     EXPECT_TRUE(f.Questions.empty());
 }
 
