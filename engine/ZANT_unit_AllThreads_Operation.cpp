@@ -581,13 +581,14 @@ void TOperationThread::DeleteFiles() {
     for (uint32_t i = 0; i < s.lstOperation.Count(); ++i) {
         const TCmpRowItem row = s.lstOperation[i];
         bool declined = false;
-        for (int side = 0; side < 2 && !Terminated(); ++side) {
+        for (int side = 0; side < 2; ++side) {
             const uint8_t action = side == 0 ? row.Kind : row.Selected;
             const int32_t file = side == 0 ? row.LeftFile : row.RightFile;
             if (action != saDelete || file < 0 || static_cast<uint32_t>(file) >= files) continue;
             const std::wstring folder = s.GetDirFullPath(s.lstFile[static_cast<uint32_t>(file)].DirIndex);
             if (folder.empty()) continue;
-            found = true;
+            found = true;  // also when a stop leaves it untouched: there were files to delete
+            if (Terminated()) break;
             DeleteItem(WithBackslash(folder) + s.GetFileName(static_cast<uint32_t>(file)),
                        static_cast<int64_t>(s.lstFile[static_cast<uint32_t>(file)].Size), side, declined);
         }

@@ -747,6 +747,29 @@ TEST(OperationRun, StopDuringTheDeletions) {
     }
 }
 
+// A delete run stopped before it reached its files touches none of them, and its log says it was
+// stopped, not that there was nothing to delete.
+TEST(OperationRun, StopBeforeTheFirstDeletion) {
+    TOpFixture f;
+    for (const wchar_t* n : {L"a.txt", L"b.txt"}) MakeFile(f.Left + n, "123");
+    f.Scan();
+    f.SelectAllFiles();
+    ASSERT_EQ(f.Store().BuildDeleteList(true, true), 0u);
+    // The worker's first publish waits for this thread, so the stop comes before the first file.
+    f.RunToEnd([&] {
+        const bool started = f.Run.StartDelete(f.Main.Handle(), f.Main.Handle());
+        f.Run.AbortOperation();
+        return started;
+    });
+    EXPECT_TRUE(Exists(f.Left + L"a.txt"));
+    EXPECT_TRUE(Exists(f.Left + L"b.txt"));
+    EXPECT_EQ(f.Run.CopyProgress.FilesDeleted, 0);
+    const std::vector<std::wstring> log = f.FullLog();
+    EXPECT_EQ(CountMatching(log, L"  No Files to Delete"), 0u) << Dump(log);
+    EXPECT_EQ(CountMatching(log, L"   *** Delete operation was terminated ***"), 1u);
+    EXPECT_EQ(f.Aborted(), 1u);
+}
+
 // The operation slot while a run waits in a question: further starts are refused and change
 // nothing, a pause holds the run, and the slot stays set until the main window ends it.
 TEST(OperationSlot, RefusedStartsPauseAndFinish) {
