@@ -24,15 +24,23 @@ DWORD ChangeAttrNewAttributes(const TChangeAttrSet& set, DWORD old) {
 }
 
 bool ShiftFileTimeLocal(const FILETIME& utc, double days, FILETIME& out) {
+    // Whole milliseconds on the local clock; days past the year 9999 are refused below.
+    if (!std::isfinite(days) || std::fabs(days) > 4e6) return false;
+    const int64_t shift = std::llround(days * 86400000.0) * 10000;
     SYSTEMTIME st, local;
-    if (!FileTimeToSystemTime(&utc, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)) return false;
-    const double shifted = SystemTimeToDateTime(local) + days;
-    if (!std::isfinite(shifted) || !DateTimeToSystemTime(shifted, local) ||
+    FILETIME localTime;
+    if (!FileTimeToSystemTime(&utc, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local) ||
+        !SystemTimeToFileTime(&local, &localTime))
+        return false;
+    // The local time has lost the part finer than a millisecond: it is put back at the end.
+    const int64_t moved = static_cast<int64_t>(Ticks(localTime)) + shift;
+    if (moved < 0) return false;
+    localTime.dwLowDateTime = static_cast<DWORD>(moved);
+    localTime.dwHighDateTime = static_cast<DWORD>(static_cast<uint64_t>(moved) >> 32);
+    if (!FileTimeToSystemTime(&localTime, &local) || local.wYear > 9999 ||
         !TzSpecificLocalTimeToSystemTime(nullptr, &local, &st) || !SystemTimeToFileTime(&st, &out))
         return false;
-    // Date-times hold milliseconds: keep the finer part of the old time.
-    const uint64_t rest = Ticks(utc) % 10000;
-    const uint64_t value = Ticks(out) + rest;
+    const uint64_t value = Ticks(out) + Ticks(utc) % 10000;
     out.dwLowDateTime = static_cast<DWORD>(value);
     out.dwHighDateTime = static_cast<DWORD>(value >> 32);
     return true;

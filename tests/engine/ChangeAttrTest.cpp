@@ -317,6 +317,34 @@ TEST(ChangeAttr, ALongPathIsChanged) {
     EXPECT_EQ(f.Times(true, name)[2], kBaseTime + kHour);
 }
 
+TEST(ChangeAttr, ShiftedTimesAroundTheStartOfTheDateTimeScale) {
+    // Tests run with TZ=UTC. Date-time values before 1899-12-30 count days backwards but the time
+    // of day forwards: a shift must still move the clock by exactly its length.
+    auto at = [](WORD y, WORD mo, WORD d, WORD h) {
+        SYSTEMTIME st{y, mo, 0, d, h, 0, 0, 0};
+        FILETIME ft{};
+        SystemTimeToFileTime(&st, &ft);
+        return Ticks(ft);
+    };
+    const uint64_t hour = 36000000000ull;
+    struct TCase {
+        uint64_t From;
+        double Days;
+        uint64_t To;
+    } cases[] = {
+        {at(1899, 12, 29, 6) + 77, 0.5, at(1899, 12, 29, 18) + 77},
+        {at(1899, 12, 29, 18), 0.5, at(1899, 12, 30, 6)},
+        {at(1899, 12, 30, 6), -0.5, at(1899, 12, 29, 18)},
+        {at(1850, 3, 1, 0), -1, at(1850, 2, 28, 0)},
+        {at(2020, 6, 1, 12) + 5, 1.0 / 24, at(2020, 6, 1, 12) + hour + 5},
+    };
+    for (const TCase& c : cases) {
+        FILETIME out{};
+        ASSERT_TRUE(ShiftFileTimeLocal(Ft(c.From), c.Days, out)) << c.From << " + " << c.Days;
+        EXPECT_EQ(Ticks(out), c.To) << c.From << " + " << c.Days;
+    }
+}
+
 TEST(ChangeAttr, AShiftOutOfRangeFailsTheTimeStep) {
     TAttrFixture f({{L"a.txt", true, false, A | R}});
     f.SetTimes(true, L"a.txt", kBaseTime, kBaseTime, kBaseTime);
