@@ -549,6 +549,8 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
         if (!proceed && r.Code == 0) r.Code = ERROR_OPERATION_ABORTED;
         return r;
     }
+    // The target that only was to get new times keeps its protection when a step failed.
+    if (equalShortcut && !proceed) restoreTarget();
     if (safe) {
         bool collided = false;
         for (;;) {

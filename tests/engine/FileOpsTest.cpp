@@ -448,6 +448,24 @@ TEST(FileOpsCopy, EqualContentSetsOnlyTimesWhenTheSourceIsUnchanged) {
     EXPECT_EQ(f.Target(), kOld + "!");
 }
 
+TEST(FileOpsCopy, EqualContentWithASkippedTimeStepKeepsTheTargetsProtection) {
+    TStepsFixture f;
+    ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kOld));
+    ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
+    ASSERT_TRUE(SetFileAttributesW((f.Dst + L"f.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+    f.Steps.RunRule = omOverwrite;
+    f.Steps.OverwriteYesAll[0] = true;
+    f.Steps.ContentCompare = true;
+    f.FS.Fail(TFsCall::SetTime, L"dst\\f.txt", ERROR_ACCESS_DENIED);
+    f.Answers = {oaSkip};
+    TCopyItem item{f.Src, f.Dst, L"f.txt", int64_t(kOld.size()), WriteTime(f.Src + L"f.txt"), true};
+    TCopyResult r = f.Steps.CopyOneFile(item);
+    EXPECT_EQ(r.FailedKind, 10);
+    EXPECT_EQ(f.Target(), kOld);
+    EXPECT_EQ(GetFileAttributesW((f.Dst + L"f.txt").c_str()) & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN),
+              DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
+}
+
 TEST(FileOpsDelete, ProtectedFilesErrorsAndMemories) {
     TStepsFixture f;
     for (const wchar_t* n : {L"plain", L"ro1", L"ro2", L"hidden", L"e1", L"e2", L"e3"})
