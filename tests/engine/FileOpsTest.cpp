@@ -351,12 +351,18 @@ TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
         {"auto-rename", omAutoRename, 0, {}, kOld, L"f[1-new].txt", omAutoRename},
         {"read-only, yes", omOverwrite, FILE_ATTRIBUTE_READONLY, {oaYes}, kNew, nullptr, omOverwrite},
     };
-    for (bool byComparison : {false, true}) {
+    // Taken as absent by the listing or by the comparison; or there, but its lookup fails (another
+    // program holds it, say), with or without safe copy.
+    enum { kByListing, kByComparison, kLookupFails, kLookupFailsUnsafe };
+    const char* const ways[] = {", by the listing", ", by the comparison", ", lookup fails", ", lookup fails, unsafe"};
+    for (int way : {kByListing, kByComparison, kLookupFails, kLookupFailsUnsafe}) {
+        const bool byComparison = way == kByComparison;
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.Name) + (byComparison ? ", by the comparison" : ", by the listing"));
+            SCOPED_TRACE(std::string(c.Name) + ways[way]);
             TStepsFixture f;
             f.Steps.RunRule = c.Rule;
-            if (!byComparison) {
+            f.Steps.SafeCopy = way != kLookupFailsUnsafe;
+            if (way == kByListing) {
                 for (int i = 0; i < 20; ++i) {
                     const std::wstring name = L"s" + std::to_wstring(i);
                     ASSERT_TRUE(WriteTestFile(f.Src + name, "x"));
@@ -367,6 +373,7 @@ TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
             ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kNew));
             ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
             if (c.TargetAttributes) SetFileAttributesW((f.Dst + L"f.txt").c_str(), c.TargetAttributes);
+            if (way >= kLookupFails) f.FS.Fail(TFsCall::GetAttr, L"dst\\f.txt", ERROR_SHARING_VIOLATION, 1);
             f.Answers.assign(c.Answers.begin(), c.Answers.end());
             TCopyItem item{f.Src, f.Dst, L"f.txt", 0, {}, false, byComparison};
             TCopyResult r = f.Steps.CopyOneFile(item);
@@ -378,7 +385,7 @@ TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
             }
             EXPECT_EQ(f.Questions.size(), c.Answers.size());
             EXPECT_FALSE(f.TempLeft());
-            if (byComparison) continue;
+            if (way != kByListing) continue;
             // a listed name that is gone since is copied as new, without a question
             SetFileAttributesW((f.Dst + L"s3").c_str(), FILE_ATTRIBUTE_NORMAL);
             ASSERT_TRUE(DeleteFileW((f.Dst + L"s3").c_str()));
@@ -387,46 +394,6 @@ TEST(FileOpsCopy, TargetMadeAfterItWasSeenAbsent) {
             EXPECT_EQ(f.Copy(L"s3").Code, 0u);
             EXPECT_EQ(f.Target(L"s3"), "x");
             EXPECT_TRUE(f.Questions.empty());
-        }
-    }
-}
-
-// The target is there, but its lookup fails (another program holds it, say): the copy must not
-// take it for absent and replace it unasked, with or without safe copy.
-TEST(FileOpsCopy, TargetWhoseLookupFailsIsDecidedOnBeforeItIsReplaced) {
-    struct Case {
-        const char* Name;
-        int32_t Rule;
-        std::vector<int> Answers;
-        std::string Expect;
-        const wchar_t* NewName;
-        int32_t ExpectRule;
-    };
-    const Case cases[] = {
-        {"ask, no", omAsk, {oaNo}, kOld, nullptr, omSkip},
-        {"ask, yes", omAsk, {oaYes}, kNew, nullptr, omOverwrite},
-        {"skip", omSkip, {}, kOld, nullptr, omSkip},
-        {"auto-rename", omAutoRename, {}, kOld, L"f[1-new].txt", omAutoRename},
-    };
-    for (bool safe : {true, false}) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.Name) + (safe ? ", safe" : ", unsafe"));
-            TStepsFixture f;
-            f.Steps.SafeCopy = safe;
-            f.Steps.RunRule = c.Rule;
-            ASSERT_TRUE(WriteTestFile(f.Src + L"f.txt", kNew));
-            ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", kOld));
-            f.FS.Fail(TFsCall::GetAttr, L"dst\\f.txt", ERROR_SHARING_VIOLATION, 1);
-            f.Answers.assign(c.Answers.begin(), c.Answers.end());
-            TCopyResult r = f.Copy();
-            EXPECT_EQ(r.Code, 0u);
-            EXPECT_EQ(r.Rule, c.ExpectRule);
-            EXPECT_EQ(f.Target(), c.Expect);
-            if (c.NewName) {
-                EXPECT_EQ(f.Target(c.NewName), kNew);
-            }
-            EXPECT_EQ(f.Questions.size(), c.Answers.size());
-            EXPECT_FALSE(f.TempLeft());
         }
     }
 }
