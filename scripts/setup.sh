@@ -3,7 +3,7 @@
 # wineserver. Source it (". scripts/setup.sh") so that DISPLAY and the Wine variables stay set; a ready
 # machine takes seconds. It stops only the Xvfb that it started itself, when the sourcing shell exits.
 
-zant_packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth cmake googletest libz-mingw-w64-dev fp-utils)
+zant_packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth cmake googletest libz-mingw-w64-dev fp-utils procps)
 
 zant_missing=()
 for p in "${zant_packages[@]}"; do
@@ -61,8 +61,18 @@ fi
 # starts Wine's own services with no terminal or pipe attached: a service started by a test program
 # would inherit its output pipe and keep the test runner waiting for it. Call it right before the
 # programs run, not before a long build, or the server may have gone again.
+# The desktop process is one of them: the first test program to open a window would start it, and
+# the runner then waited for that test until the whole run was over.
 zant_wine_warm() {
   wineserver -p300 >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+  if [ -n "${DISPLAY:-}" ] && ! pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1; then
+    (wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
+    for _ in $(seq 1 50); do
+      pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1 && break
+      sleep 0.1
+    done
+    sleep 1
+  fi
 }
 zant_wine_warm
