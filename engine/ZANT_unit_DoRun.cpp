@@ -67,9 +67,7 @@ void TDoRun::ScanFinished() {
 }
 
 void TDoRun::ContentFinished() {
-    if (ContentSlot.Running()) return;
-    ContentSlot.Clear();
-    ScanBusy = ScanSlot.Set();
+    if (ContentSlot.Finish()) ScanBusy = ScanSlot.Set();
 }
 
 void TDoRun::PauseScan() { ScanSlot.Pause(); }
@@ -179,9 +177,7 @@ bool TDoRun::StartOperation() {
 }
 
 void TDoRun::OperationFinished() {
-    if (OperationSlot.Running()) return;
-    OperationSlot.Clear();
-    OperationBusy = false;
+    if (OperationSlot.Finish()) OperationBusy = false;
 }
 
 void TDoRun::PauseOperation() { OperationSlot.Pause(); }
@@ -225,9 +221,7 @@ bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSe
 }
 
 void TDoRun::ChangeAttrFinished() {
-    if (ChangeAttrSlot.Running()) return;
-    ChangeAttrSlot.Clear();
-    ChangeAttrBusy = false;
+    if (ChangeAttrSlot.Finish()) ChangeAttrBusy = false;
 }
 
 void TDoRun::PauseChangeAttr() { ChangeAttrSlot.Pause(); }

@@ -22,6 +22,12 @@ struct TJobSlot {
     bool Set() const { return Control != nullptr; }
     bool Running() const { return State && !State->Ended(); }
     void Clear() { *this = {}; }
+    // Empties the slot once its job has ended; false (slot kept) while it runs.
+    bool Finish() {
+        if (Running()) return false;
+        Clear();
+        return true;
+    }
     // Reach the job's control; after the job has ended they change nothing it can see.
     void Pause() const { if (Control) Control->Pause(); }
     void Resume() const { if (Control) Control->Resume(); }
