@@ -99,14 +99,14 @@ TNodeRecords ListShellFolders(LPCITEMIDLIST pidl) {
         rec->Flags = nfShell;
         if (ShellItemIsFileSystem(folder.Get(), item.Get())) {
             rec->Flags |= nfFileSystem;
-            DWORD a = GetFileAttributesW(rec->Path.c_str());
-            if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY)) {
-                WIN32_FIND_DATAW fd;
-                HANDLE h = FindFirstFileW(rec->Path.c_str(), &fd);
-                if (h != INVALID_HANDLE_VALUE) {
+            // One look-up gives both the kind of entry and its times.
+            WIN32_FIND_DATAW fd;
+            HANDLE h = FindFirstFileW(rec->Path.c_str(), &fd);
+            if (h != INVALID_HANDLE_VALUE) {
+                FindClose(h);
+                if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
                     rec->Created = fd.ftCreationTime;
                     rec->Modified = fd.ftLastWriteTime;
-                    FindClose(h);
                 }
             }
         }
