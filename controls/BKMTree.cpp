@@ -47,6 +47,13 @@ std::wstring FormatOneArg(const std::wstring& format, const std::wstring& arg) {
 
 bool IsZero(const FILETIME& t) { return t.dwLowDateTime == 0 && t.dwHighDateTime == 0; }
 
+void StoreVolumeInfo(TDriveItem& drive, const TVolumeInfo& vi) {
+    drive.VolumeInfoRead = true;
+    drive.Serial = vi.Serial;
+    drive.VolumeName = vi.VolumeName.substr(0, 32);
+    drive.FileSystem = vi.FileSystem.substr(0, 32);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- listings
@@ -323,12 +330,7 @@ bool TBKMCustomTree::ReadRootDrives(std::vector<TDriveItem>& list) {
         if (d.DriveType == DRIVE_FIXED || d.DriveType == DRIVE_REMOTE) {
             TVolumeInfo vi;
             DWORD c = 0;
-            if (q.VolumeInformation(root, vi, c)) {
-                d.VolumeInfoRead = true;
-                d.VolumeName = vi.VolumeName.substr(0, 32);
-                d.Serial = vi.Serial;
-                d.FileSystem = vi.FileSystem.substr(0, 32);
-            }
+            if (q.VolumeInformation(root, vi, c)) StoreVolumeInfo(d, vi);
         }
         d.Caption = q.DriveCaption(root);
         list.push_back(std::move(d));
@@ -459,15 +461,10 @@ bool TBKMCustomTree::CheckDrive(TTreeNode node, bool& changed) {
     }
     if (!drive->VolumeInfoRead) {
         // Removable drives are not read at start: the first look is no change of medium.
-        drive->VolumeInfoRead = true;
-        drive->Serial = vi.Serial;
-        drive->VolumeName = vi.VolumeName.substr(0, 32);
-        drive->FileSystem = vi.FileSystem.substr(0, 32);
+        StoreVolumeInfo(*drive, vi);
     } else if (vi.Serial != drive->Serial) {
         drive->Caption = q.DriveCaption(drive->Path);
-        drive->Serial = vi.Serial;
-        drive->VolumeName = vi.VolumeName.substr(0, 32);
-        drive->FileSystem = vi.FileSystem.substr(0, 32);
+        StoreVolumeInfo(*drive, vi);
         const std::wstring caption = drive->Caption;
         const bool select = !FSelecting;
         BeginUpdate();
