@@ -234,7 +234,6 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
             if (!(singlePair && top)) {
                 TCmpRowItem header{};
                 header.Dir = folder;
-                header.LeftDir = header.RightDir = -1;
                 header.LeftFile = header.RightFile = -1;
                 const int32_t partner = FolderPartner(v, folder);
                 header.LeftDir = dir.Side == 0 ? folder : partner;
