@@ -629,6 +629,12 @@ void TDrawGrid::Paint(HDC dc) {
     RECT c;
     GetClientRect(FHandle, &c);
     if (c.right <= 0 || c.bottom <= 0) return;
+    // Only the cells under the part to repaint are drawn: moving the current row repaints two rows.
+    RECT area = c;
+    RECT clip;
+    int region = GetClipBox(dc, &clip);
+    if (region == NULLREGION) return;
+    if (region != ERROR && !IntersectRect(&area, &c, &clip)) return;
     // Drawn off screen and copied in one go, so nothing flickers.
     if (!FBufferDc || FBufferSize.cx < c.right || FBufferSize.cy < c.bottom) {
         if (FBufferDc) DeleteDC(FBufferDc);
@@ -641,18 +647,18 @@ void TDrawGrid::Paint(HDC dc) {
             if (FBuffer) DeleteObject(FBuffer);
             FBufferDc = nullptr;
             FBuffer = nullptr;
-            PaintCells(dc, c);
+            PaintCells(dc, c, area);
             return;
         }
         FBufferSize = SIZE{c.right, c.bottom};
         SelectObject(FBufferDc, FBuffer);
     }
-    PaintCells(FBufferDc, c);
+    PaintCells(FBufferDc, c, area);
     BitBlt(dc, 0, 0, c.right, c.bottom, FBufferDc, 0, 0, SRCCOPY);
 }
 
-void TDrawGrid::PaintCells(HDC dc, const RECT& client) {
-    FillColor(dc, client, Color());
+void TDrawGrid::PaintCells(HDC dc, const RECT& client, const RECT& area) {
+    FillColor(dc, area, Color());
     struct TSpan {
         int index, pos, size;
     };
@@ -679,7 +685,9 @@ void TDrawGrid::PaintCells(HDC dc, const RECT& client) {
     const bool focused = Focused(), rowSelect = (FOptions & goRowSelect) != 0;
 
     for (const TSpan& r : rows) {
+        if (r.pos >= area.bottom || r.pos + r.size <= area.top) continue;
         for (const TSpan& cl : cols) {
+            if (cl.pos >= area.right || cl.pos + cl.size <= area.left) continue;
             RECT rect{cl.pos, r.pos, cl.pos + cl.size, r.pos + r.size};
             bool fixed = r.index < FFixedRows || cl.index < FFixedCols;
             TGridDrawState state = fixed ? TGridDrawState{gdFixed} : 0;

@@ -154,7 +154,8 @@ private:
     int RowAtY(int y);
     // The column whose right line is under x in the fixed rows, for sizing; -1 when none.
     int SizingColAt(int x, int y);
-    void PaintCells(HDC dc, const RECT& client);
+    // Cells outside area (the part to repaint) are left as they are.
+    void PaintCells(HDC dc, const RECT& client, const RECT& area);
 
     std::vector<int> FColWidths;
     std::vector<bool> FColTabStops;

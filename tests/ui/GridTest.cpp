@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 namespace {
@@ -221,4 +222,36 @@ TEST(DrawGridWindow, ScrollBarsShowOnlyWhenNeededAndColumnsSizeWithTheMouse) {
     EXPECT_EQ(g.Col(), 1);
     EXPECT_EQ(g.Row(), 2);
     EXPECT_TRUE(g.Focused());
+}
+
+TEST(DrawGridWindow, APaintDrawsOnlyTheCellsUnderThePartToRepaint) {
+    TForm f;
+    f.SetClientSize(300, 200);
+    TDrawGrid g(&f);
+    SetUpGrid(g);
+    g.SetScrollBars(TScrollStyle::ssNone);
+    g.SetBounds(0, 0, 204, 154);
+    std::set<int> rows, cols;
+    g.OnDrawCell = [&](HDC, int col, int row, const RECT&, TGridDrawState) {
+        rows.insert(row);
+        cols.insert(col);
+    };
+    f.Show();
+    Pump();
+    UpdateWindow(g.Handle());
+    auto paint = [&](auto invalidate) {
+        rows.clear();
+        cols.clear();
+        invalidate();
+        UpdateWindow(g.Handle());
+    };
+    paint([&] { InvalidateRect(g.Handle(), nullptr, FALSE); });
+    EXPECT_EQ(rows, (std::set<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(cols, (std::set<int>{0, 1, 2, 3}));
+    paint([&] { g.InvalidateRow(4); });
+    EXPECT_EQ(rows, std::set<int>{4});
+    EXPECT_EQ(cols, (std::set<int>{0, 1, 2, 3}));
+    paint([&] { g.InvalidateCell(2, 3); });
+    EXPECT_EQ(rows, std::set<int>{3});
+    EXPECT_EQ(cols, std::set<int>{2});
 }
