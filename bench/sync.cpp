@@ -58,10 +58,7 @@ int main(int argc, char** argv) {
     }
     PrintFigure("sync_vs_copyfile_ratio", Median(m) / Median(b));
 
-    EmptyFolder(dst);
-    EmptyFolder(src);
-    RemoveDirectoryW(dst.c_str());
-    RemoveDirectoryW(src.c_str());
+    EmptyFolder(root);
     RemoveDirectoryW(root.c_str());
     return 0;
 }

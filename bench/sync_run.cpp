@@ -33,11 +33,17 @@ int main(int argc, char** argv) {
         CloseHandle(h);
     }
 
+    // The test tree goes on every way out, a failed step's too.
+    auto finish = [&](int code) {
+        EmptyFolder(root);
+        RemoveDirectoryW(root.c_str());
+        return code;
+    };
     auto store = std::make_unique<TScanData>();
-    if (!RunCompareScan(src, dst, store) || !BuildGridRows(*store)) return 1;
+    if (!RunCompareScan(src, dst, store) || !BuildGridRows(*store)) return finish(1);
     TSyncRules rules;
     rules.SingleLeft = 1;
-    if (store->BuildSyncList(false, false, rules, false) != 0) return 1;
+    if (store->BuildSyncList(false, false, rules, false) != 0) return finish(1);
     store->LogFull.Configure(logs, true, false, true, 1000);
     store->LogError.Configure(logs, true, false, true, 1000);
     TOperationSettings set;
@@ -69,10 +75,7 @@ int main(int argc, char** argv) {
             else m.push_back(TimeOnce(run));
         }
     }
-    if (cells.FilesCopied != files || cells.CopyErrors != 0) return 1;
+    if (cells.FilesCopied != files || cells.CopyErrors != 0) return finish(1);
     PrintFigure("sync_run_vs_copyfile_ratio", Median(m) / Median(b));
-
-    EmptyFolder(root);
-    RemoveDirectoryW(root.c_str());
-    return 0;
+    return finish(0);
 }
