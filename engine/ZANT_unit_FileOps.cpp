@@ -331,11 +331,7 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     };
 
     TFileHandle in;
-    if (!step(1, true, source, [&] {
-            return FFS.Open(in, source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
-        }))
-        return r;
+    if (!step(1, true, source, [&] { return FFS.OpenRead(in, source); })) return r;
     if (!in.Valid()) {  // an ignored open leaves nothing to copy from
         failed(1, ERROR_INVALID_HANDLE, true);
         return r;
@@ -592,9 +588,7 @@ DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool&
     {
         TFileHandle file;
         BY_HANDLE_FILE_INFORMATION info;
-        if (FFS.Open(file, path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,
-                     FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL) &&
-            FFS.GetInfo(file, info)) {
+        if (FFS.OpenRead(file, path) && FFS.GetInfo(file, info)) {
             int64_t now = InfoSize(info);
             Counters.BytesToDelete += now - size;
             size = now;
