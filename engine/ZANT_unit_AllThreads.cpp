@@ -17,8 +17,6 @@ namespace {
 
 void ErrorLog(const std::wstring& text) { LogException(text); }
 
-bool RealWindow(HWND wnd) { return wnd && wnd != NoWindow; }
-
 DWORD Since(DWORD tick) { return GetTickCount() - tick; }
 
 // A step that threw: logged under its name; the scan then ends as failed.

@@ -200,7 +200,7 @@ int TChangeAttrThread::AskError(uint32_t kind, DWORD code, const std::wstring& p
         FCells.QuestionCaption = FCaption + std::to_wstring(kind);
         FCells.QuestionText1 = path;
         FCells.QuestionText3 = SysErrorText(code);
-        if (FMainWnd && FMainWnd != NoWindow)
+        if (RealWindow(FMainWnd))
             answer = static_cast<int>(SendMessageW(FMainWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_QUESTION, 0));
     });
     switch (answer) {
@@ -230,7 +230,7 @@ void TChangeAttrThread::PublishProgress() {
         FCells.CurrentSize = FSet.FileCount;
         FCells.FilesToDelete = static_cast<int32_t>(FSet.FileCount);
         FCells.FilesDeleted = static_cast<int32_t>(FHandled);
-        if (FProgressWnd && FProgressWnd != NoWindow)
+        if (RealWindow(FProgressWnd))
             PostMessageW(FProgressWnd, WM_ZANT_CHANGEATTR, CHANGEATTR_PROGRESS, 2);
     });
 }

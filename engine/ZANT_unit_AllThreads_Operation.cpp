@@ -9,8 +9,6 @@ namespace {
 const std::wstring kSeparator(62, L'=');
 constexpr DWORD kPublishMs = 100;
 
-bool RealWindow(HWND wnd) { return wnd && wnd != NoWindow; }
-
 std::wstring WithBackslash(std::wstring path) {
     if (!path.empty() && path.back() != L'\\') path += L'\\';
     return path;

@@ -5,6 +5,7 @@
 
 // A window handle that posts nothing: jobs started for a tool or a benchmark.
 inline const HWND NoWindow = reinterpret_cast<HWND>(static_cast<INT_PTR>(-1));
+inline bool RealWindow(HWND wnd) { return wnd && wnd != NoWindow; }
 
 enum : UINT {
     WM_ZANT_SCAN = 0x0418,       // compare scan
