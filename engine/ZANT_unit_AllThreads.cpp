@@ -99,6 +99,14 @@ bool BuffersEqual(const uint8_t* a, const uint8_t* b, size_t n) {
 
 bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
+bool IsVolumeRoot(const std::wstring& folder) {
+    wchar_t volume[MAX_PATH + 1];
+    if (!GetVolumePathNameW(LongPathName(folder).c_str(), volume, MAX_PATH + 1)) return false;
+    std::wstring v = AppendPathDelim(volume);
+    if (v.rfind(L"\\\\?\\", 0) == 0 && folder.rfind(L"\\\\?\\", 0) != 0) v = v.substr(4);
+    return UpperCopy(v) == UpperCopy(AppendPathDelim(folder));
+}
+
 }  // namespace
 
 bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs) {
@@ -395,10 +403,28 @@ void TScanDirThread::MarkUnread(TScanData& s, uint32_t dir, const std::wstring& 
              TrimText(SysErrorText(code)));
 }
 
-bool TScanDirThread::IsLinkLoop(TScanData& s, uint32_t parent, const std::wstring& root,
-                                const std::wstring& linkPath) {
-    TFileIdentity target;
-    if (!FFS.FolderIdentity(linkPath, target)) return false;  // listing it will tell
+void TScanDirThread::FindRootTargets() {
+    FRootTargets.clear();
+    auto add = [this](const std::wstring& rootIn) {
+        const std::wstring root = AppendPathDelim(rootIn);
+        TRootTarget t;
+        std::wstring finalPath;
+        t.HasId = FFS.FolderTarget(root, t.Id, finalPath);
+        // Both names of a root count: the one typed and the one it resolves to.
+        t.Path = UpperCopy(root);
+        FRootTargets.push_back(t);
+        if (!finalPath.empty() && UpperCopy(finalPath) != t.Path) {
+            t.Path = UpperCopy(finalPath);
+            FRootTargets.push_back(t);
+        }
+    };
+    for (const TScanPairRoots& p : FPairs) {
+        add(p.Left);
+        add(p.Right);
+    }
+}
+
+bool TScanDirThread::IsAncestor(TScanData& s, uint32_t parent, const std::wstring& root, const TFileIdentity& target) {
     for (int64_t d = parent; d >= 0; d = s.lstDir[static_cast<uint32_t>(d)].Parent) {
         const uint32_t dir = static_cast<uint32_t>(d);
         auto it = FIdentities.find(dir);
@@ -413,6 +439,38 @@ bool TScanDirThread::IsLinkLoop(TScanData& s, uint32_t parent, const std::wstrin
     return false;
 }
 
+void TScanDirThread::CheckLinkedFolder(TScanData& s, uint32_t parent, uint32_t sub, const std::wstring& root,
+                                       const std::wstring& path) {
+    TFileIdentity id;
+    std::wstring finalPath;
+    if (!FFS.FolderTarget(path, id, finalPath)) {
+        // Where it leads cannot be told, so it is not entered.
+        const DWORD code = GetLastError();
+        MarkUnread(s, sub, path, code ? code : ERROR_CANT_RESOLVE_FILENAME);
+        return;
+    }
+    auto within = [](const std::wstring& inner, const std::wstring& outer) {
+        return inner.size() >= outer.size() && inner.compare(0, outer.size(), outer) == 0;
+    };
+    const std::wstring target = UpperCopy(finalPath);
+    bool overlaps = IsAncestor(s, parent, root, id);
+    for (const TRootTarget& r : FRootTargets) {
+        if (overlaps) break;
+        overlaps = (r.HasId && r.Id == id) || (!target.empty() && (within(target, r.Path) || within(r.Path, target)));
+    }
+    if (!overlaps && !target.empty()) {
+        // Below a followed link the parent's own place holds its ancestors; elsewhere the roots do.
+        auto it = FLinkedPaths.find(parent);
+        overlaps = it != FLinkedPaths.end() && within(it->second, target);
+    }
+    if (overlaps) {
+        MarkUnread(s, sub, path, ERROR_CANT_RESOLVE_FILENAME);
+        return;
+    }
+    s.lstDir[sub].Linked = 1;
+    FLinkedPaths[sub] = target;
+}
+
 DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
                                  const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError) {
     listError = 0;
@@ -421,8 +479,10 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
     TFindHandle find;
     if (!FFS.FindFirst(find, folder, fd)) {
         const DWORD e = GetLastError();
-        // No entry at all (a drive root with nothing on it) is an empty folder.
-        if (e != ERROR_FILE_NOT_FOUND && e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
+        // Only a drive root can list with no entry at all; any other folder has at least "." and
+        // "..", so it has vanished or cannot be read since its parent was listed.
+        const bool noEntry = e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES;
+        if (!noEntry || !IsVolumeRoot(folder)) listError = e ? e : ERROR_READ_FAULT;
         return 0;
     }
     DWORD err = 0;
@@ -431,10 +491,10 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
             err = s.AddFile(static_cast<int32_t>(dir), side, fd);
         } else if (subfolders && !IsDotName(fd.cFileName) && !MatchMaskList(fd.cFileName, FExclude, false)) {
             err = s.AddDir(pair, static_cast<int32_t>(dir), depth, rel + fd.cFileName, side);
-            if (!err && (fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
-                const std::wstring link = folder + fd.cFileName + L"\\";
-                if (IsLinkLoop(s, dir, root, link)) MarkUnread(s, s.lstDir.Count() - 1, link, ERROR_CANT_RESOLVE_FILENAME);
-            }
+            // Below a followed link every folder is checked, not only links: where it really lies
+            // is only known from the folder itself.
+            if (!err && ((fd.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || s.lstDir[dir].Linked))
+                CheckLinkedFolder(s, dir, s.lstDir.Count() - 1, root, folder + fd.cFileName + L"\\");
         }
         if (err) break;
     } while (FFS.FindNext(find, fd));
@@ -451,6 +511,7 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
     uint32_t i = s.lstDir.Count();
     if (DWORD err = s.AddDir(pair, -1, 0, root, side)) return err;
     FIdentities.clear();
+    FLinkedPaths.clear();
     std::wstring rel;
     auto rereadText = [&] {
         if (FMode != ScanModeRefresh) return;
@@ -506,6 +567,7 @@ DWORD TScanDirThread::DoScanning(TScanData& s) {
     s.DirPoolAtPack = 0;
     s.FilePoolAtPack = 0;
     const double listingStart = PreciseSeconds();
+    FindRootTargets();
     for (size_t i = 0; i < FPairs.size(); ++i) {
         const TScanPairRoots& p = FPairs[i];
         const int32_t pair = static_cast<int32_t>(i);

@@ -200,8 +200,15 @@ private:
     // Lists one folder; listError receives why it could not be listed (0 when it was).
     DWORD ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
                      const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError);
-    // A link to one of the folder's own ancestors (or to the folder itself).
-    bool IsLinkLoop(TScanData& s, uint32_t parent, const std::wstring& root, const std::wstring& linkPath);
+    // Where the roots of every pair really are; a link into or above any of them is not entered.
+    void FindRootTargets();
+    // A folder link, or any folder below a followed one, just added as record sub: left unread
+    // when it leads into or above a compared root or back to one of its own ancestors, else
+    // entered and marked Linked.
+    void CheckLinkedFolder(TScanData& s, uint32_t parent, uint32_t sub, const std::wstring& root,
+                           const std::wstring& path);
+    // target is the folder parent or one of its ancestors, by identity.
+    bool IsAncestor(TScanData& s, uint32_t parent, const std::wstring& root, const TFileIdentity& target);
     void MarkUnread(TScanData& s, uint32_t dir, const std::wstring& path, DWORD code);
     void RunContentCompare(TScanData& s);
     void Fail(DWORD code);
@@ -239,4 +246,12 @@ private:
     bool FNoticePosted = false;
     // Identities of the folders met on the way to a link, by folder record; one side at a time.
     std::unordered_map<uint32_t, TFileIdentity> FIdentities;
+    struct TRootTarget {
+        std::wstring Path;  // upper case, trailing backslash
+        TFileIdentity Id;
+        bool HasId = false;
+    };
+    std::vector<TRootTarget> FRootTargets;
+    // Upper-case final paths of the Linked folder records; one side at a time.
+    std::unordered_map<uint32_t, std::wstring> FLinkedPaths;
 };

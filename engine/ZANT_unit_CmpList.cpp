@@ -373,6 +373,7 @@ DWORD TScanData::AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const
     d.Side = side;
     d.Paired = 0;
     d.Unread = 0;
+    d.Linked = 0;
     return lstDir.Add(d, kRecordStep);
 }
 

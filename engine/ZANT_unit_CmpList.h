@@ -31,6 +31,7 @@ struct TCmpDirItem {
     uint8_t Side;        // 0 left, 1 right
     uint8_t Paired;      // 1 when the folder exists on both sides
     uint8_t Unread;      // 1 when the scan could not list the folder: its contents are unknown
+    uint8_t Linked;      // 1 when reached through a followed folder link: nothing in it is deleted or replaced
 };
 
 struct TCmpFileItem {
@@ -73,7 +74,7 @@ struct TCmpTreeItem {
 
 #pragma pack(pop)
 
-static_assert(sizeof(TCmpDirItem) == 35);
+static_assert(sizeof(TCmpDirItem) == 36);
 static_assert(sizeof(TCmpFileItem) == 43);
 static_assert(sizeof(TCmpRowItem) == 25);
 static_assert(sizeof(TCmpTreeItem) == 16);
@@ -127,8 +128,9 @@ struct TSyncPlanTotals {
     uint64_t CopyFromLeftBytes = 0, CopyFromRightBytes = 0, DeleteLeftBytes = 0, DeleteRightBytes = 0,
              OverwriteLeftBytes = 0, OverwriteRightBytes = 0;
     int64_t LeftByteChange = 0, RightByteChange = 0;
-    // File rows left out of a synchronisation plan because a folder of theirs, on either side,
-    // could not be read: what the other side holds there is unknown.
+    // Files left out of a plan because a folder of theirs, on either side, could not be read (what
+    // the other side holds there is unknown), or because they would be deleted or replaced
+    // through a followed folder link.
     int32_t HeldBackCount = 0;
 };
 

@@ -97,6 +97,14 @@ std::vector<uint8_t> UncertainFolders(const TScanData& s) {
     return state;
 }
 
+// A delete or a replacement of a file reached through a followed link: it would change a folder
+// outside what was compared, which only the link leads to.
+bool ChangesThroughLink(const TScanData& s, int32_t file, uint8_t action) {
+    if (action != saDelete && action != saOverwritten) return false;
+    const int32_t dir = s.lstFile[static_cast<uint32_t>(file)].DirIndex;
+    return dir >= 0 && static_cast<uint32_t>(dir) < s.lstDir.Count() && s.lstDir[static_cast<uint32_t>(dir)].Linked;
+}
+
 }  // namespace
 
 DWORD TScanData::BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyncRules& rules, bool allowRightToLeft) {
@@ -150,6 +158,11 @@ DWORD TScanData::BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyn
             ++heldBack;
             continue;
         }
+        if ((hasLeft && ChangesThroughLink(*this, row.LeftFile, left)) ||
+            (hasRight && ChangesThroughLink(*this, row.RightFile, right))) {
+            ++heldBack;
+            continue;
+        }
         if (pending) {
             TCmpRowItem header = *pending;
             header.Kind = saNone;
@@ -183,11 +196,18 @@ DWORD TScanData::BuildDeleteList(bool left, bool right) {
     TRecordList<TCmpRowItem> plan;
     if (DWORD err = plan.SetCapacity(rows ? rows : 1)) return err;
     const uint32_t files = lstFile.Count();
+    int32_t heldBack = 0;
     for (uint32_t i = 0; i < rows; ++i) {
         const TCmpRowItem& row = lstShadow[i];
         if (row.Selected != 1) continue;
-        const bool l = left && row.LeftFile >= 0 && static_cast<uint32_t>(row.LeftFile) < files;
-        const bool r = right && row.RightFile >= 0 && static_cast<uint32_t>(row.RightFile) < files;
+        bool l = left && row.LeftFile >= 0 && static_cast<uint32_t>(row.LeftFile) < files;
+        bool r = right && row.RightFile >= 0 && static_cast<uint32_t>(row.RightFile) < files;
+        if (!l && !r) continue;
+        const bool lHeld = l && ChangesThroughLink(*this, row.LeftFile, saDelete);
+        const bool rHeld = r && ChangesThroughLink(*this, row.RightFile, saDelete);
+        heldBack += lHeld + rHeld;
+        l = l && !lHeld;
+        r = r && !rHeld;
         if (!l && !r) continue;
         TCmpRowItem p{};
         p.Dir = row.Dir;
@@ -202,6 +222,7 @@ DWORD TScanData::BuildDeleteList(bool left, bool right) {
     plan.SetCapacity(plan.Count() + 1);
     lstOperation = std::move(plan);
     CalcPlanTotals();
+    PlanTotals.HeldBackCount = heldBack;
     return 0;
 }
 

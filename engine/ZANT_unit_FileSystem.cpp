@@ -163,6 +163,26 @@ bool TFileSystem::DoFindNext(TFindHandle& find, WIN32_FIND_DATAW& data) {
 void TFileSystem::DoFindClose(HANDLE handle, const std::wstring&) { ::FindClose(handle); }
 
 bool TFileSystem::FolderIdentity(const std::wstring& folder, TFileIdentity& id) {
+    std::wstring unused;
+    return TFileSystem::FolderTarget(folder, id, unused);
+}
+
+namespace {
+
+// "\\?\C:\x" and "\\?\UNC\server\share\x" as the paths the program uses, with a trailing backslash.
+std::wstring PlainFinalPath(const wchar_t* text, DWORD length) {
+    std::wstring p(text, length);
+    if (p.rfind(L"\\\\?\\UNC\\", 0) == 0)
+        p = L"\\\\" + p.substr(8);
+    else if (p.rfind(L"\\\\?\\", 0) == 0)
+        p = p.substr(4);
+    return AppendPathDelim(p);
+}
+
+}  // namespace
+
+bool TFileSystem::FolderTarget(const std::wstring& folder, TFileIdentity& id, std::wstring& finalPath) {
+    finalPath.clear();
     HANDLE h = CreateFileW(LongPathName(folder).c_str(), FILE_READ_ATTRIBUTES,
                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                            FILE_FLAG_BACKUP_SEMANTICS, nullptr);
@@ -170,6 +190,15 @@ bool TFileSystem::FolderIdentity(const std::wstring& folder, TFileIdentity& id) 
     BY_HANDLE_FILE_INFORMATION info;
     const bool ok = GetFileInformationByHandle(h, &info) != FALSE;
     const DWORD code = GetLastError();
+    if (ok) {
+        std::wstring buf(MAX_PATH, L'\0');
+        DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+        if (n >= buf.size()) {
+            buf.resize(n + 1);
+            n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size()), FILE_NAME_NORMALIZED);
+        }
+        if (n > 0 && n < buf.size()) finalPath = PlainFinalPath(buf.data(), n);
+    }
     CloseHandle(h);
     if (!ok) {
         SetLastError(code);
@@ -293,14 +322,25 @@ bool TFaultyFileSystem::DoFindNext(TFindHandle& find, WIN32_FIND_DATAW& data) {
 }
 
 bool TFaultyFileSystem::FolderIdentity(const std::wstring& folder, TFileIdentity& id) {
+    std::wstring unused;
+    return FolderTarget(folder, id, unused);
+}
+
+bool TFaultyFileSystem::FolderTarget(const std::wstring& folder, TFileIdentity& id, std::wstring& finalPath) {
     if (Hit(TFsCall::FolderIdentity, folder)) return false;
+    // A folder below a planted link lies in the link's target, as it would below a real one.
     std::wstring target = folder;
     {
         std::lock_guard<std::mutex> lock(FLock);
-        auto it = FLinks.find(UpperCopy(folder));
-        if (it != FLinks.end()) target = it->second;
+        const std::wstring upper = UpperCopy(folder);
+        size_t best = 0;
+        for (const auto& [link, to] : FLinks)
+            if (link.size() > best && upper.compare(0, link.size(), link) == 0) {
+                best = link.size();
+                target = AppendPathDelim(to) + folder.substr(link.size());
+            }
     }
-    return TFileSystem::FolderIdentity(target, id);
+    return TFileSystem::FolderTarget(target, id, finalPath);
 }
 
 HANDLE TFaultyFileSystem::DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,

@@ -107,6 +107,10 @@ public:
     }
     // The identity of a folder (a link is followed); false when it cannot be opened.
     virtual bool FolderIdentity(const std::wstring& folder, TFileIdentity& id);
+    // Where a folder really is, every link on the way resolved: its identity and its final path
+    // with one trailing backslash (empty when the system cannot tell it). False when it cannot be
+    // opened.
+    virtual bool FolderTarget(const std::wstring& folder, TFileIdentity& id, std::wstring& finalPath);
 
 protected:
     virtual HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags);
@@ -164,6 +168,7 @@ public:
     bool CreateDir(const std::wstring& path) override;
     bool Recycle(const std::wstring& path) override;
     bool FolderIdentity(const std::wstring& folder, TFileIdentity& id) override;
+    bool FolderTarget(const std::wstring& folder, TFileIdentity& id, std::wstring& finalPath) override;
 
 protected:
     HANDLE DoOpen(const std::wstring& path, DWORD access, DWORD share, DWORD disposition, DWORD flags) override;

@@ -3,6 +3,7 @@
 #include "base/BKM_BaseFunctions.h"
 
 #include <atomic>
+#include <functional>
 
 TTempDir::TTempDir(const std::wstring& name) {
     static std::atomic<int> counter{0};
@@ -76,4 +77,66 @@ void RemoveTree(const std::wstring& path) {
     }
     SetFileAttributesW(LongPathName(dir).c_str(), FILE_ATTRIBUTE_NORMAL);
     RemoveDirectoryW(LongPathName(dir).c_str());
+}
+
+// Wine's own export names the Unix file behind a Windows path.
+std::string HostPath(const std::wstring& path) {
+    using TUnixName = char*(CDECL*)(LPCWSTR);
+    auto fn = reinterpret_cast<TUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!fn) return {};
+    std::wstring p = path;
+    while (p.size() > 3 && p.back() == L'\\') p.pop_back();
+    char* name = fn(p.c_str());
+    if (!name) return {};
+    std::string out = name;
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool RunHostProgram(const std::wstring& program, std::wstring commandLine) {
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return false;
+    // Wine starts a host program without a process handle to wait on.
+    if (pi.hProcess) {
+        WaitForSingleObject(pi.hProcess, 30000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+    }
+    return true;
+}
+
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(5);
+    }
+    return true;
+}
+
+namespace {
+
+DWORD AttributesOf(const std::wstring& path) { return GetFileAttributesW(LongPathName(path).c_str()); }
+
+}  // namespace
+
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target) {
+    const std::string from = HostPath(link), to = HostPath(target);
+    if (from.empty() || to.empty()) return false;
+    if (!RunHostProgram(L"Z:\\bin\\ln", Utf8ToWide("ln -s \"" + to + "\" \"" + from + "\""))) return false;
+    return WaitUntil([&] {
+        const DWORD a = AttributesOf(link);
+        return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_REPARSE_POINT) && (a & FILE_ATTRIBUTE_DIRECTORY);
+    });
+}
+
+bool RemoveFolderLink(const std::wstring& link) {
+    const std::string name = HostPath(link);
+    if (name.empty()) return false;
+    if (!RunHostProgram(L"Z:\\bin\\rm", Utf8ToWide("rm -f \"" + name + "\""))) return false;
+    return WaitUntil([&] { return AttributesOf(link) == INVALID_FILE_ATTRIBUTES; });
 }

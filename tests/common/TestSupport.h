@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,3 +31,15 @@ bool ReadTestFile(const std::wstring& path, std::string& bytes);
 std::vector<std::wstring> FilesIn(const std::wstring& folder);
 // Removes a tree, clearing read-only attributes on the way; long paths allowed.
 void RemoveTree(const std::wstring& path);
+// The host's (Unix) name of a Windows path, through Wine; empty when there is none.
+std::string HostPath(const std::wstring& path);
+// Starts a host program (Wine starts ELF files too) with its command line. Wine gives no handle to
+// wait on, so callers wait for what the program is to do, with WaitUntil.
+bool RunHostProgram(const std::wstring& program, std::wstring commandLine);
+// Polls done() until it holds or timeoutMs passed.
+bool WaitUntil(const std::function<bool()>& done, DWORD timeoutMs = 10000);
+// Makes a real folder link: a Unix symbolic link, which Wine lists as a folder with the
+// reparse-point attribute. False when it could not be made.
+bool MakeFolderLink(const std::wstring& link, const std::wstring& target);
+// Removes a link made by MakeFolderLink, never what it leads to.
+bool RemoveFolderLink(const std::wstring& link);

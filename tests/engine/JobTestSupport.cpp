@@ -1,6 +1,9 @@
 #include "tests/engine/JobTestSupport.h"
 
 #include "base/BKM_unit_Thread.h"
+#include "engine/ZANT_unit_DoRun.h"
+#include "tests/common/TestSupport.h"
+#include "tests/engine/StoreFixture.h"
 
 #include <algorithm>
 
@@ -69,24 +72,26 @@ bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs) {
 }
 
 bool HostWriteFile(const std::wstring& folder, const std::string& name, const std::string& bytes) {
-    using TUnixName = char*(CDECL*)(const wchar_t*);
-    auto unixName = reinterpret_cast<TUnixName>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-    if (!unixName) return false;
-    char* dir = unixName(folder.c_str());
-    if (!dir) return false;
-    const std::string target = std::string(dir) + "/" + name;
-    HeapFree(GetProcessHeap(), 0, dir);
+    const std::string dir = HostPath(folder);
+    if (dir.empty()) return false;
+    const std::string target = dir + "/" + name;
     std::wstring cmd = L"/bin/sh -c \"printf '%s' '" + std::wstring(bytes.begin(), bytes.end()) + L"' > '" +
                        std::wstring(target.begin(), target.end()) + L"'\"";
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        return false;
-    WaitForSingleObject(pi.hProcess, 10000);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+    if (!RunHostProgram(L"Z:\\bin\\sh", cmd)) return false;
+    // Done once the file is there with all its bytes.
     const std::wstring path = folder + std::wstring(name.begin(), name.end());
-    return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+    return WaitUntil([&] {
+        WIN32_FILE_ATTRIBUTE_DATA d;
+        return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d) && d.nFileSizeHigh == 0 &&
+               d.nFileSizeLow == bytes.size();
+    });
+}
+
+bool CompareToEnd(TDoRun& run, const TScanSet& set, TMessageRecorder& wnd) {
+    run.ScanData->ClearScanData();
+    const size_t before = wnd.CountOf(WM_ZANT_SCAN, SCAN_FINISHED);
+    if (!run.StartScan(set, wnd.Handle(), ScanModeCompare)) return false;
+    if (!PumpUntil([&] { return wnd.CountOf(WM_ZANT_SCAN, SCAN_FINISHED) > before; })) return false;
+    run.ScanFinished();
+    return run.ScanData->Completed == 1 && TRowsCall{}.Run(*run.ScanData) == 0;
 }

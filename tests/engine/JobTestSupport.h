@@ -45,5 +45,13 @@ private:
 // file whose name differs only in case instead. folder is a Windows path; name and bytes plain ASCII.
 bool HostWriteFile(const std::wstring& folder, const std::string& name, const std::string& bytes);
 
+class TDoRun;
+class TScanSet;
+class TScanData;
+
+// Empties the run's store, runs a compare scan of set to its end message (received by wnd),
+// frees the scan's slot and builds the grid rows, as the main window does. False on any failure.
+bool CompareToEnd(TDoRun& run, const TScanSet& set, TMessageRecorder& wnd);
+
 // Handles messages until pred() holds or timeoutMs passed.
 bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 30000);

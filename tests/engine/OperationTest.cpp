@@ -154,13 +154,7 @@ struct TOpFixture {
         TScanSet set;
         set.Pairs.AddPair(Left, Right, 1);
         set.CompareContent = content ? 1 : 0;
-        Store().ClearScanData();  // as the main window does before a new comparison
-        const size_t before = Main.CountOf(WM_ZANT_SCAN, SCAN_FINISHED);
-        ASSERT_TRUE(Run.StartScan(set, Main.Handle(), ScanModeCompare));
-        ASSERT_TRUE(PumpUntil([&] { return Main.CountOf(WM_ZANT_SCAN, SCAN_FINISHED) > before; }));
-        Run.ScanFinished();
-        ASSERT_EQ(Store().Completed, 1);
-        ASSERT_EQ(TRowsCall{}.Run(Store()), 0u);
+        ASSERT_TRUE(CompareToEnd(Run, set, Main));
     }
 
     void PlanByRules(const TSyncRules& rules) { ASSERT_EQ(Store().BuildSyncList(false, false, rules, false), 0u); }

@@ -268,18 +268,47 @@ TEST_F(ScanJob, ALinkToAnAncestorIsNotEntered) {
     MakeFile(Left + L"Sub\\a.txt", "x");
     MakeFile(Left + L"Sub\\Loop\\b.txt", "x");
     MakeFile(Left + L"Sub\\Away\\c.txt", "x");
+    MakeFile(Left + L"Sub\\Into\\d.txt", "x");
     MakeFile(Right + L"Sub\\a.txt", "x");
+    const std::wstring elsewhere = Dir / L"Elsewhere\\";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
     TFaultyFileSystem& fs = Faulty();
     fs.Link(Left + L"Sub\\Loop\\", Left);
-    // A link elsewhere is followed like a folder.
-    fs.Link(Left + L"Sub\\Away\\", Right + L"Sub\\");
+    // A link into the other tree is not entered either; one elsewhere is followed like a folder.
+    fs.Link(Left + L"Sub\\Into\\", Right + L"Sub\\");
+    fs.Link(Left + L"Sub\\Away\\", elsewhere);
     AddPair();
     Scan();
     const TStoreIndex ix = IndexOf(Store());
     EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:Sub\\Loop\\")].Unread, 1);
     EXPECT_EQ(fs.FindFirstCount(Left + L"Sub\\Loop\\"), 0u);
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:Sub\\Into\\")].Unread, 1);
+    EXPECT_EQ(ix.Files.count(L"0:Sub\\Into\\d.txt"), 0u);
     EXPECT_EQ(ix.Files.count(L"0:Sub\\Away\\c.txt"), 1u);
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:Sub\\Away\\")].Linked, 1);
+    EXPECT_EQ(Store().UnreadDirs, 2u);
+}
+
+TEST_F(ScanJob, AFolderWithNoEntryAtAllIsUnreadUnlessItIsADriveRoot) {
+    MakeFile(Left + L"Gone\\a.txt", "x");
+    MakeFile(Right + L"Gone\\a.txt", "x");
+    MakeFile(Right + L"Gone\\b.txt", "x");
+    TFaultyFileSystem& fs = Faulty();
+    // Vanished since its parent was listed: the listing finds not even "." and "..".
+    fs.Fail(TFsCall::FindFirst, Left + L"Gone\\", ERROR_FILE_NOT_FOUND);
+    AddPair();
+    Scan();
+    const TStoreIndex ix = IndexOf(Store());
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"0:Gone\\")].Unread, 1);
+    EXPECT_EQ(Store().lstDir[ix.Dirs.at(L"1:Gone\\")].Unread, 0);
     EXPECT_EQ(Store().UnreadDirs, 1u);
+    // So a mirror from the left deletes nothing on the right there.
+    ASSERT_EQ(TRowsCall{}.Run(Store()), 0u);
+    ASSERT_EQ(Store().BuildSyncList(false, false, TSyncRules::FromContainer(1 | 1 << 3 | 1 << 6 | 1 << 15 | 2 << 18),
+                                    false),
+              0u);
+    EXPECT_EQ(Store().lstOperation.Count(), 0u);
+    EXPECT_EQ(Store().PlanTotals.HeldBackCount, 2);
 }
 
 // ---------------------------------------------------------------- failure, abort, pause
