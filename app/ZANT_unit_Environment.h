@@ -315,5 +315,7 @@ bool SaveSettings(const std::wstring& programPath);
 // Where zant.ini lives: LocalAppDataFolder\Brockmyr\ZANT\, or the program folder when the shell
 // reported no data folder. With trailing backslash.
 std::wstring SettingsDataFolder(const std::wstring& programPath);
+// Test seam: called as a save adds each section; what it throws fails that part of the save.
+extern std::function<void(const std::wstring& section)> SettingsSectionProbe;
 // Recomputes LogFolderInUse from LogFolder (making the folder); the fallback holds for this run.
 void ResolveLogFolder(const std::wstring& programPath);

@@ -277,6 +277,24 @@ int TBKMIni::FindSection(const std::wstring& name) const {
     return static_cast<int>(it - FSections.begin());
 }
 
+std::string TBKMIni::SectionName(int section) const {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return {};
+    const TIniSectionRec& s = FSections[section];
+    return FNames.substr(s.NameOfs, s.NameLen);
+}
+
+std::vector<std::string> TBKMIni::KeyNames(int section) const {
+    std::vector<std::string> names;
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return names;
+    const TIniSectionRec& s = FSections[section];
+    names.reserve(static_cast<size_t>(std::max(s.KeyCount, 0)));
+    for (int32_t i = 0; i < s.KeyCount; ++i) {
+        const TIniKeyRec& k = FKeys[static_cast<size_t>(s.FirstKey + i)];
+        names.push_back(FNames.substr(k.NameOfs, k.NameLen));
+    }
+    return names;
+}
+
 const TBKMIni::TIniKeyRec* TBKMIni::FindKey(int section, const std::wstring& key) const {
     if (section < 0 || section >= static_cast<int>(FSections.size())) return nullptr;
     const TIniSectionRec& s = FSections[section];

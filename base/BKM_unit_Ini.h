@@ -44,6 +44,10 @@ public:
 
     const std::wstring& FileName() const { return FFileName; }
     int SectionCount() const { return static_cast<int>(FSections.size()); }
+    // The names of a loaded store as its lookups compare them (UTF-8, ASCII letters upper-cased):
+    // one section's, and every key's of a section in sorted order. Empty for a bad index.
+    std::string SectionName(int section) const;
+    std::vector<std::string> KeyNames(int section) const;
     // Lines, names and values that were refused for being longer than MaxItemLen.
     uint32_t RefusedCount() const { return FRefused; }
     const std::string& Output() const { return FOutput; }
