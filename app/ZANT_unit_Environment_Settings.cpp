@@ -426,7 +426,9 @@ TKey& Clamp(TKey& k, int32_t min, int32_t max) {
 
 // ---- records
 
+// Each reader of records replaces what it fills, so a load can be repeated.
 void LoadToolButtons(const TReader& r, TTool& tool) {
+    tool.ClearCurrent();
     for (int32_t n : r.Numbers({L"Button_%d"}, r.Int(L"ButtonCount", 0))) {
         int32_t id = r.Int(Numbered(L"Button_%d", n), -1);
         if (id >= 0) tool.AddCurrent(id);
@@ -439,6 +441,7 @@ void SaveToolButtons(TWriter& w, const TTool& tool) {
 }
 
 void LoadOpenWith(const TReader& r) {
+    *OpenWith = TOpenWith();
     for (int32_t n : r.Numbers({L"Desc_%d", L"App_%d", L"Param_%d", L"Short_%d"}, r.Int(L"OpenWithCount", 0))) {
         const std::wstring param = r.Str(Numbered(L"Param_%d", n), L"");
         const int32_t shortcut = r.Int(Numbered(L"Short_%d", n), 0);
@@ -459,6 +462,8 @@ void SaveOpenWith(TWriter& w) {
 }
 
 void LoadFavorites(const TReader& r) {
+    FavoritesList->Singles.clear();
+    FavoritesList->Pairs.clear();
     for (int32_t n : r.Numbers({L"DisplayName%d", L"Path%d", L"PIDL%d"}, r.Int(L"FavoritesCount", 0))) {
         TPidl pidl = StringPidl(r.Str(Numbered(L"PIDL%d", n), L""));
         FavoritesList->AddSingle(r.Str(Numbered(L"DisplayName%d", n), L""), r.Str(Numbered(L"Path%d", n), L""),
@@ -499,6 +504,7 @@ void SaveFavorites(TWriter& w) {
 }
 
 void LoadBasketPairs(const TReader& r) {
+    Basket->Clear();
     for (int32_t n : r.Numbers({L"L_Path%d", L"R_Path%d", L"SeekSubdir%d"}, r.Int(L"BasketPairsCount", 0)))
         Basket->AddPair(r.Str(Numbered(L"L_Path%d", n), L""), r.Str(Numbered(L"R_Path%d", n), L""),
                         r.Bool(Numbered(L"SeekSubdir%d", n), false) ? 1 : 0);
@@ -522,6 +528,7 @@ bool GroupHasPair(const TDirGroupItem& g, const std::wstring& lu, const std::wst
 }
 
 void LoadDirGroups(const TReader& r) {
+    DirGroupList.clear();
     const int32_t count = r.Int(L"DirGroupsCount", 0);
     const auto pairs = r.NumberPairs({L"L_Path%d_%d", L"R_Path%d_%d", L"SeekSubdir%d_%d"}, count);
     std::vector<int32_t> groups = r.Numbers({L"CaptionTask%d", L"DirGroupCount%d"}, count);
@@ -624,6 +631,8 @@ std::vector<int32_t> NumberedSections(const TBKMIni& ini, const wchar_t* pattern
 }
 
 void LoadDefinedFilters(const TReader& r) {
+    DefinedFileFilters.clear();
+    DefinedFolderFilters.clear();
     const TBKMIni& ini = r.Ini();
     for (int32_t n : NumberedSections(ini, L"DefFileFilter_%d", r.Int(L"DefinedFileCount", 0))) {
         GSectionName = Numbered(L"DefFileFilter_%d", n);

@@ -64,6 +64,7 @@ public:
     void RegisterCommand(int32_t id) { FRegistered.push_back(id); }
     void AddDefault(int32_t id) { FDefault.push_back(id); }
     void AddCurrent(int32_t id) { FCurrent.push_back(id); }
+    void ClearCurrent() { FCurrent.clear(); }
 
     int AvailableCount() const { return static_cast<int>(FAvailable.size()); }
     int CurrentCount() const { return static_cast<int>(FCurrent.size()); }

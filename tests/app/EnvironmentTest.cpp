@@ -164,3 +164,154 @@ TEST(Environment, WindowIconsComeFromTheLargeListAboveTwentyFourPixels) {
 }
 
 }  // namespace
+
+#include "ui/ZUI_ComCtrls.h"
+#include "ui/ZUI_StdCtrls.h"
+
+namespace {
+
+// Every listed kind of control takes the UI font's name and keeps its own size, style and colour;
+// a tree keeps its font whole.
+TEST(Environment, ApplySystemFontGivesTheNameAndKeepsEverythingElse) {
+    InitEnvironment();
+    MenuFont.SetName(L"Tahoma");
+    TForm form;
+    TPanel& panel = form.Make<TPanel>();
+    TLabel& label = panel.Make<TLabel>();
+    TCheckBox& check = panel.Make<TCheckBox>();
+    TGroupBox& group = form.Make<TGroupBox>();
+    TRadioButton& radio = group.Make<TRadioButton>();
+    TEdit& edit = group.Make<TEdit>();
+    TMemo& memo = group.Make<TMemo>();
+    TBKMBtnEx& button = panel.Make<TBKMBtnEx>();
+    TBKMListBox& list = panel.Make<TBKMListBox>();
+    TTreeView& tree = panel.Make<TTreeView>();
+    struct TCase {
+        TControl* Control;
+        int Size;
+        TFontStyles Style;
+        TColor Color;
+        bool Listed;
+    } cases[] = {
+        {&panel, 8, 0, clBlack, true},   {&label, 14, fsBold, clRed, true},
+        {&check, 9, fsItalic, clBlue, true}, {&group, 11, fsUnderline, clGreen, true},
+        {&radio, 12, fsBold | fsItalic, clNavy, true}, {&edit, 16, 0, clGray, true},
+        {&memo, 7, fsStrikeOut, clRed, true}, {&button, 13, fsBold, clBlue, true},
+        {&list, 10, fsItalic, clGreen, true}, {&tree, 15, fsBold, clRed, false},
+    };
+    for (TCase& c : cases) {
+        c.Control->Font().SetName(L"Courier New");
+        c.Control->Font().SetSize(c.Size);
+        c.Control->Font().SetStyle(c.Style);
+        c.Control->Font().SetColor(c.Color);
+    }
+    ApplySystemFont(form);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Size);
+        TFont& f = c.Control->Font();
+        EXPECT_EQ(f.Name(), c.Listed ? L"Tahoma" : L"Courier New");
+        EXPECT_EQ(f.Size(), c.Size);
+        EXPECT_EQ(f.Style(), c.Style);
+        EXPECT_EQ(f.Color(), c.Color);
+    }
+}
+
+TEST(Environment, FontStylesAreTheLowFourBits) {
+    for (auto [value, style] : {std::pair{0, TFontStyles(0)}, {1, TFontStyles(fsBold)}, {6, TFontStyles(fsItalic | fsUnderline)},
+                                {15, TFontStyles(fsBold | fsItalic | fsUnderline | fsStrikeOut)}, {0x18, TFontStyles(fsStrikeOut)},
+                                {-1, TFontStyles(15)}}) {
+        EXPECT_EQ(IntToFontStyle(value), style) << value;
+        EXPECT_EQ(FontStyleToInt(IntToFontStyle(value)), value & 15) << value;
+    }
+}
+
+// Shared objects and flags start as they should, and a second run starts afresh.
+TEST(Environment, InitEnvironmentMakesEverythingAfresh) {
+    InitEnvironment();
+    DirPatternList.push_back(L"x");
+    Basket->AddPair(L"C:\\a", L"C:\\b", 0);
+    SessionEnding = true;
+    RulesChanged = HourShiftChanged = false;
+    TDoRun* first = DoRun;
+    InitEnvironment();
+    EXPECT_TRUE(DirPatternList.empty());
+    EXPECT_EQ(Basket->Count(), 0);
+    EXPECT_FALSE(SessionEnding);
+    EXPECT_TRUE(RulesChanged);
+    EXPECT_TRUE(HourShiftChanged);
+    ASSERT_NE(DoRun, nullptr);
+    EXPECT_NE(DoRun, first);
+    EXPECT_EQ(DoRun->LogHistory, &LogFileHistory);
+    for (const void* p : {static_cast<const void*>(ScanSet.get()), static_cast<const void*>(ReportSet.get()),
+                          static_cast<const void*>(ChangeAttrSet.get()), static_cast<const void*>(OpenWith.get()),
+                          static_cast<const void*>(TableFileFilter.get()), static_cast<const void*>(ReportFileFilter.get()),
+                          static_cast<const void*>(FavoritesList.get()), static_cast<const void*>(RemoveEmpty.get()),
+                          static_cast<const void*>(DesktopFolder.Get()), static_cast<const void*>(SystemImageList)})
+        EXPECT_NE(p, nullptr);
+    EXPECT_FALSE(WindowsFolder.empty());
+    EXPECT_EQ(LinkFont.Name(), MenuFont.Name());
+    EXPECT_EQ(LinkFont.Height(), MenuFont.Height());
+    EXPECT_EQ(LinkFont.Style(), fsUnderline);
+    EXPECT_EQ(LinkFont.Color(), clBlue);
+    EXPECT_TRUE(ButtonNewStyle);
+
+    TBKMBtnEx button(nullptr);
+    button.Font().SetSize(20);
+    SetButtonFont(button);
+    EXPECT_EQ(button.Font().Name(), LinkFont.Name());
+    EXPECT_EQ(button.Font().Height(), LinkFont.Height());
+    EXPECT_EQ(button.NewFont().Style(), fsUnderline);
+    EXPECT_TRUE(button.UseNewStyle());
+}
+
+}  // namespace
+
+#include "tests/engine/StoreFixture.h"
+
+namespace {
+
+// The comparison grid handed to the environment marks rows in the run controller's store and
+// steps over its folder header rows.
+TEST(Environment, GridCallbacksWorkOnTheCurrentStore) {
+    TBKM_DGrid grid(nullptr);
+    InitEnvironment({&grid});
+    EXPECT_FALSE(GridIsRowSelected(1));  // an empty store answers, and nothing breaks
+    GridSetRowSelected(1, true);
+
+    auto store = std::make_unique<TScanData>();
+    TStoreBuilder b(*store);
+    const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+    b.File(l, L"a", 1);
+    b.File(r, L"a", 1);
+    const int ls = b.Dir(l, L"Sub"), rs = b.Dir(r, L"Sub");
+    b.File(ls, L"b", 2);
+    b.File(rs, L"c", 3);
+    ASSERT_TRUE(b.Finish());
+    ASSERT_EQ(TRowsCall{}.Run(*store), 0u);
+    TScanData& s = *store;
+    DoRun->ScanData = std::move(store);
+
+    const int rows = s.RowCount();
+    ASSERT_GE(rows, 4);
+    std::vector<int> files, folders;
+    for (int row = 1; row <= rows; ++row) {
+        EXPECT_EQ(GridIsFolderRow(row), s.IsFolderRow(row)) << row;
+        (s.IsFolderRow(row) ? folders : files).push_back(row);
+    }
+    ASSERT_FALSE(folders.empty());
+    ASSERT_GE(files.size(), 2u);
+
+    grid.SetColCount(3);
+    grid.SetRowCount(rows + 1);
+    grid.SetFixedRows(1);
+    grid.MouseClick(files[1], ssLeft);
+    for (int row = 1; row <= rows; ++row) EXPECT_EQ(s.GetRowSelected(row), row == files[1]) << row;
+    EXPECT_TRUE(GridIsRowSelected(files[1]));
+
+    GridSetSelectionOutside(files[1], files[1], true);
+    for (int row = 1; row <= rows; ++row) EXPECT_TRUE(GridIsRowSelected(row) || s.IsFolderRow(row)) << row;
+    GridSetRowSelected(files[0], false);
+    EXPECT_FALSE(s.GetRowSelected(files[0]));
+}
+
+}  // namespace
