@@ -172,8 +172,9 @@ void TWatcherThread::Execute() {
     } catch (...) {
         ErrorLog(FWorkerName + L": the watcher failed");
     }
+    const WPARAM code = EndCode();
     if (FState) FState->MarkEnded();
-    PostFinishedMessage(FWnd, FMsg, FCode, FLParam);
+    PostFinishedMessage(FWnd, FMsg, code, FLParam);
 }
 
 // ---------------------------------------------------------------- TContentThread

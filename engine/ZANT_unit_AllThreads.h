@@ -102,6 +102,8 @@ public:
 
 protected:
     void Execute() override;
+    // The wParam of the end message, asked after the worker is gone.
+    virtual WPARAM EndCode() const { return FCode; }
 
 private:
     std::unique_ptr<TThread> FWorker;

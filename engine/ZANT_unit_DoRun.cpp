@@ -228,6 +228,26 @@ void TDoRun::PauseChangeAttr() { ChangeAttrSlot.Pause(); }
 void TDoRun::ResumeChangeAttr() { ChangeAttrSlot.Resume(); }
 void TDoRun::AbortChangeAttr() { ChangeAttrSlot.Stop(); }
 
+// ---------------------------------------------------------------- removal of empty folders
+
+bool TDoRun::StartRemoveEmpty(HWND wnd, TRemoveEmpty& settings) {
+    if (RemoveSlot.Set() || OperationSlot.Set() || ChangeAttrSlot.Set()) return false;
+    settings.HasQueued = 0;
+    RemoveProgress.Reset();
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    auto worker = std::make_unique<TRemoveThread>(TRemoveJob::From(settings, LogFolder), wnd, RemoveProgress,
+                                                  *FileSystem, control);
+    auto* watcher = new TRunRemoveThread(control, std::move(worker), state, wnd);
+    RemoveSlot = {control, state};
+    bool unused = false;
+    return Launch(RemoveSlot, unused, watcher);
+}
+
+void TDoRun::RemoveEmptyFinished() {
+    if (RemoveSlot.Finish() && RemoveProgress.LogWritten) AddLogHistory(RemoveProgress.LogPath);
+}
+
 // ---------------------------------------------------------------- shared
 
 bool TDoRun::IsBusy() const {
@@ -235,7 +255,7 @@ bool TDoRun::IsBusy() const {
 }
 
 void TDoRun::StopAll() {
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot}) {
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot}) {
         if (!slot->Set()) continue;
         slot->Stop();
         while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);

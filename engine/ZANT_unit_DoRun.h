@@ -5,6 +5,7 @@
 // its worker, and a pause or abort that comes after the job has ended reaches only the control.
 #pragma once
 
+#include "engine/ZANT_class_RemoveEmpty_Thread.h"
 #include "engine/ZANT_unit_AllThreads.h"
 #include "engine/ZANT_unit_AllThreads_ChangeAttr.h"
 #include "engine/ZANT_unit_AllThreads_Operation.h"
@@ -133,6 +134,19 @@ public:
     void PauseChangeAttr();
     void ResumeChangeAttr();
     void AbortChangeAttr();
+
+    // -- removal of empty folders
+    TJobSlot RemoveSlot;
+    TRemoveEmptyProgress RemoveProgress;
+    // Refused (false) while a removal occupies its slot or an operation or attribute job may
+    // still write in the trees. Clears HasQueued; the log goes to LogFolder. wnd receives the
+    // progress and end messages (WM_ZANT_REMOVEDONE).
+    bool StartRemoveEmpty(HWND wnd, TRemoveEmpty& settings);
+    // Called when the end message has arrived: a log that was written joins the history.
+    void RemoveEmptyFinished();
+    void PauseRemoveEmpty() { RemoveSlot.Pause(); }
+    void ResumeRemoveEmpty() { RemoveSlot.Resume(); }
+    void AbortRemoveEmpty() { RemoveSlot.Stop(); }
 
     // -- shared
     // Jobs outside the engine that read the store (the report writer, the disk-usage scan).

@@ -106,6 +106,10 @@ bool TFileSystem::CreateDir(const std::wstring& path) {
     return CreateDirectoryW(LongPathName(path).c_str(), nullptr) != 0;
 }
 
+bool TFileSystem::RemoveDir(const std::wstring& path) {
+    return RemoveDirectoryW(LongPathName(path).c_str()) != 0;
+}
+
 bool TFileSystem::Recycle(const std::wstring& path) {
     std::wstring from = path;
     from.push_back(L'\0');  // the list ends with a second NUL
@@ -398,6 +402,9 @@ bool TFaultyFileSystem::Move(const std::wstring& from, const std::wstring& to, D
 }
 bool TFaultyFileSystem::CreateDir(const std::wstring& path) {
     ZANT_FAULT_OR(CreateDir, path, TFileSystem::CreateDir(path));
+}
+bool TFaultyFileSystem::RemoveDir(const std::wstring& path) {
+    ZANT_FAULT_OR(RemoveDir, path, TFileSystem::RemoveDir(path));
 }
 bool TFaultyFileSystem::Recycle(const std::wstring& path) {
     ZANT_FAULT_OR(Recycle, path, TFileSystem::Recycle(path));

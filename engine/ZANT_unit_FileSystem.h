@@ -15,7 +15,7 @@
 enum class TFsCall : uint8_t {
     Open, Read, Write, Close, GetInfo, GetTime, SetTime, SetHandleAttr,
     GetAttr, GetAttrEx, SetAttr, Delete, Move, CreateDir, Recycle,
-    FindFirst, FindNext, FolderIdentity
+    FindFirst, FindNext, FolderIdentity, RemoveDir
 };
 
 class TFileSystem;
@@ -94,6 +94,8 @@ public:
     virtual bool Delete(const std::wstring& path);
     virtual bool Move(const std::wstring& from, const std::wstring& to, DWORD flags);
     virtual bool CreateDir(const std::wstring& path);
+    // Removes an empty folder; the system refuses one that holds anything.
+    virtual bool RemoveDir(const std::wstring& path);
     // To the recycle bin; the file must be gone afterwards.
     virtual bool Recycle(const std::wstring& path);
 
@@ -166,6 +168,7 @@ public:
     bool Delete(const std::wstring& path) override;
     bool Move(const std::wstring& from, const std::wstring& to, DWORD flags) override;
     bool CreateDir(const std::wstring& path) override;
+    bool RemoveDir(const std::wstring& path) override;
     bool Recycle(const std::wstring& path) override;
     bool FolderIdentity(const std::wstring& folder, TFileIdentity& id) override;
     bool FolderTarget(const std::wstring& folder, TFileIdentity& id, std::wstring& finalPath) override;

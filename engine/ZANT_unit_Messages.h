@@ -13,6 +13,7 @@ enum : UINT {
     WM_ZANT_CONTENT = 0x041A,    // content comparison
     WM_ZANT_OPERATION = 0x041B,  // file operation (synchronisation, Copy To, delete)
     WM_ZANT_CHANGEATTR = 0x0432, // attribute change
+    WM_ZANT_REMOVEDONE = 0x0413, // removal of empty folders
 };
 
 // wParam of WM_ZANT_SCAN and WM_ZANT_REFRESH.
@@ -36,6 +37,13 @@ enum : WPARAM {
 enum : WPARAM {
     OPERATION_FINISHED = 10,   // WM_ZANT_OPERATION, lParam the operation kind
     CHANGEATTR_FINISHED = 21,  // WM_ZANT_CHANGEATTR, lParam 0
+};
+
+// wParam of WM_ZANT_REMOVEDONE.
+enum : WPARAM {
+    REMOVE_COMPLETED = 0,   // posted by the watcher: the run has ended by itself
+    REMOVE_TERMINATED = 1,  // posted by the watcher: the run was stopped
+    REMOVE_PROGRESS = 2,    // posted: the removal's progress cells are new
 };
 
 // Scan modes.
