@@ -218,6 +218,15 @@ void InitEnvironment(const TEnvironmentLinks& links) {
     InitToolbars(links);
 }
 
+void DoneEnvironment() {
+    DoRun = nullptr;
+    OwnedDoRun.reset();  // stops its jobs first
+    DesktopFolder.Reset();
+    SystemImageList = nullptr;  // the shell's own, not ours to destroy
+    for (HICON icon : FormIcons) DestroyIcon(icon);
+    FormIcons.clear();
+}
+
 void InitMenuFont() {
     // A fixed size: the structure the oldest systems know, so the query works everywhere.
     NONCLIENTMETRICSW ncm{};

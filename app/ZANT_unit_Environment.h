@@ -257,6 +257,9 @@ struct TEnvironmentLinks {
 
 // Makes every global and shared object above in its fixed order; running it again starts afresh.
 void InitEnvironment(const TEnvironmentLinks& links = {});
+// Releases the shell interfaces, window icons and run controller InitEnvironment made; at exit,
+// before COM is shut down.
+void DoneEnvironment();
 // The message font of the non-client metrics, else the icon-title font, else the stock system font.
 void InitMenuFont();
 void InitFolderIcons();

@@ -8,8 +8,6 @@
 #include "core/ZANT_unit_ErrorLog.h"
 
 #include <algorithm>
-#include <climits>
-#include <cstring>
 #include <new>
 #include <unordered_set>
 #include <variant>
@@ -146,11 +144,23 @@ struct TNumberedKeys {
 class TReader {
 public:
     // withNames: the section's key names are listed, for the numbered keys of lists and records.
-    TReader(const TBKMIni& ini, int section, bool withNames = true) : FIni(ini), FSection(section) {
+    TReader(TBKMIni& ini, int section, bool withNames = true) : FIni(ini), FSection(section) {
         if (section >= 0 && withNames) FKeys = ini.KeyNames(section);
     }
 
-    std::wstring Str(const std::wstring& key, const std::wstring& def) const { return FIni.ReadString(FSection, key, def); }
+    // A value that is no UTF-8 was written in the ANSI code page (a hand-edited or older file)
+    // and is read that way rather than lost.
+    std::wstring Str(const std::wstring& key, const std::wstring& def) const {
+        std::wstring v = FIni.ReadString(FSection, key, def);
+        if (v.find(L'\xFFFD') == std::wstring::npos) return v;
+        FIni.Utf8Values = false;
+        std::wstring ansi = FIni.ReadString(FSection, key, def);
+        FIni.Utf8Values = true;
+        const std::string raw = WideToAnsi(ansi);
+        const bool utf8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()),
+                                              nullptr, 0) > 0;
+        return utf8 ? v : ansi;
+    }
     int32_t Int(const std::wstring& key, int32_t def) const { return FIni.ReadInteger(FSection, key, def); }
     double Float(const std::wstring& key, double def) const { return FIni.ReadFloat(FSection, key, def); }
     // 0 and 1 only; anything else is the default.
@@ -192,10 +202,10 @@ public:
         return found;
     }
 
-    const TBKMIni& Ini() const { return FIni; }
+    TBKMIni& Ini() const { return FIni; }
 
 private:
-    const TBKMIni& FIni;
+    TBKMIni& FIni;
     int FSection;
     std::vector<std::string> FKeys;
 };
@@ -633,7 +643,7 @@ std::vector<int32_t> NumberedSections(const TBKMIni& ini, const wchar_t* pattern
 void LoadDefinedFilters(const TReader& r) {
     DefinedFileFilters.clear();
     DefinedFolderFilters.clear();
-    const TBKMIni& ini = r.Ini();
+    TBKMIni& ini = r.Ini();
     for (int32_t n : NumberedSections(ini, L"DefFileFilter_%d", r.Int(L"DefinedFileCount", 0))) {
         GSectionName = Numbered(L"DefFileFilter_%d", n);
         auto filter = std::make_unique<TFileFilter>();
@@ -1001,7 +1011,7 @@ void SaveKeys(TWriter& w, const std::vector<TKey>& keys, void* ctx) {
 
 // The main table, section by section: the first pass takes every plain value (HistoryCount among
 // them), the second the lists and records, which need it.
-void LoadAll(const TBKMIni& ini) {
+void LoadAll(TBKMIni& ini) {
     const std::vector<TKey>& keys = SettingsKeys();
     for (int pass = 0; pass < 2; ++pass) {
         size_t i = 0;

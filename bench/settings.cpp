@@ -68,7 +68,7 @@ void FillSettings() {
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
-    const int reps = quick ? 7 : 21;
+    const int reps = quick ? 15 : 31;
 
     const std::wstring folder = L"C:\\zant_bench_settings_" + N(static_cast<int>(GetCurrentProcessId())) + L"\\";
     CreateDirectoryW(folder.c_str(), nullptr);

@@ -262,6 +262,13 @@ TEST(Environment, InitEnvironmentMakesEverythingAfresh) {
     EXPECT_EQ(button.Font().Height(), LinkFont.Height());
     EXPECT_EQ(button.NewFont().Style(), fsUnderline);
     EXPECT_TRUE(button.UseNewStyle());
+
+    DoneEnvironment();
+    EXPECT_EQ(DoRun, nullptr);
+    EXPECT_FALSE(DesktopFolder);
+    GridSetRowSelected(1, true);  // no store: nothing to reach, nothing breaks
+    EXPECT_FALSE(GridIsRowSelected(1));
+    InitEnvironment();
 }
 
 }  // namespace
@@ -312,6 +319,75 @@ TEST(Environment, GridCallbacksWorkOnTheCurrentStore) {
     for (int row = 1; row <= rows; ++row) EXPECT_TRUE(GridIsRowSelected(row) || s.IsFolderRow(row)) << row;
     GridSetRowSelected(files[0], false);
     EXPECT_FALSE(s.GetRowSelected(files[0]));
+}
+
+}  // namespace
+
+namespace {
+
+// What DrawComboItem leaves in a bitmap: the fill colour at a corner and whether any pixel has
+// the text colour.
+struct TComboPaint {
+    COLORREF Corner;
+    bool HasText;
+    int TopRowOther;  // pixels of the top row that are not the corner's colour
+};
+
+TComboPaint PaintComboItem(HWND combo, UINT state, COLORREF textColor) {
+    const int w = 120, h = 20;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(dc, bmp);
+    const RECT rect{0, 0, w, h};
+    DrawComboItem(combo, 0, dc, rect, state);
+    GdiFlush();
+    TComboPaint result{GetPixel(dc, 0, 0), false, 0};
+    for (int x = 0; x < w; ++x) result.TopRowOther += GetPixel(dc, x, 0) != result.Corner;
+    for (int y = 0; y < h && !result.HasText; ++y)
+        for (int x = 0; x < w && !result.HasText; ++x) result.HasText = GetPixel(dc, x, y) == textColor;
+    SelectObject(dc, old);
+    DeleteObject(bmp);
+    DeleteDC(dc);
+    return result;
+}
+
+TEST(Environment, ComboItemsTakeTheSelectionColoursByFocus) {
+    InitEnvironment();
+    TForm form;
+    HWND combo = CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST | CBS_HASSTRINGS, 0, 0,
+                                 200, 200, form.Handle(), nullptr, nullptr, nullptr);
+    ASSERT_NE(combo, nullptr);
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"WWWW Item"));
+    FocusTextColor = RGB(255, 255, 0);
+    FocusBackColor = RGB(0, 0, 160);
+    const COLORREF inactiveText = ColorToRGB(clInactiveCaptionText), inactive = ColorToRGB(clInactiveCaption);
+    const COLORREF window = ColorToRGB(clWindow), windowText = ColorToRGB(clWindowText);
+
+    TComboPaint p = PaintComboItem(combo, ODS_SELECTED, inactiveText);
+    EXPECT_EQ(p.Corner, inactive);
+    EXPECT_TRUE(p.HasText);
+    p = PaintComboItem(combo, 0, windowText);
+    EXPECT_EQ(p.Corner, window);
+    EXPECT_TRUE(p.HasText);
+    // The focus rectangle runs along the border.
+    EXPECT_EQ(p.TopRowOther, 0);
+    EXPECT_GT(PaintComboItem(combo, ODS_FOCUS, windowText).TopRowOther, 0);
+
+    form.Show();
+    SetFocus(combo);
+    if (GetFocus() == combo) {
+        p = PaintComboItem(combo, ODS_SELECTED, FocusTextColor);
+        EXPECT_EQ(p.Corner, FocusBackColor);
+        EXPECT_TRUE(p.HasText);
+    }
+    DestroyWindow(combo);
 }
 
 }  // namespace

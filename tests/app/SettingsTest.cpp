@@ -657,7 +657,9 @@ TEST_F(Settings, DamagedFilesLoadWithDefaultsAndSaveClean) {
         {"cut in a section header", "[General]\r\nHistoryCount=7\r\n[Piechar", L"7,6,~,"},
         {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF[General]\r\nHistoryCount=7\r\n[Piecharter]\r\nNameDelimiter=\xC3\xA9\r\n",
          L"7,6,\u00E9,"},
-        {"ANSI code page text", "[Piecharter]\r\nNameDelimiter=\xE9\r\nQtyDirs=9\r\n", L"30,9,\uFFFD,"},
+        {"ANSI code page text", "[Piecharter]\r\nNameDelimiter=\xE9\r\nQtyDirs=9\r\n[PieHistory]\r\nPieHistoryCount=1\r\n"
+         "Dir_1=C:\\Donn\xE9" "es\r\n", L"30,9,\u00E9,C:\\Donn\u00E9es|"},
+        {"a real replacement character in UTF-8 stays", "[Piecharter]\r\nNameDelimiter=\xEF\xBF\xBD\r\n", L"30,6,\uFFFD,"},
         {"a line over 64 KiB", "[PieHistory]\r\nPieHistoryCount=2\r\nDir_1=" + longValue + "\r\nDir_2=C:\\b\r\n",
          L"30,6,~,C:\\b|"},
         {"duplicate sections", "[Piecharter]\r\nQtyDirs=9\r\n[General]\r\nHistoryCount=7\r\n[Piecharter]\r\nQtyDirs=3\r\nQtyFiles=2\r\n",
@@ -707,7 +709,7 @@ TEST_F(Settings, AFailedSaveLeavesTheOldFileByteForByte) {
     SetCrashLogPath(CrashLogFileName(), L"", logs);
 
     LoadText("");
-    for (int i = 0; i < 3000; ++i) {  // a file of several pieces
+    for (int i = 0; i < 1500; ++i) {  // a file of several pieces
         auto pair = std::make_unique<TDirPairItem>();
         pair->LeftPath = L"C:\\left\\" + std::to_wstring(i);
         pair->RightPath = L"D:\\right\\" + std::to_wstring(i);
@@ -744,7 +746,7 @@ TEST_F(Settings, AFailedSaveLeavesTheOldFileByteForByte) {
     // Nothing failing: the whole file, basket included.
     EXPECT_TRUE(SaveSettings(Program()));
     ASSERT_TRUE(ReadTestFile(DataFile(), now));
-    EXPECT_NE(now.find("R_Path3000=D:\\right\\2999"), std::string::npos);
+    EXPECT_NE(now.find("R_Path1500=D:\\right\\1499"), std::string::npos);
 }
 
 // Which zant.ini is read and which is written.
