@@ -96,7 +96,9 @@ void TLabel::FontChanged() {
 }
 
 UINT TLabel::DrawFlags() const {
-    UINT f = DT_EXPANDTABS | (FWordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+    // A caption with line breaks keeps them, as the form designer's labels do.
+    bool breaks = Caption().find_first_of(L"\r\n") != std::wstring::npos;
+    UINT f = DT_EXPANDTABS | (FWordWrap ? DT_WORDBREAK : breaks ? 0 : DT_SINGLELINE);
     if (!FShowAccelChar) f |= DT_NOPREFIX;
     if (FAlignment == TAlignment::taCenter) f |= DT_CENTER;
     else if (FAlignment == TAlignment::taRightJustify) f |= DT_RIGHT;
