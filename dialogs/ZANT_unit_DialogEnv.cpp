@@ -1,0 +1,119 @@
+#include "dialogs/ZANT_unit_DialogEnv.h"
+
+#include "ui/ZUI_Graphics.h"
+
+#include <mmsystem.h>
+#include <shellapi.h>
+
+#include <algorithm>
+
+TDialogEnv DialogEnv;
+
+namespace {
+
+int32_t GOwnConfirmations = 0x1FF;
+int32_t GOwnGeneral = 0;
+thread_local TMessageBoxPlacer* GPlacer = nullptr;
+
+}  // namespace
+
+void ApplyDialogFont(TForm& form) {
+    if (DialogEnv.UIFont) form.Font().Assign(*DialogEnv.UIFont);
+}
+
+void StyleButton(TBKMBtnEx& button) {
+    if (DialogEnv.StyleButton) DialogEnv.StyleButton(button);
+}
+
+std::wstring WindowsFolderPath() {
+    std::wstring folder = DialogEnv.WindowsFolder;
+    if (folder.empty()) {
+        wchar_t buf[MAX_PATH] = {};
+        UINT n = GetWindowsDirectoryW(buf, MAX_PATH);
+        if (n > 0 && n < MAX_PATH) folder = buf;
+    }
+    if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
+    return folder;
+}
+
+int32_t& ConfirmationsWord() {
+    return DialogEnv.ConfirmationsContainer ? *DialogEnv.ConfirmationsContainer : GOwnConfirmations;
+}
+
+int32_t& GeneralCheckWord() { return DialogEnv.GeneralCheckContainer ? *DialogEnv.GeneralCheckContainer : GOwnGeneral; }
+
+void SetApplicationTitleText(const std::wstring& text) {
+    if (DialogEnv.SetApplicationTitle) DialogEnv.SetApplicationTitle(text);
+    else if (MainForm()) MainForm()->SetCaption(text);
+}
+
+bool IsApplicationActive() {
+    if (DialogEnv.ApplicationActive) return DialogEnv.ApplicationActive();
+    DWORD pid = 0;
+    HWND fg = GetForegroundWindow();
+    if (fg) GetWindowThreadProcessId(fg, &pid);
+    return fg && pid == GetCurrentProcessId();
+}
+
+HICON ActionIconOf(const std::wstring& action) {
+    return DialogEnv.ActionIcon ? DialogEnv.ActionIcon(action) : nullptr;
+}
+
+int TextWidthIn(const TFont& font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    SIZE s{};
+    {
+        TSelect sel(dc, font.Handle());
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+    }
+    ReleaseDC(nullptr, dc);
+    return s.cx;
+}
+
+int TextHeightIn(const TFont& font, const std::wstring& text) {
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    SIZE s{};
+    {
+        TSelect sel(dc, font.Handle());
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+    }
+    ReleaseDC(nullptr, dc);
+    return s.cy;
+}
+
+int ButtonHeightFor(const TFont& font) { return std::max(25, TextHeightIn(font, L"Ty") + 12); }
+
+TMessageBoxPlacer::TMessageBoxPlacer(HWND except, HWND centreOver, int left, int top)
+    : FExcept(except), FCentreOver(centreOver), FLeft(left), FTop(top), FPrevious(GPlacer) {
+    GPlacer = this;
+    FHook = SetWindowsHookExW(WH_CBT, Hook, nullptr, GetCurrentThreadId());
+}
+
+TMessageBoxPlacer::~TMessageBoxPlacer() {
+    if (FHook) UnhookWindowsHookEx(FHook);
+    GPlacer = FPrevious;
+}
+
+POINT TMessageBoxPlacer::Target(int width) const {
+    POINT p{FLeft, FTop};
+    RECT r;
+    if (FCentreOver && GetWindowRect(FCentreOver, &r)) p.x = r.left + (r.right - r.left - width) / 2;
+    return p;
+}
+
+LRESULT CALLBACK TMessageBoxPlacer::Hook(int code, WPARAM wp, LPARAM lp) {
+    TMessageBoxPlacer* self = GPlacer;
+    HHOOK hook = self ? self->FHook : nullptr;
+    if (self && code == HCBT_ACTIVATE) {
+        HWND box = reinterpret_cast<HWND>(wp);
+        if (box != self->FExcept) {
+            RECT r;
+            GetWindowRect(box, &r);
+            POINT p = self->Target(r.right - r.left);
+            SetWindowPos(box, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    return CallNextHookEx(hook, code, wp, lp);
+}

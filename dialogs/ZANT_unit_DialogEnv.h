@@ -1,0 +1,96 @@
+// What the dialogs take from the program around them: the shared fonts and colours, the main
+// window's icons and settings words, and a few system calls that tests replace. The application
+// fills DialogEnv at start, before it creates the dialogs; every field has a usable default, so a
+// dialog can be made and driven without a main window.
+//
+// Also the helpers every dialog uses: measuring texts, sizing buttons, styling a form, and
+// placing a message box through a thread-local hook.
+#pragma once
+
+#include "controls/BKM_unit_Buttons.h"
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_Grids.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+struct TDialogEnv {
+    // The UI font (MenuFont) and the fonts of the table's two sides; null: the system's font.
+    const TFont* UIFont = nullptr;
+    const TFont* LeftColumnsFont = nullptr;
+    const TFont* RightColumnsFont = nullptr;
+    // Selected items of owner-drawn lists while they hold the focus.
+    TColor FocusTextColor = clHighlightText;
+    TColor FocusBackColor = clHighlight;
+    // The style of the maker's buttons (SetButtonFont); null leaves them as they are.
+    std::function<void(TBKMBtnEx&)> StyleButton;
+    // The icon of a main-window action (actSynchronize, actDelete...) or of an image of the
+    // action image list; not owned; null when there is none.
+    std::function<HICON(const std::wstring& action)> ActionIcon;
+    std::function<HICON(int imageIndex)> ImageIcon;
+    // The main window's grid image list in use, and its basket grid (both may be null).
+    HIMAGELIST GridImages = nullptr;
+    const TDrawGrid* BasketGrid = nullptr;
+    // Settings words the dialogs read or change; null: a default word of the dialog's own.
+    int32_t* ConfirmationsContainer = nullptr;
+    int32_t* GeneralCheckContainer = nullptr;
+    // The screen top of the progress window: just below the main window's path bar. Null: the
+    // window is centred on the main window's monitor.
+    std::function<int()> ProgressWindowTop;
+    // The taskbar text of the program; null: the main window's caption.
+    std::function<void(const std::wstring&)> SetApplicationTitle;
+    // Whether one of the program's windows is the foreground window.
+    std::function<bool()> ApplicationActive;
+    // Hides or shows the program's taskbar button (the tray-only mode); null: nothing.
+    std::function<void(bool show)> ShowTaskbarButton;
+    // Minimises the program (the main window); null: the main window is minimised.
+    std::function<void()> MinimizeApplication;
+    // The Windows folder with its trailing backslash; empty: asked from the system.
+    std::wstring WindowsFolder;
+    // ShellExecuteW; tests see what would be started.
+    std::function<INT_PTR(HWND owner, const std::wstring& verb, const std::wstring& file,
+                          const std::wstring& params)>
+        ShellExecute;
+    // Plays a named system sound asynchronously; false when it could not be played.
+    std::function<bool(const wchar_t* alias)> PlaySystemSound;
+};
+extern TDialogEnv DialogEnv;
+
+// ---- helpers over DialogEnv
+// The UI font for the form (its controls follow it).
+void ApplyDialogFont(TForm& form);
+void StyleButton(TBKMBtnEx& button);
+std::wstring WindowsFolderPath();
+int32_t& ConfirmationsWord();
+int32_t& GeneralCheckWord();
+void SetApplicationTitleText(const std::wstring& text);
+bool IsApplicationActive();
+HICON ActionIconOf(const std::wstring& action);
+
+// ---- measuring
+int TextWidthIn(const TFont& font, const std::wstring& text);
+int TextHeightIn(const TFont& font, const std::wstring& text);
+// A push button for the font: 25 pixels high at the usual 8-point font, more for larger fonts.
+int ButtonHeightFor(const TFont& font);
+
+// While it lives, the next message box of this thread (any newly activated window other than
+// `except`) is moved to top-left (left, top) without activation, sizing or reordering; with
+// centreOver set, it is centred horizontally over that window and `left` is not used.
+class TMessageBoxPlacer {
+public:
+    TMessageBoxPlacer(HWND except, HWND centreOver, int left, int top);
+    ~TMessageBoxPlacer();
+    TMessageBoxPlacer(const TMessageBoxPlacer&) = delete;
+    TMessageBoxPlacer& operator=(const TMessageBoxPlacer&) = delete;
+    // Where a box of the given size goes.
+    POINT Target(int width) const;
+
+private:
+    static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp);
+    HHOOK FHook = nullptr;
+    HWND FExcept;
+    HWND FCentreOver;
+    int FLeft, FTop;
+    TMessageBoxPlacer* FPrevious;
+};

@@ -1,0 +1,74 @@
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowTests.h"
+
+#include <memory>
+
+namespace {
+const bool KUnmanaged = UseUnmanagedTestWindows();
+}
+
+int ShowModalAnd(TForm& form, std::function<void()> act) {
+    auto prev = form.OnShow;
+    struct Job {
+        std::function<void()> fn;
+    };
+    form.OnShow = [&form, act, prev] {
+        if (prev) prev();
+        auto* job = new Job{act};
+        SetTimer(form.Handle(), reinterpret_cast<UINT_PTR>(job), 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
+            KillTimer(w, id);
+            std::unique_ptr<Job> j(reinterpret_cast<Job*>(id));
+            j->fn();
+        });
+    };
+    int result = form.ShowModal();
+    form.OnShow = prev;
+    return result;
+}
+
+void PressKey(HWND wnd, WPARAM key) {
+    PostMessageW(wnd, WM_KEYDOWN, key, 1);
+    PostMessageW(wnd, WM_KEYUP, key, 0xC0000001);
+}
+
+void ClickButton(TControl& button) { PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
+
+TAnsweringDialogs::TAnsweringDialogs() { SetDialogService(this); }
+TAnsweringDialogs::~TAnsweringDialogs() { SetDialogService(nullptr); }
+
+int TAnsweringDialogs::MessageDlg(HWND, const std::wstring& text, const std::wstring& caption, UINT flags) {
+    Asked.push_back({text, caption, flags});
+    if (Answers.empty()) return IDNO;
+    int a = Answers.front();
+    Answers.pop_front();
+    return a;
+}
+
+TTestLanguage::TTestLanguage(std::vector<std::pair<TLang, std::wstring>> entries) {
+    std::wstring text = L"[Lang]\r\nLangDescription=Test\r\n";
+    for (auto& [id, value] : entries) {
+        FSaved.emplace_back(id, Lang(id));
+        // One section header per entry: sections of one name merge.
+        text += L"[" + Utf8ToWide(LangSectionName(LangInfo(id).Section)) + L"]\r\n";
+        text += Utf8ToWide(LangInfo(id).Key) + L"=" + value + L"\r\n";
+    }
+    TTempDir dir(L"lang");
+    std::wstring path = dir / L"test.lng";
+    WriteTestFile(path, WideToUtf8(text));
+    LoadLanguage(path, true);
+}
+
+TTestLanguage::~TTestLanguage() {
+    for (auto& [id, value] : FSaved) Lang(id) = value;
+}
+
+void CaptureDialog(TForm& form, const std::wstring& name) {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"ZANT_SHOTS", folder, MAX_PATH)) return;
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    CaptureWindowToBmp(form.Handle(), path + name + L".bmp");
+}

@@ -1,0 +1,46 @@
+// Shared pieces of the dialog tests: running code from a modal loop, an answering dialog service,
+// a language file that is undone afterwards, and pictures of the dialogs.
+#pragma once
+
+#include "core/ZANT_unit_Language.h"
+#include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_Form.h"
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Shows the form modally and runs `act` from its loop once it is on the screen; the result.
+int ShowModalAnd(TForm& form, std::function<void()> act);
+// Posts a key press to a window, as the keyboard would.
+void PressKey(HWND wnd, WPARAM key);
+void ClickButton(TControl& button);
+
+// Answers every message box from a queue (IDNO when it runs dry) and records what was asked.
+class TAnsweringDialogs : public TDialogService {
+public:
+    TAnsweringDialogs();
+    ~TAnsweringDialogs() override;
+    struct TAsked {
+        std::wstring Text, Caption;
+        UINT Flags;
+    };
+    std::deque<int> Answers;
+    std::vector<TAsked> Asked;
+    int MessageDlg(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
+};
+
+// Loads a language file with these entries; the entries get their old texts back afterwards.
+class TTestLanguage {
+public:
+    explicit TTestLanguage(std::vector<std::pair<TLang, std::wstring>> entries);
+    ~TTestLanguage();
+
+private:
+    std::vector<std::pair<TLang, std::wstring>> FSaved;
+};
+
+// Writes what the window shows into <name>.bmp in the folder of ZANT_SHOTS (nothing without it).
+void CaptureDialog(TForm& form, const std::wstring& name);
