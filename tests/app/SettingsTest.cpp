@@ -46,6 +46,7 @@ protected:
     void TearDown() override {
         TBKMIni::WriteFileFn = &::WriteFile;
         SettingsSectionProbe = nullptr;
+        SettingsHooks = {};
     }
 
     // A new environment whose shell folders are the test's.
@@ -571,6 +572,9 @@ TEST_F(Settings, LoadRulesForValuesListsAndRecords) {
          "[FilterSection]\r\nDefinedFileCount=1\r\n[DefFileFilter_1]\r\nFLT_bUseSize=1\r\n",
          [] { return DefinedFileFilters.at(0)->Name + L"," + DefinedFileFilters.at(0)->Include + L"," + BytesText(DefinedFileFilters.at(0)->bUseSize); },
          L"DefFileFilter_1,,1"},
+        {"a section given twice keeps the keys of both, the first of a repeated key",
+         "[Piecharter]\r\nQtyDirs=9\r\n[General]\r\nHistoryCount=7\r\n[Piecharter]\r\nQtyDirs=3\r\nQtyFiles=2\r\n",
+         [] { return Int(QtyDirs) + L"," + Int(QtyFiles) + L"," + Int(HistoryCount); }, L"9,2,7"},
         {"basket pairs: a repeated pair once",
          "[BasketPairs]\r\nBasketPairsCount=3\r\nL_Path1=C:\\a\r\nR_Path1=C:\\b\r\nSeekSubdir1=1\r\nL_Path2=C:\\B\r\n"
          "R_Path2=C:\\A\r\nL_Path3=C:\\c\r\nR_Path3=C:\\d\r\n",
@@ -608,6 +612,23 @@ TEST_F(Settings, SaveRulesForWordsAndMaskHistories) {
                              "[FileFilterIncHistory]\r\nFileFilterCount=2\r\nFileFilter_1=*.a\r\nFileFilter_2=*.b\r\n",
                              "PieHistoryCount=3\r\nDir_1=x\r\nDir_2=\r\nDir_3=y\r\n"})
         EXPECT_NE(saved.find(line), std::string::npos) << line;
+}
+
+// The windows bring their own state into a save and take it from a load.
+TEST_F(Settings, TheWindowsHooksRunAroundLoadAndSave) {
+    int loads = 0;
+    SettingsHooks.AfterLoad = [&] { ++loads; };
+    SettingsHooks.BeforeSave = [] {
+        LastLeftDir = L"C:\\from the tree\\";
+        ContentComparison = false;
+    };
+    LoadText("[Compare]\r\nComparisonRules=127\r\n");
+    EXPECT_EQ(loads, 1);
+    EXPECT_TRUE(ContentComparison);
+    const std::string saved = SavedText();
+    SettingsHooks = {};
+    EXPECT_NE(saved.find("LastLeftDir=C:\\from the tree\\\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("ComparisonRules=95\r\n"), std::string::npos);
 }
 
 // A count far beyond the keys present reads only what is there, in no time and without
