@@ -8,7 +8,7 @@
 #include "core/ZANT_unit_ErrorLog.h"
 
 #include <algorithm>
-#include <new>
+#include <exception>
 #include <unordered_set>
 #include <variant>
 
@@ -1077,8 +1077,9 @@ void LoadSettings(const std::wstring& programPath) {
     ini.LoadFromFile(file);
     try {
         LoadAll(ini);
-    } catch (const std::bad_alloc&) {
-        LogException(L"LoadSettings: out of memory");
+    } catch (const std::exception& e) {
+        // What was read so far stays; the rest keeps the values it had.
+        LogException(L"LoadSettings: " + Utf8ToWide(e.what()));
     }
     if (LogSearchHistory.empty()) LogSearchHistory.push_back(L"folder");
     ContentComparison = (ComparisonRules & 0x20) != 0;
