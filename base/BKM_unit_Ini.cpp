@@ -23,6 +23,13 @@ int CompareBytes(const char* a, size_t na, const char* b, size_t nb) {
     return na < nb ? -1 : (na > nb ? 1 : 0);
 }
 
+// Room for one more record, grown by doubling: reserving one at a time would copy the whole
+// table for every record.
+template <class T>
+void ReserveOneMore(std::vector<T>& v) {
+    if (v.size() == v.capacity()) v.reserve(std::max<size_t>(64, v.capacity() * 2));
+}
+
 std::string UpperNameUtf8(const std::wstring& name) {
     std::string s = WideToUtf8(name);
     for (char& c : s) c = AsciiUpper(c);
@@ -76,7 +83,7 @@ int TBKMIni::AddSectionBytes(const char* p, size_t n) {
     TIniSectionRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(n),
                        static_cast<int32_t>(FSections.size()), -1, 0};
     try {
-        FSections.reserve(FSections.size() + 1);
+        ReserveOneMore(FSections);
         FNames.append(p, n);
         FNames.push_back('\0');
     } catch (const std::bad_alloc&) {
@@ -97,7 +104,7 @@ void TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const c
     TIniKeyRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(nameLen),
                    static_cast<uint32_t>(FValues.size()), static_cast<uint16_t>(valueLen), section};
     try {
-        FKeys.reserve(FKeys.size() + 1);
+        ReserveOneMore(FKeys);
         FNames.append(name, nameLen);
         FNames.push_back('\0');
         FValues.append(value, valueLen);
