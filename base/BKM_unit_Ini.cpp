@@ -30,6 +30,11 @@ void ReserveOneMore(std::vector<T>& v) {
     if (v.size() == v.capacity()) v.reserve(std::max<size_t>(64, v.capacity() * 2));
 }
 
+size_t LineEnd(const char* data, size_t from, size_t count) {
+    while (from < count && !IsLineEnd(data[from])) ++from;
+    return from;
+}
+
 std::string UpperNameUtf8(const std::wstring& name) {
     std::string s = WideToUtf8(name);
     for (char& c : s) c = AsciiUpper(c);
@@ -63,6 +68,22 @@ struct TBKMIni::TParseState {
     int Section = -1;
 };
 
+// What is kept of a line too long to store: whether it opens a section header (a '[' before any
+// '=' and outside a comment), since the keys after such a line must not fall into the section
+// before it. Fed with the line's pieces as they are read, so the line is never held whole.
+struct TBKMIni::TLongLine {
+    bool Header = false, Value = false, Comment = false, Slash = false;
+    void Feed(const char* p, size_t n) {
+        for (size_t i = 0; i < n; ++i) {
+            const char c = p[i];
+            if (c == '/' && Slash) Comment = true;
+            Slash = c == '/';
+            if (c == '=' && !Header) Value = true;
+            else if (c == '[' && !Value && !Comment) Header = true;
+        }
+    }
+};
+
 TBKMIni::TBKMIni() = default;
 TBKMIni::~TBKMIni() = default;
 
@@ -73,6 +94,7 @@ void TBKMIni::Reset() {
     FValues.clear();
     FOutput.clear();
     FRefused = 0;
+    FRefusedItems.clear();
 }
 
 int TBKMIni::AddSectionBytes(const char* p, size_t n) {
@@ -95,11 +117,11 @@ int TBKMIni::AddSectionBytes(const char* p, size_t n) {
     return rec.Id;
 }
 
-void TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen) {
-    if (section < 0 || section >= static_cast<int>(FSections.size())) return;
+bool TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen) {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return false;
     if (nameLen > MaxItemLen || valueLen > MaxItemLen) {
         ++FRefused;
-        return;
+        return false;
     }
     TIniKeyRec rec{static_cast<uint32_t>(FNames.size()), static_cast<uint16_t>(nameLen),
                    static_cast<uint32_t>(FValues.size()), static_cast<uint16_t>(valueLen), section};
@@ -113,19 +135,38 @@ void TBKMIni::AddKeyBytes(int section, const char* name, size_t nameLen, const c
         FNames.resize(rec.NameOfs);
         FValues.resize(rec.ValueOfs);
         ++FRefused;
-        return;
+        return false;
     }
     FKeys.push_back(rec);
+    return true;
+}
+
+void TBKMIni::Refuse(const char* section, size_t sectionLen, const std::wstring& key) {
+    // Best effort: the refusal itself is already counted, and a save fails on the count.
+    try {
+        FRefusedItems.push_back({Utf8BufToWide(section, sectionLen), key});
+    } catch (const std::bad_alloc&) {
+    }
+}
+
+void TBKMIni::EndLongLine(const TLongLine& line, TParseState& st) {
+    ++FRefused;
+    if (line.Header) st.Section = -1;
 }
 
 // Parses whole lines; the last one may lack its line end (a hand-edited file keeps its last key).
 size_t TBKMIni::Parse(const char* data, size_t count, bool atEnd, TParseState& st) {
     size_t pos = 0;
     while (pos < count) {
-        size_t end = pos;
-        while (end < count && !IsLineEnd(data[end])) ++end;
+        const size_t end = LineEnd(data, pos, count);
         if (end == count && !atEnd) break;  // partial line: the caller carries it over
-        const bool tooLong = end - pos > MaxItemLen;
+        if (end - pos > MaxItemLen) {
+            TLongLine line;
+            line.Feed(data + pos, end - pos);
+            EndLongLine(line, st);
+            pos = end < count ? end + 1 : end;
+            continue;
+        }
 
         const char* tok = nullptr;
         size_t tokLen = 0;
@@ -164,15 +205,7 @@ size_t TBKMIni::Parse(const char* data, size_t count, bool atEnd, TParseState& s
                 } else if (!comment && header) {
                     const char* name = tok;
                     size_t n = TrimByteRun(name, tokLen);
-                    if (n > 0) {
-                        // A refused header must not let its keys fall into the previous section.
-                        if (tooLong) {
-                            ++FRefused;
-                            st.Section = -1;
-                        } else {
-                            st.Section = AddSectionBytes(name, n);
-                        }
-                    }
+                    if (n > 0) st.Section = AddSectionBytes(name, n);
                 }
             } else {
                 ordinary(i);
@@ -180,10 +213,7 @@ size_t TBKMIni::Parse(const char* data, size_t count, bool atEnd, TParseState& s
         }
         if (value && keyLen > 0) {
             size_t n = TrimByteRun(tok, tokLen);
-            if (st.Section >= 0 && n > 0) {
-                if (tooLong) ++FRefused;
-                else AddKeyBytes(st.Section, keyName, keyLen, tok, n);
-            }
+            if (st.Section >= 0 && n > 0) AddKeyBytes(st.Section, keyName, keyLen, tok, n);
         }
         pos = end;
         if (pos < count) ++pos;  // the CR or LF; the next CR or LF gives an empty line
@@ -253,22 +283,40 @@ DWORD TBKMIni::LoadFromFile(const std::wstring& path) {
 DWORD TBKMIni::ReadAndParse(HANDLE file) {
     DWORD result = 0;
     TParseState st;
-    std::vector<char> buf(2 * ChunkSize);
+    // The carried start of a line is at most MaxItemLen bytes: of a longer line only what the
+    // parse must know is kept (TLongLine), and its bytes are passed over as they come.
+    std::vector<char> buf(MaxItemLen + ChunkSize);
     size_t carry = 0;
+    bool inLongLine = false;
+    TLongLine longLine;
     for (;;) {
-        // A line longer than the buffer makes the buffer grow; nothing is cut.
-        if (buf.size() - carry < ChunkSize) buf.resize(std::max(buf.size() * 2, carry + ChunkSize));
         DWORD got = 0;
         if (!ReadFile(file, buf.data() + carry, ChunkSize, &got, nullptr)) {
             result = GetLastError();
             break;
         }
         if (got == 0) break;
-        size_t total = carry + got;
-        size_t used = Parse(buf.data(), total, false, st);
+        const size_t total = carry + got;
+        size_t from = 0;
+        if (inLongLine) {  // nothing is carried meanwhile
+            from = LineEnd(buf.data(), 0, total);
+            longLine.Feed(buf.data(), from);
+            if (from == total) continue;
+            EndLongLine(longLine, st);
+            inLongLine = false;
+        }
+        const size_t used = from + Parse(buf.data() + from, total - from, false, st);
         carry = total - used;
-        if (used > 0 && carry > 0) std::memmove(buf.data(), buf.data() + used, carry);
+        if (carry > MaxItemLen) {
+            longLine = {};
+            longLine.Feed(buf.data() + used, carry);
+            inLongLine = true;
+            carry = 0;
+        } else if (used > 0 && carry > 0) {
+            std::memmove(buf.data(), buf.data() + used, carry);
+        }
     }
+    if (result == 0 && inLongLine) EndLongLine(longLine, st);
     if (result == 0 && carry > 0) Parse(buf.data(), carry, true, st);
     SortAndIndex();
     return result;
@@ -364,12 +412,20 @@ double TBKMIni::ReadFloat(int section, const std::wstring& key, double def) cons
     return v;
 }
 
-int TBKMIni::AddSection(const std::string& name) { return AddSectionBytes(name.data(), name.size()); }
+int TBKMIni::AddSection(const std::string& name) {
+    const int index = AddSectionBytes(name.data(), name.size());
+    if (index < 0) Refuse(name.data(), name.size(), L"");
+    return index;
+}
 
 void TBKMIni::WriteString(int section, const std::wstring& key, const std::wstring& value) {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return;
     std::string k = WideToUtf8(key);
     std::string v = WideToUtf8(value);
-    AddKeyBytes(section, k.data(), k.size(), v.data(), v.size());
+    if (!AddKeyBytes(section, k.data(), k.size(), v.data(), v.size())) {
+        const TIniSectionRec& s = FSections[section];
+        Refuse(FNames.data() + s.NameOfs, s.NameLen, key);
+    }
 }
 
 void TBKMIni::WriteInteger(int section, const std::wstring& key, int32_t value) {
@@ -404,6 +460,7 @@ int TBKMIni::Render() {
 }
 
 DWORD TBKMIni::SaveToFile(const std::wstring& path) {
+    if (FRefused > 0) return ERROR_INVALID_DATA;
     try {
         Render();
     } catch (const std::bad_alloc&) {

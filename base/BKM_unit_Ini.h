@@ -36,7 +36,8 @@ public:
     // Always "." as the decimal separator.
     void WriteFloat(int section, const std::wstring& key, double value);
     int Render();
-    // Render, then WriteBuffer.
+    // Render, then WriteBuffer. When an added item was refused, nothing is written and the
+    // result is ERROR_INVALID_DATA: a file without that setting would lose it without a word.
     DWORD SaveToFile(const std::wstring& path);
     // Writes the rendered text to a new file beside the target and puts it in the target's place
     // only when it is complete; on failure the old file stays and the code is returned.
@@ -50,6 +51,13 @@ public:
     std::vector<std::string> KeyNames(int section) const;
     // Lines, names and values that were refused for being longer than MaxItemLen.
     uint32_t RefusedCount() const { return FRefused; }
+    // The sections and keys that AddSection and the writes refused (too long, or no memory), for
+    // the caller's log. Key is empty for a section.
+    struct TRefusedItem {
+        std::wstring Section;
+        std::wstring Key;
+    };
+    const std::vector<TRefusedItem>& RefusedItems() const { return FRefusedItems; }
     const std::string& Output() const { return FOutput; }
 
     // Test seam: the call that writes one piece of the file.
@@ -75,11 +83,16 @@ private:
 #pragma pack(pop)
 
     struct TParseState;
+    struct TLongLine;
     void Reset();
     DWORD ReadAndParse(HANDLE file);
     size_t Parse(const char* data, size_t count, bool atEnd, TParseState& st);
+    // An overlong line is refused; one that opens a header ends the current section.
+    void EndLongLine(const TLongLine& line, TParseState& st);
     int AddSectionBytes(const char* p, size_t n);
-    void AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
+    // False when the item was refused.
+    bool AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
+    void Refuse(const char* section, size_t sectionLen, const std::wstring& key);
     void SortAndIndex();
     int CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const;
     const TIniKeyRec* FindKey(int section, const std::wstring& key) const;
@@ -91,4 +104,5 @@ private:
     std::string FOutput;
     std::wstring FFileName;
     uint32_t FRefused = 0;
+    std::vector<TRefusedItem> FRefusedItems;
 };

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -174,6 +176,89 @@ TEST_F(Ini, LongLinesAcrossChunksAreReadWholeAndOverlongOnesRefused) {
     EXPECT_EQ(ini.ReadString(a, L"misfiled", L"dropped"), L"dropped");  // its header was refused
     EXPECT_EQ(ini.ReadString(ini.FindSection(L"B"), L"last", L""), L"2");
     EXPECT_EQ(ini.RefusedCount(), 2u);
+}
+
+// Writes the file in pieces, so the test itself never holds the huge line.
+void WriteInPieces(const std::wstring& path, const std::vector<std::pair<std::string, size_t>>& runs) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    for (const auto& [piece, times] : runs)
+        for (size_t i = 0; i < times; ++i) {
+            DWORD written = 0;
+            ASSERT_TRUE(WriteFile(h, piece.data(), static_cast<DWORD>(piece.size()), &written, nullptr));
+        }
+    CloseHandle(h);
+}
+
+TEST_F(Ini, AHugeLineIsPassedOverInBoundedMemoryAndTheLinesAfterItAreRead) {
+    const std::string block(1 << 20, 'x');
+    const size_t blocks = 48;
+    struct Case {
+        const char* name;
+        std::string before, after;
+        std::vector<TLookup> lookups;
+    };
+    const Case cases[] = {
+        {"a value, then more lines", "[A]\r\nfirst=1\r\nhuge=", "\r\nafter=2\r\n[B]\r\nb=3\r\n",
+         {{L"A", L"first", L"1"}, {L"A", L"huge", nullptr}, {L"A", L"after", L"2"}, {L"B", L"b", L"3"}}},
+        {"a header: its keys do not fall into the section before", "[A]\r\nfirst=1\r\n[", "]\r\nmisfiled=1\r\n[B]\nb=3",
+         {{L"A", L"first", L"1"}, {L"A", L"misfiled", nullptr}, {L"B", L"b", L"3"}}},
+        {"a comment, then a key", "[A]\r\n//", "\nafter=2\n", {{L"A", L"after", L"2"}}},
+        {"the last line, with no line end", "[A]\r\nfirst=1\r\nhuge=", "", {{L"A", L"first", L"1"}, {L"A", L"huge", nullptr}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = FDir / L"huge.ini";
+        WriteInPieces(path, {{c.before, 1}, {block, blocks}, {c.after, 1}});
+        uint32_t currentKB = 0, peakBeforeKB = 0, peakAfterKB = 0;
+        ASSERT_TRUE(GetWorkingSetKB(currentKB, peakBeforeKB));
+        TBKMIni ini;
+        ASSERT_EQ(ini.LoadFromFile(path), 0u);
+        ASSERT_TRUE(GetWorkingSetKB(currentKB, peakAfterKB));
+        EXPECT_LT(peakAfterKB - peakBeforeKB, 8u * 1024);  // far below the line's 48 MB
+        EXPECT_EQ(ini.RefusedCount(), 1u);
+        for (const TLookup& l : c.lookups) {
+            SCOPED_TRACE(WideToUtf8(std::wstring(l.section) + L"/" + l.key));
+            EXPECT_EQ(ini.ReadString(ini.FindSection(l.section), l.key, L"<none>"), l.value ? l.value : L"<none>");
+        }
+    }
+}
+
+TEST_F(Ini, AnOverlongItemFailsTheSaveNamesItsKeyAndLeavesTheOldFile) {
+    const std::string old = "[Old]\r\nkey=user data\r\n";
+    const std::wstring tooLong(TBKMIni::MaxItemLen + 1, L'v');
+    struct Case {
+        const char* name;
+        std::string section;
+        std::wstring key, value;
+        TBKMIni::TRefusedItem refused;
+    };
+    const Case cases[] = {
+        {"a value", "General", L"History", tooLong, {L"General", L"History"}},
+        {"a value that grows past the limit in UTF-8", "General", L"Path",
+         std::wstring(TBKMIni::MaxItemLen / 2 + 1, L'\x00E9'), {L"General", L"Path"}},
+        {"a key name", "General", tooLong, L"1", {L"General", tooLong}},
+        {"a section name", std::string(TBKMIni::MaxItemLen + 1, 'S'), L"k", L"1",
+         {std::wstring(TBKMIni::MaxItemLen + 1, L'S'), L""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring path = Write(old);
+        TBKMIni out;
+        const int keep = out.AddSection("Kept");
+        out.WriteString(keep, L"before", L"1");
+        const int s = out.AddSection(c.section);
+        out.WriteString(s, c.key, c.value);
+        out.WriteString(keep, L"after", L"2");
+        EXPECT_EQ(out.SaveToFile(path), static_cast<DWORD>(ERROR_INVALID_DATA));
+        ASSERT_EQ(out.RefusedItems().size(), 1u);
+        EXPECT_TRUE(out.RefusedItems()[0].Section == c.refused.Section) << WideToUtf8(out.RefusedItems()[0].Section.substr(0, 40));
+        EXPECT_TRUE(out.RefusedItems()[0].Key == c.refused.Key) << WideToUtf8(out.RefusedItems()[0].Key.substr(0, 40));
+        std::string now;
+        ASSERT_TRUE(ReadTestFile(path, now));
+        EXPECT_EQ(now, old);
+        EXPECT_EQ(FilesIn(FDir.Path()).size(), static_cast<size_t>(FCount));  // no temporary file left
+    }
 }
 
 int FailAfter = 0;
