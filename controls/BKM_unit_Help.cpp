@@ -60,6 +60,7 @@ LRESULT CALLBACK TGround::GroundWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     try {
         return self->WndProc(msg, wParam, lParam);
     } catch (...) {
+        ReportWindowException(hwnd, msg);
         return 0;
     }
 }

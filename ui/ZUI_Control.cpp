@@ -1,11 +1,16 @@
 #include "ui/ZUI_Control.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "ui/ZUI_Form.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <uxtheme.h>
 #include <windowsx.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cwchar>
+#include <exception>
 #include <map>
 
 // ---------------------------------------------------------------- colours
@@ -387,8 +392,35 @@ LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp
     try {
         return self->WndProc(msg, wp, lp);
     } catch (...) {
-        // Nothing may cross a window procedure.
+        ReportWindowException(wnd, msg);
         return 0;
+    }
+}
+
+namespace {
+std::atomic<TWindowExceptionHook> gWindowExceptionHook{nullptr};
+}
+
+void SetWindowExceptionHook(TWindowExceptionHook hook) { gWindowExceptionHook.store(hook); }
+
+void ReportWindowException(HWND wnd, UINT msg) noexcept {
+    try {
+        std::wstring what;
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            what = Utf8ToWide(e.what());
+        } catch (...) {
+            what = L"unknown exception";
+        }
+        wchar_t cls[64] = {};
+        GetClassNameW(wnd, cls, 64);
+        wchar_t head[160];
+        swprintf(head, 160, L"Window procedure of %ls, message 0x%04X: ", cls, msg);
+        const std::wstring text = head + what;
+        if (TWindowExceptionHook hook = gWindowExceptionHook.load()) hook(text);
+        else OutputDebugStringW(text.c_str());
+    } catch (...) {
     }
 }
 
@@ -479,10 +511,8 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_PAINT:
             if (FSelfPainted) {
-                PAINTSTRUCT ps;
-                HDC dc = BeginPaint(FHandle, &ps);
-                Paint(dc);
-                EndPaint(FHandle, &ps);
+                TPaintGuard paint(FHandle);
+                Paint(paint.Dc());
                 return 0;
             }
             break;

@@ -332,6 +332,15 @@ private:
     bool FSelfPainted = false;
 };
 
+// ---- Exceptions in window procedures ----
+// No exception may cross a window procedure: one that reaches it is stopped there and described
+// to this hook, which the program points at its error log (this layer cannot reach that log).
+using TWindowExceptionHook = void (*)(const std::wstring& text);
+void SetWindowExceptionHook(TWindowExceptionHook hook);
+// Called in a catch block of a window procedure: describes the exception being handled, with the
+// window's class and the message, to the hook.
+void ReportWindowException(HWND wnd, UINT msg) noexcept;
+
 // ---- The thread's message handling ----
 // Gives the message to the form it belongs to (dialog keys, tab navigation); true when used.
 bool IsFormMessage(MSG& msg);

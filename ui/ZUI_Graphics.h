@@ -3,6 +3,22 @@
 
 #include <windows.h>
 
+// BeginPaint and EndPaint as one guard: a paint that throws still validates the window, which
+// would otherwise be sent WM_PAINT again and again.
+class TPaintGuard {
+public:
+    explicit TPaintGuard(HWND wnd) : FWnd(wnd), FDc(BeginPaint(wnd, &FPs)) {}
+    ~TPaintGuard() { EndPaint(FWnd, &FPs); }
+    TPaintGuard(const TPaintGuard&) = delete;
+    TPaintGuard& operator=(const TPaintGuard&) = delete;
+    HDC Dc() const { return FDc; }
+
+private:
+    HWND FWnd;
+    PAINTSTRUCT FPs{};
+    HDC FDc;
+};
+
 // Selects a GDI object for the guard's lifetime.
 class TSelect {
 public:

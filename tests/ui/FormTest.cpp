@@ -3,13 +3,17 @@
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "tests/common/WindowTests.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
+#include <stdexcept>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -439,6 +443,58 @@ TEST(Controls, TreeViewAsksBeforeSelectingAndExpanding) {
     std::vector<std::wstring> order;
     for (TTreeNode n = t.RootNode(); n; n = t.NextNode(n)) order.push_back(t.NodeText(n));
     EXPECT_EQ(order, (std::vector<std::wstring>{L"a", L"a1", L"b"}));
+    f.Hide();
+}
+
+// A window procedure stops every exception and hands it to the hook; a paint that threw still
+// ends, so the window is validated and the paint's DC given back.
+TEST(Controls, AnExceptionInAWindowProcedureReachesTheHookAndAPaintStillEnds) {
+    static std::vector<std::wstring> reported;
+    struct TThrowing : TControl {
+        using TControl::TControl;
+        int Paints = 0;
+        HDC PaintDc = nullptr;
+        void Paint(HDC dc) override {
+            ++Paints;
+            PaintDc = dc;
+            throw std::runtime_error("paint failed");
+        }
+    };
+    TForm f;
+    f.SetClientSize(200, 100);
+    TThrowing c(&f);
+    c.SetBounds(10, 10, 80, 40);
+    c.OnMouseDown = [](TMouseButton, TShiftState, int, int) { throw std::runtime_error("click failed"); };
+    c.OnKeyDown = [](WORD&, TShiftState) { throw 42; };
+    SetWindowExceptionHook([](const std::wstring& text) { reported.push_back(text); });
+    f.Show();
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const wchar_t* what;
+        const wchar_t* message;
+    };
+    const Case cases[] = {
+        {"paint", [&] { InvalidateRect(c.Handle(), nullptr, FALSE); UpdateWindow(c.Handle()); }, L"paint failed",
+         L"message 0x000F: "},
+        {"mouse", [&] { SendMessageW(c.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); }, L"click failed",
+         L"message 0x0201: "},
+        {"not a std::exception", [&] { SendMessageW(c.Handle(), WM_KEYDOWN, 'A', 0); }, L"unknown exception",
+         L"message 0x0100: "},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        reported.clear();
+        k.act();
+        ASSERT_EQ(reported.size(), 1u);
+        EXPECT_NE(reported[0].find(std::wstring(k.message) + k.what), std::wstring::npos) << WideToUtf8(reported[0]);
+        EXPECT_NE(reported[0].find(ZantWindowClass()), std::wstring::npos) << WideToUtf8(reported[0]);
+    }
+    ReleaseCapture();
+    ASSERT_GE(c.Paints, 1);
+    EXPECT_FALSE(GetUpdateRect(c.Handle(), nullptr, FALSE));
+    EXPECT_EQ(ReleaseDC(c.Handle(), c.PaintDc), 0);  // EndPaint gave it back already
+    SetWindowExceptionHook(nullptr);
     f.Hide();
 }
 
