@@ -9,12 +9,14 @@
 TJobControl::TJobControl()
     : FPause(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
       FResume(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-      FStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+      FStopEvent(CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+      FHeld(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
 
 TJobControl::~TJobControl() {
     CloseHandle(FPause);
     CloseHandle(FResume);
     CloseHandle(FStopEvent);
+    CloseHandle(FHeld);
 }
 
 void TJobControl::Stop() {
@@ -26,7 +28,9 @@ bool TJobControl::CheckPause() {
     if (Stopped()) return false;
     if (FPausePending.exchange(false, std::memory_order_acq_rel) && WaitForSingleObject(FPause, 0) == WAIT_OBJECT_0) {
         HANDLE wake[2] = {FResume, FStopEvent};
+        SetEvent(FHeld);
         WaitForMultipleObjects(2, wake, FALSE, INFINITE);
+        ResetEvent(FHeld);
         ResetEvent(FPause);
         ResetEvent(FResume);
     }

@@ -40,11 +40,14 @@ public:
     // Called by the worker between steps. Returns false when the job is to stop.
     bool CheckPause();
     HANDLE StopEvent() const { return FStopEvent; }
+    // Set while a worker waits in CheckPause, so a waiter knows the job holds still.
+    HANDLE HeldEvent() const { return FHeld; }
 
 private:
     HANDLE FPause;
     HANDLE FResume;
     HANDLE FStopEvent;
+    HANDLE FHeld;
     std::atomic<bool> FStop{false};
     // Lets CheckPause skip the event test (a call into the kernel) while no pause was asked.
     std::atomic<bool> FPausePending{false};

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <stdexcept>
 #include <vector>
 
@@ -20,6 +22,19 @@ protected:
 
 private:
     std::function<void(TFnThread&)> FBody;
+};
+
+// Bounds every wait of these tests: a worker that never comes fails the test instead of hanging it.
+constexpr DWORD kBound = 10000;
+
+// A manual-reset event that is closed with the guard.
+struct TEvent {
+    TEvent() : H(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~TEvent() { CloseHandle(H); }
+    TEvent(const TEvent&) = delete;
+    TEvent& operator=(const TEvent&) = delete;
+    bool Wait() const { return WaitForSingleObject(H, kBound) == WAIT_OBJECT_0; }
+    HANDLE H;
 };
 
 struct SyncWindow {
@@ -49,7 +64,8 @@ TEST(Thread, AnExceptionEndsTheWorkerAndIsReported) {
         self.Synchronize([] { throw std::runtime_error("in the main thread"); });
         after = true;
     });
-    t.Resume();
+    ASSERT_TRUE(t.Resume());
+    ASSERT_EQ(WaitPumping(t.Handle(), kBound), WAIT_OBJECT_0);
     t.WaitFor();
     EXPECT_TRUE(t.FailedByException);
     EXPECT_EQ(t.ExceptionText, L"in the main thread");
@@ -61,82 +77,74 @@ TEST(Thread, SynchronizeAfterTheMainWindowIsGoneRunsNothing) {
     DoneMainThreadSync();
     bool ran = false;
     TFnThread t([&](TFnThread& self) { self.Synchronize([&] { ran = true; }); });
-    t.Resume();
-    t.WaitFor();
+    ASSERT_TRUE(t.Resume());
+    ASSERT_EQ(WaitForSingleObject(t.Handle(), kBound), WAIT_OBJECT_0);
     EXPECT_FALSE(ran);
 }
 
 TEST(Thread, WatcherFreesItsWorkerAndItself) {
     SyncWindow sync;
     static std::atomic<int> alive{0};
+    static TEvent allGone;
     struct Counted : TFnThread {
         using TFnThread::TFnThread;
-        ~Counted() override { --alive; }
+        ~Counted() override {
+            if (--alive == 0) SetEvent(allGone.H);
+        }
     };
-    HANDLE done = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::atomic<bool> workerStarted{false};
     auto* worker = new Counted([](TFnThread&) { Sleep(20); });
     ++alive;
-    auto* watcher = new Counted([worker, done](TFnThread&) {
-        worker->Resume();
+    auto* watcher = new Counted([worker, &workerStarted](TFnThread&) {
+        workerStarted = worker->Resume();
         worker->WaitFor();
         delete worker;
-        SetEvent(done);
     });
     ++alive;
     watcher->FreeOnTerminate = true;
-    watcher->Resume();
-    EXPECT_EQ(WaitPumping(done, 5000), WAIT_OBJECT_0);
-    for (int i = 0; i < 100 && alive.load() != 0; ++i) Sleep(10);
+    ASSERT_TRUE(watcher->Resume());
+    // The watcher deletes itself last, after the worker.
+    EXPECT_EQ(WaitPumping(allGone.H, kBound), WAIT_OBJECT_0);
+    EXPECT_TRUE(workerStarted.load());
     EXPECT_EQ(alive.load(), 0);
-    CloseHandle(done);
 }
 
 TEST(Thread, PauseResumeAndStopThroughTheControl) {
     auto control = std::make_shared<TJobControl>();
     std::atomic<int> steps{0};
-    auto* t = new TFnThread(
+    TEvent fiveSteps, stepped;
+    auto t = std::make_unique<TFnThread>(
         [&](TFnThread& self) {
             while (self.CheckPause()) {
-                ++steps;
+                if (++steps == 5) SetEvent(fiveSteps.H);
+                SetEvent(stepped.H);
                 Sleep(1);
             }
         },
         control);
-    t->Resume();
-    while (steps.load() < 5) Sleep(1);
+    ASSERT_TRUE(t->Resume());
+    ASSERT_TRUE(fiveSteps.Wait());
 
-    // Timing-free checks: a loaded machine may leave the worker unscheduled for a while. settle
-    // waits until the count has stood still for 200 ms (10 s at most).
-    auto settle = [&] {
-        int last = steps.load();
-        for (int quiet = 0, spent = 0; quiet < 20 && spent < 1000; ++spent) {
-            Sleep(10);
-            int now = steps.load();
-            quiet = now == last ? quiet + 1 : 0;
-            last = now;
-        }
-        return last;
-    };
-    auto movesPast = [&](int mark) {
-        for (int i = 0; i < 1000 && steps.load() <= mark; ++i) Sleep(10);
-        return steps.load() > mark;
-    };
-
+    // Held in the pause, the worker takes no step, however long one looks.
     control->Pause();
-    int atPause = settle();
-    Sleep(100);
+    ASSERT_EQ(WaitForSingleObject(control->HeldEvent(), kBound), WAIT_OBJECT_0);
+    const int atPause = steps.load();
+    ResetEvent(stepped.H);
+    EXPECT_EQ(WaitForSingleObject(stepped.H, 50), static_cast<DWORD>(WAIT_TIMEOUT));
     EXPECT_EQ(steps.load(), atPause);
 
     control->Resume();
-    EXPECT_TRUE(movesPast(atPause));
+    ASSERT_TRUE(stepped.Wait());
+    EXPECT_GT(steps.load(), atPause);
 
     // A stop reaches a paused worker too.
     control->Pause();
-    Sleep(20);
+    ASSERT_EQ(WaitForSingleObject(control->HeldEvent(), kBound), WAIT_OBJECT_0);
     control->Stop();
-    t->WaitFor();
+    ASSERT_EQ(WaitForSingleObject(t->Handle(), kBound), WAIT_OBJECT_0);
     EXPECT_TRUE(t->Finished());
-    delete t;
+    EXPECT_EQ(WaitForSingleObject(control->HeldEvent(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
+    t.reset();
 
     // The thread is gone; the control that outlives it takes late calls harmlessly.
     control->Pause();
@@ -147,13 +155,15 @@ TEST(Thread, PauseResumeAndStopThroughTheControl) {
 
 TEST(Thread, DestroyingARunningThreadStopsAndWaitsForIt) {
     std::atomic<bool> ended{false};
+    TEvent started;
     {
         TFnThread t([&](TFnThread& self) {
-            while (!self.Terminated()) Sleep(1);
-            ended = true;
+            SetEvent(started.H);
+            // Only the stop ends this wait: the bound is there so a lost stop fails, not hangs.
+            ended = WaitForSingleObject(self.Control()->StopEvent(), kBound) == WAIT_OBJECT_0;
         });
-        t.Resume();
-        Sleep(10);
+        ASSERT_TRUE(t.Resume());
+        ASSERT_TRUE(started.Wait());
     }
     EXPECT_TRUE(ended.load());
 }

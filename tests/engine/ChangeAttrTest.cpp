@@ -536,7 +536,7 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         if (!abort) {
             ASSERT_TRUE(PumpUntil([&] { return !f.Answers.Questions.empty(); }));
             // Paused before c.txt: nothing more happens until the resume.
-            PumpUntil([] { return false; }, 300);
+            ASSERT_EQ(WaitPumping(run.ChangeAttrSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
             EXPECT_EQ(f.Answers.Finished, 0);
             EXPECT_EQ(WithoutArchive(f.Attr(true, L"c.txt")), 0u);
             run.ResumeChangeAttr();

@@ -790,7 +790,7 @@ TEST(OperationSlot, RefusedStartsPauseAndFinish) {
     const size_t before = f.Main.CountOf(WM_ZANT_OPERATION, OPERATION_FINISHED);
     ASSERT_TRUE(f.Run.StartSync(f.Main.Handle(), f.Main.Handle(), 0x24, omAsk, true, false, true));
     ASSERT_TRUE(PumpUntil([&] { return !f.Questions.empty(); }));
-    PumpUntil([] { return false; }, 300);
+    ASSERT_EQ(WaitPumping(f.Run.OperationSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
     EXPECT_TRUE(refused);
     EXPECT_TRUE(unchanged);
     EXPECT_TRUE(busy);

@@ -378,12 +378,9 @@ TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
     Run.PauseScan();
     fs.Release();
     // Paused after the folder it was listing: no further folder is reached.
-    EXPECT_FALSE(PumpUntil(
-        [&] {
-            return fs.FindFirstCount(Left + L"D0\\") + fs.FindFirstCount(Left + L"D1\\") +
-                       fs.FindFirstCount(Left + L"D2\\") > 0;
-        },
-        300));
+    ASSERT_EQ(WaitPumping(Run.ScanSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(fs.FindFirstCount(Left + L"D0\\") + fs.FindFirstCount(Left + L"D1\\") + fs.FindFirstCount(Left + L"D2\\"),
+              0u);
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FINISHED), 0u);
     Run.ResumeScan();
     ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
