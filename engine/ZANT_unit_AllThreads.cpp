@@ -174,7 +174,7 @@ void TWatcherThread::Execute() {
     }
     const WPARAM code = EndCode();
     if (FState) FState->MarkEnded();
-    PostFinishedMessage(FWnd, FMsg, code, FLParam);
+    if (!PostFinishedMessage(FWnd, FMsg, code, FLParam) && FState) FState->MarkEndMessageLost();
 }
 
 // ---------------------------------------------------------------- TContentThread

@@ -82,19 +82,26 @@ public:
     void MarkEnded();
     bool Ended() const { return FEnded.load(std::memory_order_acquire); }
     HANDLE EndedEvent() const { return FEndedEvent; }
+    // Set by the watcher after MarkEnded when the end message could not be posted (no window,
+    // the window gone, its queue full): no one will hand the end to the run controller, so the
+    // controller takes it from here.
+    void MarkEndMessageLost() { FEndMessageLost.store(true, std::memory_order_release); }
+    bool EndMessageLost() const { return FEndMessageLost.load(std::memory_order_acquire); }
 
     // The content comparison runs inside the scan (it shares the scan's control).
     std::atomic<bool> ContentRunning{false};
 
 private:
     std::atomic<bool> FEnded{false};
+    std::atomic<bool> FEndMessageLost{false};
     HANDLE FEndedEvent;
 };
 
 // ---------------------------------------------------------------- watcher
 
 // Starts its worker, waits for it, frees it, then posts the end message (to a window that is
-// neither null nor NoWindow), also when the worker ended by an exception.
+// neither null nor NoWindow), also when the worker ended by an exception. A message that could
+// not be posted is marked in the job's state.
 class TWatcherThread : public TThread {
 public:
     TWatcherThread(std::unique_ptr<TThread> worker, std::shared_ptr<TJobState> state, HWND wnd, UINT msg,

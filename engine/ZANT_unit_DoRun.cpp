@@ -1,10 +1,16 @@
 #include "engine/ZANT_unit_DoRun.h"
 
+#include "core/ZANT_unit_ErrorLog.h"
+
 TDoRun* DoRun = nullptr;
 
 TDoRun::TDoRun() : ScanData(std::make_unique<TScanData>()) {}
 
-TDoRun::~TDoRun() { StopAll(); }
+TDoRun::~TDoRun() {
+    if (StopAll().empty()) return;
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot})
+        if (const std::shared_ptr<TJobState> state = slot->State) WaitPumping(state->EndedEvent());
+}
 
 TLangTexts TDoRun::WorkerTexts() {
     return TLangTexts{TLang::Noty_CheckNotification,    TLang::Noty_UpdateDirectories, TLang::Noty_ApplyUpdates,
@@ -30,6 +36,7 @@ bool TDoRun::Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher) {
 }
 
 bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
+    TakeLostEnds();
     // Two jobs on one store would race: a content job also occupies it.
     if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
     ScanBusy = true;
@@ -46,6 +53,7 @@ bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
 }
 
 bool TDoRun::StartContent(HWND mainWnd) {
+    TakeLostEnds();
     if (ContentSlot.Set() || ScanSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
     ScanBusy = true;
     auto control = std::make_shared<TJobControl>();
@@ -94,7 +102,8 @@ void TDoRun::AbortContent() {
 
 // ---------------------------------------------------------------- operation job
 
-bool TDoRun::OperationRefused() const {
+bool TDoRun::OperationRefused() {
+    TakeLostEnds();
     // The worker reads the store that a scan replaces, and shares the cells with the attribute job.
     return OperationSlot.Set() || ScanSlot.Set() || ContentSlot.Set() || ChangeAttrSlot.Set();
 }
@@ -205,6 +214,7 @@ void TDoRun::CollectLogs() {
 // ---------------------------------------------------------------- attribute job
 
 bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, bool confirmErrors) {
+    TakeLostEnds();
     if (ChangeAttrSlot.Set()) return false;
     if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy) return false;
     ChangeAttrBusy = true;
@@ -231,6 +241,7 @@ void TDoRun::AbortChangeAttr() { ChangeAttrSlot.Stop(); }
 // ---------------------------------------------------------------- removal of empty folders
 
 bool TDoRun::StartRemoveEmpty(HWND wnd, TRemoveEmpty& settings) {
+    TakeLostEnds();
     if (RemoveSlot.Set() || OperationSlot.Set() || ChangeAttrSlot.Set()) return false;
     settings.HasQueued = 0;
     RemoveProgress.Reset();
@@ -250,14 +261,46 @@ void TDoRun::RemoveEmptyFinished() {
 
 // ---------------------------------------------------------------- shared
 
-bool TDoRun::IsBusy() const {
+void TDoRun::TakeLostEnds() {
+    if (ContentSlot.EndLost()) ContentFinished();
+    if (ScanSlot.EndLost()) ScanFinished();
+    if (OperationSlot.EndLost()) OperationFinished();
+    if (ChangeAttrSlot.EndLost()) ChangeAttrFinished();
+    if (RemoveSlot.EndLost()) RemoveEmptyFinished();
+}
+
+bool TDoRun::IsBusy() {
+    TakeLostEnds();
     return ScanBusy || OperationBusy || ChangeAttrBusy || (OtherJobsBusy && OtherJobsBusy());
 }
 
-void TDoRun::StopAll() {
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot}) {
-        if (!slot->Set()) continue;
-        slot->Stop();
-        while (slot->Running()) WaitPumping(slot->State->EndedEvent(), 100);
+std::vector<std::wstring> TDoRun::StopAll(DWORD boundMs) {
+    struct TJob {
+        TJobSlot* Slot;
+        const wchar_t* Name;
+    };
+    const TJob jobs[] = {{&ScanSlot, L"TScanDirThread"},
+                         {&ContentSlot, L"TContentThread"},
+                         {&OperationSlot, L"TOperationThread"},
+                         {&ChangeAttrSlot, L"TChangeAttrThread"},
+                         {&RemoveSlot, L"TRemoveThread"}};
+    // All are asked first, so they end side by side within the one bound.
+    for (const TJob& j : jobs) {
+        j.Slot->Stop();
+        j.Slot->Resume();
     }
+    const DWORD start = GetTickCount();
+    std::vector<std::wstring> stuck;
+    for (const TJob& j : jobs) {
+        // The messages handled meanwhile may empty the slot: the state must outlive the wait.
+        const std::shared_ptr<TJobState> state = j.Slot->State;
+        if (!state || state->Ended()) continue;
+        const DWORD spent = GetTickCount() - start;
+        WaitPumping(state->EndedEvent(), spent < boundMs ? boundMs - spent : 0);
+        if (state->Ended()) continue;
+        stuck.push_back(j.Name);
+        LogException(std::wstring(j.Name) + L": did not end within " + std::to_wstring(boundMs) +
+                     L" ms of the stop");
+    }
+    return stuck;
 }

@@ -3,6 +3,8 @@
 //
 // A job's slot holds the job's control and state, not its threads: the watcher frees itself and
 // its worker, and a pause or abort that comes after the job has ended reaches only the control.
+// A slot is emptied when the main window hands on the job's end message, or, when that message
+// could not be posted, by the controller itself at its next busy check.
 #pragma once
 
 #include "engine/ZANT_class_RemoveEmpty_Thread.h"
@@ -22,6 +24,8 @@ struct TJobSlot {
     std::shared_ptr<TJobState> State;
     bool Set() const { return Control != nullptr; }
     bool Running() const { return State && !State->Ended(); }
+    // The job has ended and its end message will not come.
+    bool EndLost() const { return State && State->Ended() && State->EndMessageLost(); }
     void Clear() { *this = {}; }
     // Empties the slot once its job has ended; false (slot kept) while it runs.
     bool Finish() {
@@ -38,6 +42,9 @@ struct TJobSlot {
 class TDoRun {
 public:
     TDoRun();
+    // Stops every job and waits for all of them without a bound, since their workers use what
+    // this object owns. A program that must not hang calls StopAll first and, when a job did not
+    // end, ends without destroying the controller.
     virtual ~TDoRun();
     TDoRun(const TDoRun&) = delete;
     TDoRun& operator=(const TDoRun&) = delete;
@@ -151,18 +158,25 @@ public:
     // -- shared
     // Jobs outside the engine that read the store (the report writer, the disk-usage scan).
     std::function<bool()> OtherJobsBusy;
-    bool IsBusy() const;
+    // Empties first the slots of jobs whose end message was lost.
+    bool IsBusy();
     void GetLeftStats(TCmpStats& stats) const { stats = ScanData->LeftStats; }
     void GetRightStats(TCmpStats& stats) const { stats = ScanData->RightStats; }
 
-    // Stops every job and waits for its end, handling messages meanwhile.
-    void StopAll();
+    // Stops every job (resuming a paused one, so it sees the stop) and waits for their ends,
+    // handling messages meanwhile, for at most boundMs in all. Returns the names of the jobs that
+    // did not end (each also written to the error log); their slots stay set, and the store and
+    // the progress cells are still theirs.
+    static constexpr DWORD kStopBoundMs = 10000;
+    std::vector<std::wstring> StopAll(DWORD boundMs = kStopBoundMs);
 
 private:
+    // Hands on the end of every job whose end message could not be posted.
+    void TakeLostEnds();
     // Starts the watcher of a job whose slot was just filled; when it cannot start, the slot is
     // emptied and the busy flag cleared again.
     bool Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher);
-    bool OperationRefused() const;
+    bool OperationRefused();
     // The job's control when its content comparison can be reached: the content job's, else the
     // running scan's while its inner comparison runs.
     TJobControl* ContentControl() const;

@@ -61,5 +61,6 @@ enum : int {
 };
 
 // Posts a job's end message, trying again for up to two seconds while the queue refuses it.
-// Nothing is posted to NoWindow or a null handle.
+// Nothing is posted to NoWindow or a null handle. False when the message was not posted: the
+// job's state then tells the run controller instead (TJobState::EndMessageLost).
 bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs = 2000);

@@ -12,7 +12,9 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -402,6 +404,78 @@ TEST_F(ScanJob, FinishedBeforeTheEndDoesNotFreeTheSlot) {
     ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
     Run.ScanFinished();
     EXPECT_FALSE(Run.IsBusy());
+}
+
+// ---------------------------------------------------------------- stopping every job
+
+TEST_F(ScanJob, StopAllEndsAPausedJob) {
+    for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
+    AddPair();
+    TFaultyFileSystem& fs = Faulty();
+    fs.Hold(Left);
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    Run.PauseScan();
+    fs.Release();
+    ASSERT_EQ(WaitPumping(Run.ScanSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(Run.StopAll(), std::vector<std::wstring>{});
+    ASSERT_TRUE(Run.ScanSlot.Set());  // until the main window has handled the end message
+    EXPECT_TRUE(Run.ScanSlot.State->Ended());
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+    EXPECT_FALSE(Run.IsBusy());
+    EXPECT_EQ(Store().Aborted, 1);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(fs.FindFirstCount(Left + L"D" + std::to_wstring(i) + L"\\"), 0u);
+}
+
+TEST_F(ScanJob, StopAllGivesUpOnAJobThatDoesNotEndAndNamesIt) {
+    MakeFile(Left + L"a.txt", "x");
+    AddPair();
+    TFaultyFileSystem& fs = Faulty();
+    fs.Hold(Left);  // the worker waits here whatever it is asked
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    TTempDir logs(L"log");
+    SetCrashLogPath(L"stop.log", logs.Path(), L"");
+    const std::vector<std::wstring> stuck = Run.StopAll(200);
+    std::string log;
+    ReadTestFile(CrashLogPath(), log);
+    SetCrashLogPath(L"stop.log", L"", L"");
+    EXPECT_EQ(stuck, std::vector<std::wstring>{L"TScanDirThread"});
+    EXPECT_NE(log.find("TScanDirThread: did not end within 200 ms"), std::string::npos) << log;
+    EXPECT_TRUE(Run.ScanSlot.Running());
+    EXPECT_TRUE(Run.IsBusy());
+
+    // Once it can go on it sees the stop.
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+    EXPECT_FALSE(Run.IsBusy());
+    EXPECT_EQ(Store().Aborted, 1);
+}
+
+// A job whose end message cannot be posted ends all the same for the controller: its slot
+// empties, and the next job of its kind starts.
+TEST_F(ScanJob, AnEndMessageThatCannotBePostedStillFreesTheSlot) {
+    MakeFile(Left + L"a.txt", "x");
+    AddPair();
+    for (const bool noWindow : {false, true}) {
+        SCOPED_TRACE(noWindow ? "no window" : "the window gone");
+        TFaultyFileSystem& fs = Faulty();
+        fs.Hold(Left);
+        auto gone = std::make_unique<TMessageRecorder>();
+        ASSERT_TRUE(Run.StartScan(Set, noWindow ? NoWindow : gone->Handle(), ScanModeCompare));
+        ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+        gone.reset();
+        const std::shared_ptr<TJobState> state = Run.ScanSlot.State;
+        fs.Release();
+        ASSERT_EQ(WaitPumping(state->EndedEvent(), 10000), WAIT_OBJECT_0);
+        EXPECT_TRUE(PumpUntil([&] { return !Run.IsBusy(); }, 10000));
+        EXPECT_FALSE(Run.ScanSlot.Set());
+        Run.FileSystem = &DefaultFileSystem();
+        Scan();
+        EXPECT_EQ(Store().Completed, 1);
+    }
 }
 
 // ---------------------------------------------------------------- refresh
