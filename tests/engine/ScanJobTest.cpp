@@ -91,6 +91,24 @@ protected:
 
     TScanData& Store() { return *Run.ScanData; }
 
+    // Starts a compare of three folders D0 to D2 on the left and has it held in a pause after the
+    // listing of the left root, before any of the three is listed.
+    void StartPausedScan() {
+        for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
+        AddPair();
+        Faulty().Hold(Left);
+        ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+        ASSERT_TRUE(PumpUntil([&] { return FS.HeldReached(); }));
+        Run.PauseScan();
+        FS.Release();
+        ASSERT_EQ(WaitPumping(Run.ScanSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
+    }
+    uint32_t SubfoldersListed() const {
+        uint32_t n = 0;
+        for (int i = 0; i < 3; ++i) n += FS.FindFirstCount(Left + L"D" + std::to_wstring(i) + L"\\");
+        return n;
+    }
+
     TTempDir Dir{L"scan"};
     std::wstring Left, Right;
     TScanSet Set;
@@ -371,18 +389,9 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
 }
 
 TEST_F(ScanJob, PauseHoldsTheScanUntilResumed) {
-    for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
-    AddPair();
-    TFaultyFileSystem& fs = Faulty();
-    fs.Hold(Left);
-    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
-    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
-    Run.PauseScan();
-    fs.Release();
+    ASSERT_NO_FATAL_FAILURE(StartPausedScan());
     // Paused after the folder it was listing: no further folder is reached.
-    ASSERT_EQ(WaitPumping(Run.ScanSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
-    EXPECT_EQ(fs.FindFirstCount(Left + L"D0\\") + fs.FindFirstCount(Left + L"D1\\") + fs.FindFirstCount(Left + L"D2\\"),
-              0u);
+    EXPECT_EQ(SubfoldersListed(), 0u);
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FINISHED), 0u);
     Run.ResumeScan();
     ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
@@ -409,15 +418,7 @@ TEST_F(ScanJob, FinishedBeforeTheEndDoesNotFreeTheSlot) {
 // ---------------------------------------------------------------- stopping every job
 
 TEST_F(ScanJob, StopAllEndsAPausedJob) {
-    for (int i = 0; i < 3; ++i) MakeFile(Left + L"D" + std::to_wstring(i) + L"\\a.txt", "x");
-    AddPair();
-    TFaultyFileSystem& fs = Faulty();
-    fs.Hold(Left);
-    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
-    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
-    Run.PauseScan();
-    fs.Release();
-    ASSERT_EQ(WaitPumping(Run.ScanSlot.Control->HeldEvent(), 10000), WAIT_OBJECT_0);
+    ASSERT_NO_FATAL_FAILURE(StartPausedScan());
     EXPECT_EQ(Run.StopAll(), std::vector<std::wstring>{});
     ASSERT_TRUE(Run.ScanSlot.Set());  // until the main window has handled the end message
     EXPECT_TRUE(Run.ScanSlot.State->Ended());
@@ -425,7 +426,7 @@ TEST_F(ScanJob, StopAllEndsAPausedJob) {
     Run.ScanFinished();
     EXPECT_FALSE(Run.IsBusy());
     EXPECT_EQ(Store().Aborted, 1);
-    for (int i = 0; i < 3; ++i) EXPECT_EQ(fs.FindFirstCount(Left + L"D" + std::to_wstring(i) + L"\\"), 0u);
+    EXPECT_EQ(SubfoldersListed(), 0u);
 }
 
 TEST_F(ScanJob, StopAllGivesUpOnAJobThatDoesNotEndAndNamesIt) {
