@@ -1117,6 +1117,8 @@ bool SaveSettings(const std::wstring& programPath) {
     if (!complete) return false;
     const DWORD code = ini.SaveToFile(file);
     if (code != 0) {
+        for (const TBKMIni::TRefusedItem& item : ini.RefusedItems())
+            LogException(L"SaveSettings: [" + item.Section + L"] " + item.Key + L" is too long for the file");
         LogException(L"SaveSettings: " + file + L": " + SysErrorText(code));
         return false;
     }

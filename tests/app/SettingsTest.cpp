@@ -762,6 +762,16 @@ TEST_F(Settings, AFailedSaveLeavesTheOldFileByteForByte) {
     }
     const std::string log = ErrorLogText(logs);
     for (const char* text : {"WriteIni: C", "WriteIni: B", "WriteIni: A"}) EXPECT_NE(log.find(text), std::string::npos) << text;
+
+    // A setting too long for the file is not dropped from it without a word: the save fails and
+    // names it.
+    Basket->Items[1]->LeftPath = L"C:\\" + std::wstring(TBKMIni::MaxItemLen, L'x');
+    EXPECT_FALSE(SaveSettings(Program()));
+    ASSERT_TRUE(ReadTestFile(DataFile(), now));
+    EXPECT_EQ(now, old);
+    EXPECT_EQ(FilesIn(DataFolder()).size(), 1u);
+    EXPECT_NE(ErrorLogText(logs).find("SaveSettings: [BasketPairs] L_Path2 is too long"), std::string::npos);
+    Basket->Items[1]->LeftPath = L"C:\\left\\1";
     SetCrashLogPath(CrashLogFileName(), L"", L"");
 
     // Nothing failing: the whole file, basket included.
