@@ -48,11 +48,12 @@ struct TDialogEnv {
     std::function<void()> MinimizeApplication;
     // The Windows folder with its trailing backslash; empty: asked from the system.
     std::wstring WindowsFolder;
-    // ShellExecuteW; tests see what would be started.
+    // ShellExecuteW with SW_SHOWDEFAULT; tests see what would be started.
     std::function<INT_PTR(HWND owner, const std::wstring& verb, const std::wstring& file,
                           const std::wstring& params)>
-        ShellExecute;
-    // Plays a named system sound asynchronously; false when it could not be played.
+        ShellOpen;
+    // Plays a named system sound asynchronously; false when it could not be played. A null alias
+    // asks for the standard beep.
     std::function<bool(const wchar_t* alias)> PlaySystemSound;
 };
 extern TDialogEnv DialogEnv;
