@@ -1,0 +1,58 @@
+#include "dialogs/ZANT_unit_DialogEnv.h"
+
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+RECT GBoxRect{};
+
+void CALLBACK CloseTheBox(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND box = FindWindowW(L"#32770", L"Placed box");
+    if (!box) return;  // not up yet: the timer comes again
+    KillTimer(nullptr, id);
+    GetWindowRect(box, &GBoxRect);
+    PostMessageW(box, WM_COMMAND, IDNO, 0);
+}
+
+}  // namespace
+
+TEST(MessageBoxPlacer, PutsTheBoxCentredOverTheWindowAtTheGivenTop) {
+    TForm host;
+    host.SetBounds(150, 120, 420, 300);
+    host.Show();
+    struct Case {
+        bool centre;
+        int left, top;
+    } cases[] = {{true, 0, 200}, {false, 60, 90}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.top);
+        GBoxRect = {};
+        UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseTheBox);
+        int answer;
+        {
+            TMessageBoxPlacer placer(host.Handle(), c.centre ? host.Handle() : nullptr, c.left, c.top);
+            answer = MessageBoxW(host.Handle(), L"Where am I?", L"Placed box", MB_YESNO | MB_ICONQUESTION);
+        }
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(answer, IDNO);
+        EXPECT_EQ(GBoxRect.top, c.top);
+        const int width = GBoxRect.right - GBoxRect.left;
+        ASSERT_GT(width, 0);
+        if (c.centre) {
+            RECT h;
+            GetWindowRect(host.Handle(), &h);
+            EXPECT_LE(std::abs((GBoxRect.left + GBoxRect.right) - (h.left + h.right)), 1);
+        } else {
+            EXPECT_EQ(GBoxRect.left, c.left);
+        }
+    }
+    // Without a placer the box goes where the system puts it.
+    GBoxRect = {};
+    UINT_PTR timer = SetTimer(nullptr, 0, 20, CloseTheBox);
+    MessageBoxW(host.Handle(), L"Where am I?", L"Placed box", MB_YESNO);
+    KillTimer(nullptr, timer);
+    EXPECT_NE(GBoxRect.top, 90);
+    host.Hide();
+}
