@@ -11,12 +11,7 @@
 bool AskForActionDeleteBoth = false;
 Tform_AskForAction* form_AskForAction = nullptr;
 
-Tform_AskForAction* CreateForm_AskForAction() {
-    static std::unique_ptr<Tform_AskForAction> form;
-    if (!form) form = std::make_unique<Tform_AskForAction>();
-    form_AskForAction = form.get();
-    return form_AskForAction;
-}
+Tform_AskForAction* CreateForm_AskForAction() { return CreateDialogOnce(form_AskForAction); }
 
 Tform_AskForAction::Tform_AskForAction() : FQuestionIcon(LoadIconW(nullptr, IDI_QUESTION)) {
     SetBorderStyle(TBorderStyle::bsDialog);
@@ -55,8 +50,7 @@ void Tform_AskForAction::DoShow() {
     AskForActionDeleteBoth = false;
     SetActiveControl(&btnLAction);
     std::wstring leftSuffix, rightSuffix;
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(FQuestionIcon));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(FQuestionIcon));
+    SetWindowIcon(*this, FQuestionIcon);
     lblLFileName.SetCaption(LeftName);
     lblLFileDescription.SetCaption(LeftDescription);
     lblRFileName.SetCaption(RightName);

@@ -13,12 +13,7 @@
 
 Tform_ConfirmCopy* form_ConfirmCopy = nullptr;
 
-Tform_ConfirmCopy* CreateForm_ConfirmCopy() {
-    static std::unique_ptr<Tform_ConfirmCopy> form;
-    if (!form) form = std::make_unique<Tform_ConfirmCopy>();
-    form_ConfirmCopy = form.get();
-    return form_ConfirmCopy;
-}
+Tform_ConfirmCopy* CreateForm_ConfirmCopy() { return CreateDialogOnce(form_ConfirmCopy); }
 
 namespace {
 
@@ -133,9 +128,7 @@ void Tform_ConfirmCopy::Layout() {
     auto buttons = Buttons();
     for (size_t i = 0; i < buttons.size(); ++i)
         if (KLayouts[kind - 1][i]) SetButtonKind(*buttons[i], KLayouts[kind - 1][i]);
-    HICON icon = kind == 1 ? FQuestionIcon : FWarningIcon;
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    SetWindowIcon(*this, kind == 1 ? FQuestionIcon : FWarningIcon);
     std::wstring text;
     switch (kind) {
         case 1:

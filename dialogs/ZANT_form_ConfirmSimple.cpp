@@ -11,12 +11,7 @@
 
 Tform_ConfirmSimple* form_ConfirmSimple = nullptr;
 
-Tform_ConfirmSimple* CreateForm_ConfirmSimple() {
-    static std::unique_ptr<Tform_ConfirmSimple> form;
-    if (!form) form = std::make_unique<Tform_ConfirmSimple>();
-    form_ConfirmSimple = form.get();
-    return form_ConfirmSimple;
-}
+Tform_ConfirmSimple* CreateForm_ConfirmSimple() { return CreateDialogOnce(form_ConfirmSimple); }
 
 Tform_ConfirmSimple::Tform_ConfirmSimple()
     : FQuestionIcon(LoadIconW(nullptr, IDI_QUESTION)), FWarningIcon(LoadIconW(nullptr, IDI_WARNING)) {

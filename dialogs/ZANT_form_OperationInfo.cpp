@@ -15,12 +15,7 @@
 
 Tform_OperationInfo* form_OperationInfo = nullptr;
 
-Tform_OperationInfo* CreateForm_OperationInfo() {
-    static std::unique_ptr<Tform_OperationInfo> form;
-    if (!form) form = std::make_unique<Tform_OperationInfo>();
-    form_OperationInfo = form.get();
-    return form_OperationInfo;
-}
+Tform_OperationInfo* CreateForm_OperationInfo() { return CreateDialogOnce(form_OperationInfo); }
 
 namespace {
 constexpr int32_t KShowOperationInfo = 0x100;
@@ -64,10 +59,7 @@ Tform_OperationInfo::Tform_OperationInfo() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    if (HICON icon = DialogEnv.ImageIcon ? DialogEnv.ImageIcon(84) : nullptr) {
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    if (DialogEnv.ImageIcon) SetWindowIcon(*this, DialogEnv.ImageIcon(84));
     SetHelpContext(710);
     for (TPanel* p : {&pnlCopy, &pnlDelete, &pnlFullLog, &pnlErrLog, &pnlBottom, &pnlButtons})
         p->SetBevelOuter(TBevelCut::bvNone);

@@ -16,12 +16,7 @@
 
 Tform_OperationProgress* form_OperationProgress = nullptr;
 
-Tform_OperationProgress* CreateForm_OperationProgress() {
-    static std::unique_ptr<Tform_OperationProgress> form;
-    if (!form) form = std::make_unique<Tform_OperationProgress>();
-    form_OperationProgress = form.get();
-    return form_OperationProgress;
-}
+Tform_OperationProgress* CreateForm_OperationProgress() { return CreateDialogOnce(form_OperationProgress); }
 
 int64_t BarPercent(int64_t position, int64_t maximum) {
     if (maximum / 100 >= 100) return position / (maximum / 100);
@@ -67,7 +62,7 @@ Tform_OperationProgress::Tform_OperationProgress() {
         l->SetAlignment(TAlignment::taCenter);
     }
     for (TLabel* l : {&lblCopyFrom, &lblCopyTo, &lblDeleteFile}) l->SetShowAccelChar(false);
-    SetWindowIcon(L"actSynchronize");
+    SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
     OnCloseQuery = [this](bool& canClose) { AskAbort(canClose); };
     MayClose = true;
     LoadTexts();
@@ -87,13 +82,6 @@ void Tform_OperationProgress::LoadTexts() {
     lblInf_ProcessedFiles.SetCaption(Lang(TLang::v121_lblInf_ProcessedFiles));
     lblInf_CopyErrors.SetCaption(Lang(TLang::v121_lblInf_CopyErrors));
     lblInf_DeleteProcessed.SetCaption(Lang(TLang::v121_lblInf_ProcessedFiles));
-}
-
-void Tform_OperationProgress::SetWindowIcon(const wchar_t* action) {
-    HICON icon = ActionIconOf(action);
-    if (!icon) return;
-    SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
 void Tform_OperationProgress::Prepare(int32_t kind) {
@@ -134,20 +122,20 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
             FAbortText = Lang(TLang::v121_MsgAbort_Sync);
             FAbortCaption = Lang(TLang::v121_MsgCaption_Sync);
             SetCaption(Lang(TLang::c_str_prgsSync));
-            SetWindowIcon(L"actSynchronize");
+            SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
             break;
         case pkCopyTo:
             FHasCopies = true;
             FAbortText = Lang(TLang::v121_MsgAbort_Copy);
             FAbortCaption = Lang(TLang::v121_MsgCaption_Copy);
             SetCaption(Lang(TLang::c_str_prgsCopyTo));
-            SetWindowIcon(L"actCopyTo");
+            SetWindowIcon(*this, ActionIconOf(L"actCopyTo"));
             break;
         case pkDelete:
             FAbortText = Lang(TLang::v121_MsgAbort_Del);
             FAbortCaption = Lang(TLang::v121_MsgCaption_Del);
             SetCaption(Lang(TLang::c_str_prgsDelete));
-            SetWindowIcon(L"actDelete");
+            SetWindowIcon(*this, ActionIconOf(L"actDelete"));
             break;
         default:
             lblInf_Delete.SetCaption(L"  " + Lang(TLang::v200_prgAttr_Caption));
@@ -158,7 +146,7 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
             FAbortText = Lang(TLang::v200_msgAbort_Attr);
             FAbortCaption = Lang(TLang::v200_prgAttr_Confirm);
             SetCaption(Lang(TLang::v200_prgAttr_WndCaption));
-            SetWindowIcon(L"actChangeAttributes");
+            SetWindowIcon(*this, ActionIconOf(L"actChangeAttributes"));
             break;
     }
     // 7. first, so that the path labels know their room
@@ -290,7 +278,7 @@ void Tform_OperationProgress::UpdateCopyPanel() {
         SetApplicationTitleText(FormatLang(Lang(TLang::s_app_Copy), {FormatInt64Thousands(sizePercent), L"%"}));
 }
 
-void Tform_OperationProgress::UpdateDeletePanel() {
+void Tform_OperationProgress::UpdateDeleteBar() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     const int room = prgDelete.Left() + prgDelete.Width() - lblDeleteFile.Left();
     const TFont& font = lblDeleteFile.Font();
@@ -299,6 +287,11 @@ void Tform_OperationProgress::UpdateDeletePanel() {
     prgDelete.SetPosition(p.FilesDeleted);
     const int64_t max = prgDelete.Max() <= 0 ? 1 : prgDelete.Max();
     lblDeleteProgress.SetCaption(PercentText(int64_t{prgDelete.Position()} * 100 / max));
+}
+
+void Tform_OperationProgress::UpdateDeletePanel() {
+    TCopySafeProgress& p = RunCtl().CopyProgress;
+    UpdateDeleteBar();
     lblToDelete.SetCaption(CountAndKbText(p.FilesToDelete, p.BytesToDelete));
     lblDeleteProcessed.SetCaption(CountAndKbText(p.FilesDeleted, p.BytesDeleted));
     lblDeleteFailed.SetCaption(CountAndKbText(p.DeleteErrors, p.DeleteErrorBytes));
@@ -307,13 +300,7 @@ void Tform_OperationProgress::UpdateDeletePanel() {
 
 void Tform_OperationProgress::UpdateAttrPanel() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
-    const int room = prgDelete.Left() + prgDelete.Width() - lblDeleteFile.Left();
-    const TFont& font = lblDeleteFile.Font();
-    lblDeleteFile.SetCaption(ShortenPath(p.CurrentFileText, [&font](const std::wstring& t) { return TextWidthIn(font, t); }, room));
-    prgDelete.SetMax(p.FilesToDelete);
-    prgDelete.SetPosition(p.FilesDeleted);
-    const int64_t max = prgDelete.Max() <= 0 ? 1 : prgDelete.Max();
-    lblDeleteProgress.SetCaption(PercentText(int64_t{prgDelete.Position()} * 100 / max));
+    UpdateDeleteBar();
     lblToDelete.SetCaption(FormatThousands(static_cast<uint32_t>(p.FilesToDelete)));
     lblDeleteProcessed.SetCaption(FormatThousands(static_cast<uint32_t>(p.FilesDeleted)));
     lblDeleteFailed.SetCaption(FormatThousands(static_cast<uint32_t>(p.DeleteErrors)));

@@ -90,7 +90,8 @@ protected:
 private:
     TDoRun& RunCtl() const;
     void Layout();
-    void SetWindowIcon(const wchar_t* action);
+    // The current file, the bar and its percent, for deletes and attribute changes alike.
+    void UpdateDeleteBar();
     bool TitleWanted();
     // WM_SYSCOMMAND; true when handled here.
     bool WMHookMin(WPARAM command);

@@ -13,12 +13,7 @@
 
 Tform_ComparedPairs* form_ComparedPairs = nullptr;
 
-Tform_ComparedPairs* CreateForm_ComparedPairs() {
-    static std::unique_ptr<Tform_ComparedPairs> form;
-    if (!form) form = std::make_unique<Tform_ComparedPairs>();
-    form_ComparedPairs = form.get();
-    return form_ComparedPairs;
-}
+Tform_ComparedPairs* CreateForm_ComparedPairs() { return CreateDialogOnce(form_ComparedPairs); }
 
 namespace {
 
@@ -35,10 +30,7 @@ Tform_ComparedPairs::Tform_ComparedPairs() {
     SetBorderStyle(TBorderStyle::bsSizeable);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    if (HICON icon = ActionIconOf(L"actDirectoryBasket")) {
-        SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    }
+    SetWindowIcon(*this, ActionIconOf(L"actDirectoryBasket"));
     SetHelpContext(590);
     pnlButtons.SetAlign(TAlign::alBottom);
     pnlSGcontrols.SetAlign(TAlign::alClient);

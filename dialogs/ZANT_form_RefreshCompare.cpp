@@ -11,12 +11,7 @@
 
 Tform_RefreshCompare* form_RefreshCompare = nullptr;
 
-Tform_RefreshCompare* CreateForm_RefreshCompare() {
-    static std::unique_ptr<Tform_RefreshCompare> form;
-    if (!form) form = std::make_unique<Tform_RefreshCompare>();
-    form_RefreshCompare = form.get();
-    return form_RefreshCompare;
-}
+Tform_RefreshCompare* CreateForm_RefreshCompare() { return CreateDialogOnce(form_RefreshCompare); }
 
 Tform_RefreshCompare::Tform_RefreshCompare() {
     SetBorderStyle(TBorderStyle::bsNone);

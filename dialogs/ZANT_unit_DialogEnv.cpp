@@ -59,6 +59,12 @@ HICON ActionIconOf(const std::wstring& action) {
     return DialogEnv.ActionIcon ? DialogEnv.ActionIcon(action) : nullptr;
 }
 
+void SetWindowIcon(TForm& form, HICON icon) {
+    if (!icon) return;
+    SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+
 int TextWidthIn(const TFont& font, const std::wstring& text) {
     HDC dc = GetDC(nullptr);
     if (!dc) return 0;

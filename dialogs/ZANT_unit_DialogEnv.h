@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 struct TDialogEnv {
@@ -58,6 +59,15 @@ struct TDialogEnv {
 };
 extern TDialogEnv DialogEnv;
 
+// Makes the dialog once, for the life of the program, and points its global at it.
+template <class T>
+T* CreateDialogOnce(T*& global) {
+    static std::unique_ptr<T> form;
+    if (!form) form = std::make_unique<T>();
+    global = form.get();
+    return global;
+}
+
 // ---- helpers over DialogEnv
 // The UI font for the form (its controls follow it).
 void ApplyDialogFont(TForm& form);
@@ -68,6 +78,8 @@ int32_t& GeneralCheckWord();
 void SetApplicationTitleText(const std::wstring& text);
 bool IsApplicationActive();
 HICON ActionIconOf(const std::wstring& action);
+// The form's title-bar and taskbar icon (not owned); a null icon changes nothing.
+void SetWindowIcon(TForm& form, HICON icon);
 
 // ---- measuring
 int TextWidthIn(const TFont& font, const std::wstring& text);
