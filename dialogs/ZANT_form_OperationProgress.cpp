@@ -87,6 +87,7 @@ void Tform_OperationProgress::LoadTexts() {
 void Tform_OperationProgress::Prepare(int32_t kind) {
     // 1.
     Handle();  // sizes are taken from the real frame
+    ApplyDialogFont(*this);
     FPreparing = true;
     TDoRun& run = RunCtl();
     FTotals = run.ScanData ? run.ScanData->PlanTotals : TSyncPlanTotals{};

@@ -42,7 +42,7 @@ TEST(AskForAction, EachButtonAnswersItsSide) {
         SCOPED_TRACE(c.name);
         Fill(f, c.action, asLeftSingle | asRightSingle);
         int r = ShowModalAnd(f, [&] {
-            EXPECT_TRUE(f.btnLAction.Focused());
+            EXPECT_EQ(f.ActiveControlOnShow(), &f.btnLAction) << "the left button takes the focus";
             switch (c.button) {
                 case 0: ClickButton(f.btnLAction); break;
                 case 1: ClickButton(f.btnRAction); break;

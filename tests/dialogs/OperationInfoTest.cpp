@@ -118,7 +118,7 @@ TEST(OperationInfo, ShowsTheCountsOfARunWithAndWithoutFailures) {
                 EXPECT_EQ(x.f.lbl_DelFailed.Caption(), c.deleteFailed);
                 EXPECT_EQ(x.f.lbl_DelErrors.Caption(), c.deleteErrors);
             }
-            EXPECT_TRUE(x.f.btnClose.Focused());
+            EXPECT_EQ(x.f.ActiveControlOnShow(), &x.f.btnClose) << "Close takes the focus";
         });
     }
 }

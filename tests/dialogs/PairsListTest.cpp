@@ -71,7 +71,7 @@ TEST(ComparedPairs, OneRowPerPairWithItsFoldersAndSubfolderImage) {
         ShowModalAnd(x.f, [&] {
             EXPECT_EQ(x.f.sgPairs.RowCount(), c.count + 1);
             EXPECT_EQ(x.f.sgPairs.Row(), 1);
-            EXPECT_TRUE(x.f.sgPairs.Focused());
+            EXPECT_EQ(x.f.ActiveControlOnShow(), &x.f.sgPairs) << "the grid takes the focus";
             EXPECT_EQ(x.f.CellText(0, 0), L" Left directory");
             EXPECT_EQ(x.f.CellText(1, 0), L"S");
             EXPECT_EQ(x.f.CellText(2, 0), L" Right directory");

@@ -1,0 +1,152 @@
+// Every dialog laid out with a large UI font (as at 144 DPI): nothing stands outside its window
+// or overlaps a neighbour.
+#include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
+#include "engine/ZANT_unit_DoRun.h"
+
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct TLargeFont {
+    TFont font;
+    TLargeFont() {
+        font.SetHeight(font.Height() * 3 / 2);
+        DialogEnv.UIFont = &font;
+        DialogEnv.PlaySystemSound = [](const wchar_t*) { return true; };
+    }
+    ~TLargeFont() {
+        DialogEnv.UIFont = nullptr;
+        DialogEnv.PlaySystemSound = nullptr;
+    }
+};
+
+RECT ClientBoundsOf(TControl& c, TForm& form) {
+    RECT r;
+    GetWindowRect(c.Handle(), &r);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The visible controls that are no containers stand inside the client area and do not overlap
+// each other.
+void ExpectTidy(TForm& form, const char* name) {
+    SCOPED_TRACE(name);
+    std::vector<std::pair<TControl*, RECT>> leaves;
+    std::function<void(TControl*)> walk = [&](TControl* c) {
+        for (TControl* child : c->Controls()) {
+            if (!child->Showing()) continue;
+            if (child->Controls().empty() && !dynamic_cast<TPanel*>(child)) leaves.emplace_back(child, ClientBoundsOf(*child, form));
+            walk(child);
+        }
+    };
+    walk(&form);
+    const RECT client = form.ClientRect();
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const RECT& r = leaves[i].second;
+        EXPECT_GE(r.left, client.left) << i;
+        EXPECT_GE(r.top, client.top) << i;
+        EXPECT_LE(r.right, client.right) << i << " " << leaves[i].first->Caption().size();
+        EXPECT_LE(r.bottom, client.bottom) << i;
+        for (size_t j = i + 1; j < leaves.size(); ++j) {
+            RECT both;
+            if (IntersectRect(&both, &r, &leaves[j].second) && both.right - both.left > 1 && both.bottom - both.top > 1)
+                ADD_FAILURE() << "controls " << i << " and " << j << " overlap";
+        }
+    }
+}
+
+}  // namespace
+
+TEST(LargeFont, EveryDialogKeepsItsControlsInsideAndApart) {
+    TLargeFont large;
+    {
+        Tform_ConfirmSimple f;
+        f.Setup(cfYes | cfNo | cfHelp | cfNeverAsk, ciQuestion, L"Folder exclude patterns",
+                L"Folders can be left out of a comparison by patterns.\r\nDo you want to set them now?", 40);
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "confirmation");
+            CaptureDialog(f, L"large_confirm_simple");
+            ClickButton(f.btnOk);
+        });
+    }
+    {
+        Tform_ConfirmCopy f;
+        for (int kind : {1, 5}) {
+            f.QuestionKind = kind;
+            f.ErrorCode = 10;
+            f.TargetFile = L"C:\\Data\\Reports\\year.txt";
+            f.TargetDetails = L"   1,024 bytes, 01.02.2024 10:00:00";
+            f.SourceFile = L"D:\\Backup\\Reports\\year.txt";
+            f.SourceDetails = L"   2,048 bytes, 03.04.2024 11:00:00";
+            ShowModalAnd(f, [&] {
+                ExpectTidy(f, kind == 1 ? "overwrite" : "error");
+                CaptureDialog(f, kind == 1 ? L"large_confirm_copy" : L"large_confirm_copy_error");
+                PressKey(f.btnL1.Handle(), VK_ESCAPE);
+            });
+        }
+    }
+    {
+        TDoRun run;
+        run.ScanData->PlanTotals.CopyFromLeftCount = 3;
+        run.ScanData->PlanTotals.CopyFromLeftBytes = 3000;
+        run.ScanData->PlanTotals.DeleteLeftCount = 2;
+        run.CopyProgress.CopyFromText = L"C:\\Data\\Reports\\year.txt";
+        Tform_OperationProgress f;
+        f.Run = &run;
+        f.Prepare(1);
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "progress");
+            CaptureDialog(f, L"large_progress");
+            f.MayClose = true;
+            f.Close();
+        });
+    }
+    {
+        TDoRun run;
+        run.OperationKind = 1;
+        run.HasCopies = run.HasDeletes = true;
+        run.FullLogWritten = run.ErrorLogWritten = true;
+        run.FullLogPath = L"C:\\Logs\\full log.txt";
+        run.ErrorLogPath = L"C:\\Logs\\error log.txt";
+        run.CopyProgress.FilesToCopy = 12345;
+        run.CopyProgress.BytesToCopy = 123456789012;
+        Tform_OperationInfo f;
+        f.Run = &run;
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "summary");
+            CaptureDialog(f, L"large_operation_info");
+            ClickButton(f.btnClose);
+        });
+    }
+    {
+        Tform_AskForAction f;
+        f.Action = aaDelete;
+        f.SingleFlags = 3;
+        f.LeftPath = L"C:\\Data\\";
+        f.RightPath = L"D:\\Data\\";
+        f.LeftName = f.RightName = L"a.txt";
+        f.LeftDescription = f.RightDescription = L"1 byte";
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "ask which side");
+            CaptureDialog(f, L"large_ask_for_action");
+            ClickButton(f.btnCancel);
+        });
+    }
+    {
+        TDoRun run;
+        Tform_RefreshCompare f;
+        f.Run = &run;
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "refresh notice");
+            PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
+        });
+    }
+}
