@@ -214,3 +214,28 @@ TEST(RefreshCompare, ShowsTheStepsInTheLanguage) {
         PostMessageW(x.f.Handle(), WM_CLOSE, 0, 0);
     });
 }
+
+TEST(RefreshCompare, EscWithShiftAltOrCtrlHeldAsksNothing) {
+    struct Case {
+        const char* name;
+        BYTE modifier;  // 0: none
+        size_t asked;
+    } cases[] = {{"Esc alone", 0, 1}, {"Shift+Esc", VK_SHIFT, 0}, {"Ctrl+Esc", VK_CONTROL, 0}, {"Alt+Esc", VK_MENU, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TRefreshFixture x;
+        TAnsweringDialogs dialogs;
+        x.Scan(true, false);
+        ShowModalAnd(x.f, [&] {
+            BYTE keys[256] = {}, saved[256] = {};
+            GetKeyboardState(saved);
+            keys[VK_ESCAPE] = 0x80;
+            if (c.modifier) keys[c.modifier] = 0x80;
+            SetKeyboardState(keys);
+            x.f.btnCancel.Click();  // what Esc does, with the keys held
+            SetKeyboardState(saved);
+            PostMessageW(x.f.Handle(), WM_CLOSE, 0, 0);
+        });
+        EXPECT_EQ(dialogs.Asked.size(), c.asked);
+    }
+}
