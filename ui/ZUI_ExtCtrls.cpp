@@ -1,6 +1,7 @@
 #include "ui/ZUI_ExtCtrls.h"
 
 #include <algorithm>
+#include <map>
 
 TImage::TImage(TControl* parent) : TControl(parent) {
     SetParentColor(true);
@@ -12,8 +13,35 @@ void TImage::SetIcon(HICON icon) {
     Invalidate();
 }
 
+void TImage::PictureChanged() {
+    if (AutoSize && !FPicture.Empty()) SetBounds(Left(), Top(), FPicture.Width(), FPicture.Height());
+    Invalidate();
+}
+
+void TImage::SetStretch(bool value) {
+    FStretch = value;
+    Invalidate();
+}
+
+void TImage::SetCenter(bool value) {
+    FCenter = value;
+    Invalidate();
+}
+
 void TImage::Paint(HDC dc) {
-    if (FIcon) DrawIconEx(dc, 0, 0, FIcon, Width(), Height(), 0, nullptr, DI_NORMAL);
+    if (FIcon) {
+        DrawIconEx(dc, 0, 0, FIcon, Width(), Height(), 0, nullptr, DI_NORMAL);
+        return;
+    }
+    if (FPicture.Empty()) return;
+    RECT c{0, 0, ClientWidth(), ClientHeight()};
+    RECT r{0, 0, FPicture.Width(), FPicture.Height()};
+    if (FStretch) {
+        r = c;
+    } else if (FCenter) {
+        OffsetRect(&r, (c.right - r.right) / 2, (c.bottom - r.bottom) / 2);
+    }
+    FPicture.Draw(dc, r);
 }
 
 TBevel::TBevel(TControl* parent) : TControl(parent) {
@@ -70,4 +98,173 @@ void TProgressBar::SetMax(int32_t value) {
 void TProgressBar::SetPosition(int32_t value) {
     FPosition = std::clamp(value, FMin, FMax);
     Apply();
+}
+
+// ---------------------------------------------------------------- TComboBox
+
+TComboBox::TComboBox(TControl* parent) : TControl(parent) {
+    SetTabStop(true);
+    SetBounds(0, 0, 145, 200);
+}
+
+void TComboBox::CreateParams(TCreateParams& p) {
+    p.ClassName = L"COMBOBOX";
+    p.Style = WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS |
+              (FOwnerDraw ? CBS_OWNERDRAWFIXED : 0);
+}
+
+void TComboBox::CreateWnd() {
+    TControl::CreateWnd();
+    Fill();
+}
+
+void TComboBox::Fill() {
+    if (!FHandle) return;
+    SendMessageW(FHandle, CB_RESETCONTENT, 0, 0);
+    for (auto& s : FItems) SendMessageW(FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
+    SendMessageW(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
+}
+
+void TComboBox::SetItems(const std::vector<std::wstring>& items) {
+    FItems = items;
+    if (FItemIndex >= static_cast<int>(FItems.size())) FItemIndex = -1;
+    Fill();
+}
+
+int TComboBox::ItemIndex() const {
+    if (FHandle) return static_cast<int>(SendMessageW(FHandle, CB_GETCURSEL, 0, 0));
+    return FItemIndex;
+}
+
+void TComboBox::SetItemIndex(int index) {
+    FItemIndex = index;
+    if (FHandle) SendMessageW(FHandle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void TComboBox::SetOwnerDraw(bool value) {
+    if (value == FOwnerDraw) return;
+    FItemIndex = ItemIndex();
+    FOwnerDraw = value;
+    RecreateWnd();
+}
+
+int TComboBox::BoxHeight() {
+    RECT r{};
+    if (Handle()) GetWindowRect(FHandle, &r);
+    return r.bottom - r.top;
+}
+
+LRESULT TComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case CN_COMMAND:
+            if (HIWORD(wp) == CBN_SELCHANGE) {
+                FItemIndex = ItemIndex();
+                if (OnChange) OnChange();
+            }
+            return 0;
+        case CN_DRAWITEM: {
+            auto* di = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+            if (OnDrawItem) {
+                OnDrawItem(static_cast<int>(di->itemID), di->hDC, di->rcItem, di->itemState);
+            } else {
+                bool sel = di->itemState & ODS_SELECTED;
+                FillRect(di->hDC, &di->rcItem, GetSysColorBrush(sel ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+                if (di->itemID < FItems.size()) {
+                    SetBkMode(di->hDC, TRANSPARENT);
+                    SetTextColor(di->hDC, GetSysColor(sel ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                    RECT r = di->rcItem;
+                    r.left += 2;
+                    DrawTextW(di->hDC, FItems[di->itemID].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+                }
+            }
+            return TRUE;
+        }
+        default:
+            break;
+    }
+    return TControl::WndProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------- TTimer
+
+namespace {
+std::map<UINT_PTR, TTimer*>& Timers() {
+    static std::map<UINT_PTR, TTimer*> timers;
+    return timers;
+}
+}  // namespace
+
+TTimer::~TTimer() { SetEnabled(false); }
+
+void CALLBACK TTimer::TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    auto it = Timers().find(id);
+    if (it != Timers().end() && it->second->OnTimer) it->second->OnTimer();
+}
+
+void TTimer::Restart() {
+    if (FId) {
+        KillTimer(nullptr, FId);
+        Timers().erase(FId);
+        FId = 0;
+    }
+    if (FEnabled && FInterval > 0) {
+        FId = SetTimer(nullptr, 0, FInterval, &TTimer::TimerProc);
+        if (FId) Timers()[FId] = this;
+    }
+}
+
+void TTimer::SetInterval(UINT ms) {
+    FInterval = ms;
+    Restart();
+}
+
+void TTimer::SetEnabled(bool value) {
+    if (value == FEnabled && (FId != 0) == value) return;
+    FEnabled = value;
+    Restart();
+}
+
+// ---------------------------------------------------------------- TTrayIcon
+
+TTrayIcon::TShellNotifyFn TTrayIcon::ShellNotify = Shell_NotifyIconW;
+
+TTrayIcon::TTrayIcon() {
+    FData.cbSize = sizeof FData;
+    FLast.cbSize = sizeof FLast;
+}
+
+TTrayIcon::~TTrayIcon() { Delete(); }
+
+bool TTrayIcon::Add(HWND wnd, UINT id, UINT callbackMessage, HICON icon, const std::wstring& tip) {
+    if (Shown()) return true;
+    NOTIFYICONDATAW d{};
+    d.cbSize = sizeof d;
+    d.hWnd = wnd;
+    d.uID = id;
+    d.uCallbackMessage = callbackMessage;
+    d.hIcon = icon;
+    lstrcpynW(d.szTip, tip.c_str(), static_cast<int>(std::size(d.szTip)));
+    d.uFlags = NIF_TIP | NIF_ICON | NIF_MESSAGE;
+    FLast = d;
+    if (!ShellNotify(NIM_ADD, &d)) return false;
+    FData = d;
+    return true;
+}
+
+bool TTrayIcon::Readd() {
+    if (!Shown()) return false;
+    NOTIFYICONDATAW d = FData;
+    FData.uFlags = 0;
+    if (ShellNotify(NIM_ADD, &d)) {
+        FData = d;
+        return true;
+    }
+    return false;
+}
+
+void TTrayIcon::Delete() {
+    if (!Shown()) return;
+    ShellNotify(NIM_DELETE, &FData);
+    FData = NOTIFYICONDATAW{};
+    FData.cbSize = sizeof FData;
 }

@@ -1,22 +1,41 @@
-// Small controls of dialogs: an icon, a bevel line or frame, a progress bar.
+// Small controls: an icon or picture, a bevel line or frame, a progress bar, the drop-down combo
+// box, the timer and the notification-area icon.
 #pragma once
 
 #include "ui/ZUI_Control.h"
+#include "ui/ZUI_ImgList.h"
+
+#include <shellapi.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
-// Draws one icon (not owned) at its top-left corner, at the control's size.
+// Draws one icon (not owned) at its top-left corner, at the control's size; or, without an icon,
+// a picture (owned), which may be stretched or centred.
 class TImage : public TControl {
 public:
     explicit TImage(TControl* parent);
     HICON Icon() const { return FIcon; }
     void SetIcon(HICON icon);
+    TPicture& Picture() { return FPicture; }
+    // After the picture was changed.
+    void PictureChanged();
+    bool Stretch() const { return FStretch; }
+    void SetStretch(bool value);
+    bool Center() const { return FCenter; }
+    void SetCenter(bool value);
+    // Takes the picture's size when it changes.
+    bool AutoSize = false;
 
 protected:
     void Paint(HDC dc) override;
 
 private:
     HICON FIcon = nullptr;
+    TPicture FPicture;
+    bool FStretch = false;
+    bool FCenter = false;
 };
 
 enum class TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine };
@@ -54,4 +73,78 @@ protected:
 private:
     void Apply();
     int32_t FMin = 0, FMax = 100, FPosition = 0;
+};
+
+// A drop-down list of texts; owner-drawn items go to OnDrawItem.
+class TComboBox : public TControl {
+public:
+    explicit TComboBox(TControl* parent);
+    void SetItems(const std::vector<std::wstring>& items);
+    const std::vector<std::wstring>& Items() const { return FItems; }
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    bool OwnerDraw() const { return FOwnerDraw; }
+    void SetOwnerDraw(bool value);
+    // Height of the closed box (what the control makes of its font).
+    int BoxHeight();
+    // The user chose another item.
+    TNotifyEvent OnChange;
+    // index, dc, rect, ODS_* state
+    std::function<void(int, HDC, const RECT&, UINT)> OnDrawItem;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void Fill();
+    std::vector<std::wstring> FItems;
+    int FItemIndex = -1;
+    bool FOwnerDraw = false;
+};
+
+// A timer of the main thread; fires OnTimer every Interval milliseconds while enabled.
+class TTimer {
+public:
+    TTimer() = default;
+    ~TTimer();
+    TTimer(const TTimer&) = delete;
+    TTimer& operator=(const TTimer&) = delete;
+    UINT Interval() const { return FInterval; }
+    void SetInterval(UINT ms);
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool value);
+    TNotifyEvent OnTimer;
+
+private:
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD);
+    void Restart();
+    UINT FInterval = 1000;
+    bool FEnabled = false;
+    UINT_PTR FId = 0;
+};
+
+// The notification-area icon of a window. Flags() is 0 while no icon is shown.
+class TTrayIcon {
+public:
+    TTrayIcon();
+    ~TTrayIcon();
+    TTrayIcon(const TTrayIcon&) = delete;
+    TTrayIcon& operator=(const TTrayIcon&) = delete;
+    // Adds the icon (icon not owned); false when the shell refused.
+    bool Add(HWND wnd, UINT id, UINT callbackMessage, HICON icon, const std::wstring& tip);
+    void Delete();
+    // Adds the icon again with the same data, after the shell's taskbar was re-created.
+    bool Readd();
+    bool Shown() const { return FData.uFlags != 0; }
+    UINT Flags() const { return FData.uFlags; }
+    const NOTIFYICONDATAW& Data() const { return FData; }
+    // Test seam: the shell call.
+    using TShellNotifyFn = BOOL(WINAPI*)(DWORD, PNOTIFYICONDATAW);
+    static TShellNotifyFn ShellNotify;
+
+private:
+    NOTIFYICONDATAW FData{};
+    NOTIFYICONDATAW FLast{};  // what was added last, for Readd
 };

@@ -99,6 +99,10 @@ private:
     TControl* FActiveControl = nullptr;
 };
 
+// The program's loop: the accelerators of one window are translated for the messages of its
+// windows; onIdle runs each time the queue has become empty. Returns WM_QUIT's code.
+int RunMessageLoop(HWND accelWindow, HACCEL accel, const std::function<void()>& onIdle);
+
 // The program's main form: owner of the other forms; closing it ends the message loop.
 void SetMainForm(TForm* form);
 TForm* MainForm();

@@ -1,5 +1,7 @@
 #include "ui/ZUI_Menus.h"
 
+#include "ui/ZUI_Actions.h"
+
 namespace {
 
 std::wstring KeyName(WORD key) {
@@ -52,4 +54,108 @@ TMenu* TMenuItem::GetParentMenu() const {
     const TMenuItem* item = this;
     while (item->FParent) item = item->FParent;
     return item->FMenu;
+}
+
+TMenuItem& TMenuItem::Add(TAction& action) {
+    TMenuItem& item = Add();
+    item.SetAction(&action);
+    item.CopyFromAction();
+    return item;
+}
+
+TMenuItem& TMenuItem::AddLine() {
+    TMenuItem& item = Add();
+    item.SetCaption(L"-");
+    return item;
+}
+
+void TMenuItem::Clear() { FItems.clear(); }
+
+TMenuItem* TMenuItem::Find(const std::wstring& name) {
+    if (Name == name) return this;
+    for (auto& child : FItems)
+        if (TMenuItem* found = child->Find(name)) return found;
+    return nullptr;
+}
+
+void TMenuItem::CopyFromAction() {
+    if (!FAction) return;
+    FCaption = FAction->Caption();
+    FShortCut = FAction->ShortCut();
+    FImageIndex = FAction->ImageIndex();
+    FEnabled = FAction->Enabled();
+    FChecked = FAction->Checked();
+    FVisible = FAction->Visible();
+}
+
+void TMenuItem::Click() {
+    if (FAction) {
+        FAction->Update();
+        FAction->Execute();
+    } else if (OnClick) {
+        OnClick();
+    }
+}
+
+std::function<TMenuItem*(TPopupMenu& menu)> TPopupMenu::ChooseForTest;
+
+TPopupMenu::~TPopupMenu() {
+    if (FNative) DestroyMenu(FNative);
+}
+
+HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
+    HMENU menu = CreatePopupMenu();
+    for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = parent.Item(i);
+        item.CopyFromAction();
+        if (!item.Visible()) continue;
+        if (item.IsLine()) {
+            AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::wstring text = item.Caption();
+        std::wstring key = ShortCutToText(item.ShortCut());
+        if (!key.empty()) text += L"\t" + key;
+        UINT flags = MF_STRING | (item.Enabled() ? 0 : MF_GRAYED) | (item.Checked() ? MF_CHECKED : 0);
+        if (item.Count() > 0) {
+            AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildLevel(item)), text.c_str());
+        } else {
+            UINT id = FNextCommand++;
+            FCommands[id] = &item;
+            AppendMenuW(menu, flags, id, text.c_str());
+            if (item.Checked() && item.RadioItem()) CheckMenuRadioItem(menu, id, id, id, MF_BYCOMMAND);
+        }
+    }
+    return menu;
+}
+
+HMENU TPopupMenu::BuildNative() {
+    if (FNative) DestroyMenu(FNative);
+    FCommands.clear();
+    FNextCommand = 1;
+    FNative = BuildLevel(Items());
+    return FNative;
+}
+
+TMenuItem* TPopupMenu::ItemOfCommand(UINT id) const {
+    auto it = FCommands.find(id);
+    return it == FCommands.end() ? nullptr : it->second;
+}
+
+TMenuItem* TPopupMenu::Popup(HWND owner, int x, int y, UINT flags) {
+    if (OnPopup) OnPopup();
+    HMENU menu = BuildNative();
+    TMenuItem* chosen = nullptr;
+    if (ChooseForTest) {
+        chosen = ChooseForTest(*this);
+    } else {
+        // The owner must be the foreground window, or the menu does not close on a click elsewhere.
+        if (owner) SetForegroundWindow(owner);
+        UINT id = static_cast<UINT>(
+            TrackPopupMenuEx(menu, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, owner, nullptr));
+        if (owner) PostMessageW(owner, WM_NULL, 0, 0);
+        chosen = ItemOfCommand(id);
+    }
+    if (chosen && chosen->Enabled()) chosen->Click();
+    return chosen;
 }

@@ -7,6 +7,8 @@
 #include <commctrl.h>
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@ constexpr TShortCut ShortCut(WORD key, TShortCut shift) { return static_cast<TSh
 std::wstring ShortCutToText(TShortCut shortCut);
 
 class TMenu;
+class TAction;
 
 class TMenuItem {
 public:
@@ -47,7 +50,27 @@ public:
     HBITMAP Bitmap() const { return FBitmap; }
     void SetBitmap(HBITMAP bitmap) { FBitmap = bitmap; }
 
+    // An item bound to an action shows the action's caption, shortcut, image and state and runs
+    // it when chosen; otherwise it runs OnClick.
+    TAction* Action() const { return FAction; }
+    void SetAction(TAction* action) { FAction = action; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool value) { FVisible = value; }
+    std::wstring Name;
+    intptr_t Tag = 0;
+    std::function<void()> OnClick;
+    // Caption, shortcut, image, enabled and checked taken from the action, when bound.
+    void CopyFromAction();
+    // Runs the action or OnClick.
+    void Click();
+
     TMenuItem& Add();  // a new last child
+    // A new last child bound to the action.
+    TMenuItem& Add(TAction& action);
+    TMenuItem& AddLine();
+    void Clear();
+    // The first item of this tree with the name, or null.
+    TMenuItem* Find(const std::wstring& name);
     int Count() const { return static_cast<int>(FItems.size()); }
     TMenuItem& Item(int index) const { return *FItems[static_cast<size_t>(index)]; }
     TMenuItem* Parent() const { return FParent; }
@@ -64,6 +87,8 @@ private:
     bool FDefault = false;
     int FImageIndex = -1;
     HBITMAP FBitmap = nullptr;
+    TAction* FAction = nullptr;
+    bool FVisible = true;
     TMenuItem* FParent = nullptr;
     TMenu* FMenu = nullptr;  // set on the root item only
     std::vector<std::unique_ptr<TMenuItem>> FItems;
@@ -85,4 +110,29 @@ private:
     TMenuItem FItems;
     HIMAGELIST FImages = nullptr;
     bool FRightToLeft = false;
+};
+
+// A menu shown at a point. Its native menu is built anew at every showing, from the items and
+// their actions as they are then.
+class TPopupMenu : public TMenu {
+public:
+    TPopupMenu() = default;
+    ~TPopupMenu();
+
+    // Before the menu is built: a handler may fill or change the items.
+    std::function<void()> OnPopup;
+    // Shows the menu at screen coordinates and runs the chosen item; returns it, or null.
+    TMenuItem* Popup(HWND owner, int x, int y, UINT flags = TPM_LEFTALIGN | TPM_TOPALIGN);
+    // The native menu as the next showing would build it (owned here until the next build); the
+    // command id of an item is ItemOfCommand's key.
+    HMENU BuildNative();
+    TMenuItem* ItemOfCommand(UINT id) const;
+    // The item chosen by the test seam below instead of the native menu; null cancels.
+    static std::function<TMenuItem*(TPopupMenu& menu)> ChooseForTest;
+
+private:
+    HMENU BuildLevel(TMenuItem& parent);
+    HMENU FNative = nullptr;
+    std::map<UINT, TMenuItem*> FCommands;
+    UINT FNextCommand = 1;
 };

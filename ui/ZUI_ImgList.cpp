@@ -1,0 +1,152 @@
+#include "ui/ZUI_ImgList.h"
+
+#include <objbase.h>
+#include <wincodec.h>
+
+
+namespace {
+
+template <class T>
+struct TRelease {
+    T* P = nullptr;
+    ~TRelease() {
+        if (P) P->Release();
+    }
+    T** operator&() { return &P; }
+    T* operator->() const { return P; }
+};
+
+}  // namespace
+
+HBITMAP CreateDib32(int width, int height, uint32_t** pixels) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = width;
+    bi.bmiHeader.biHeight = -height;  // top-down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (pixels) *pixels = static_cast<uint32_t*>(bits);
+    return bmp;
+}
+
+TPicture::~TPicture() { Clear(); }
+
+void TPicture::Clear() {
+    if (FBitmap) DeleteObject(FBitmap);
+    FBitmap = nullptr;
+    FPixels = nullptr;
+    FWidth = FHeight = 0;
+}
+
+void TPicture::Assign(HBITMAP bitmap, int width, int height, bool premultiplied) {
+    Clear();
+    DIBSECTION ds{};
+    if (!bitmap || GetObjectW(bitmap, sizeof ds, &ds) != sizeof ds || ds.dsBm.bmBitsPixel != 32) {
+        if (bitmap) DeleteObject(bitmap);
+        return;
+    }
+    FBitmap = bitmap;
+    FPixels = static_cast<uint32_t*>(ds.dsBm.bmBits);
+    FWidth = width;
+    FHeight = height;
+    FPremultiplied = premultiplied;
+}
+
+bool TPicture::LoadFromMemory(const void* data, size_t size, bool premultiplied) {
+    Clear();
+    if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    // The imaging component is a COM server; a thread that has COM already keeps its mode.
+    HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    bool ok = false;
+    {
+        TRelease<IWICImagingFactory> factory;
+        TRelease<IWICStream> stream;
+        TRelease<IWICBitmapDecoder> decoder;
+        TRelease<IWICBitmapFrameDecode> frame;
+        TRelease<IWICFormatConverter> converter;
+        UINT w = 0, h = 0;
+        if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
+                                       IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
+            SUCCEEDED(factory->CreateStream(&stream)) &&
+            SUCCEEDED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)),
+                                                   static_cast<DWORD>(size))) &&
+            SUCCEEDED(factory->CreateDecoderFromStream(stream.P, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
+            SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
+            SUCCEEDED(converter->Initialize(frame.P, premultiplied ? GUID_WICPixelFormat32bppPBGRA
+                                                                   : GUID_WICPixelFormat32bppBGRA,
+                                            WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom)) &&
+            SUCCEEDED(converter->GetSize(&w, &h)) && w > 0 && h > 0 && w < 32768 && h < 32768) {
+            uint32_t* pixels = nullptr;
+            HBITMAP bmp = CreateDib32(static_cast<int>(w), static_cast<int>(h), &pixels);
+            if (bmp && SUCCEEDED(converter->CopyPixels(nullptr, w * 4, w * h * 4, reinterpret_cast<BYTE*>(pixels)))) {
+                Assign(bmp, static_cast<int>(w), static_cast<int>(h), premultiplied);
+                ok = !Empty();
+            } else if (bmp) {
+                DeleteObject(bmp);
+            }
+        }
+    }
+    if (SUCCEEDED(co)) CoUninitialize();
+    return ok;
+}
+
+bool TPicture::LoadFromResource(HINSTANCE module, const wchar_t* name, bool premultiplied) {
+    HRSRC res = FindResourceW(module, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HGLOBAL mem = res ? LoadResource(module, res) : nullptr;
+    const void* data = mem ? LockResource(mem) : nullptr;
+    if (!data) {
+        Clear();
+        return false;
+    }
+    return LoadFromMemory(data, SizeofResource(module, res), premultiplied);
+}
+
+void TPicture::Draw(HDC dc, const RECT& rect) const {
+    if (!FBitmap) return;
+    HDC mem = CreateCompatibleDC(dc);
+    HGDIOBJ old = SelectObject(mem, FBitmap);
+    int w = rect.right - rect.left, h = rect.bottom - rect.top;
+    if (FPremultiplied) {
+        BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+        GdiAlphaBlend(dc, rect.left, rect.top, w, h, mem, 0, 0, FWidth, FHeight, bf);
+    } else {
+        StretchBlt(dc, rect.left, rect.top, w, h, mem, 0, 0, FWidth, FHeight, SRCCOPY);
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+}
+
+TImageList::~TImageList() { Clear(); }
+
+void TImageList::Clear() {
+    if (FHandle) ImageList_Destroy(FHandle);
+    FHandle = nullptr;
+}
+
+bool TImageList::Create(int width, int height) {
+    Clear();
+    FWidth = width;
+    FHeight = height;
+    FHandle = ImageList_Create(width, height, ILC_COLOR32, 16, 16);
+    return FHandle != nullptr;
+}
+
+bool TImageList::AddStrip(const TPicture& strip) {
+    if (!FHandle || strip.Empty() || strip.Height() != FHeight || strip.Width() % FWidth != 0) return false;
+    // The list copies the bits; a copy of the strip keeps the picture's own bitmap unselected.
+    return ImageList_Add(FHandle, strip.Bitmap(), nullptr) >= 0;
+}
+
+int TImageList::AddIcon(HICON icon) { return FHandle && icon ? ImageList_AddIcon(FHandle, icon) : -1; }
+
+HICON TImageList::GetIcon(int index) const {
+    if (!FHandle || index < 0 || index >= Count()) return nullptr;
+    return ImageList_GetIcon(FHandle, index, ILD_NORMAL);
+}
+
+void TImageList::Draw(HDC dc, int index, int x, int y, UINT style) const {
+    if (FHandle && index >= 0 && index < Count()) ImageList_Draw(FHandle, index, dc, x, y, style);
+}

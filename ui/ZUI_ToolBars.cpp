@@ -1,0 +1,328 @@
+#include "ui/ZUI_ToolBars.h"
+
+#include "ui/ZUI_Actions.h"
+#include "ui/ZUI_Menus.h"
+
+namespace {
+constexpr UINT KFirstButtonId = 100;
+}
+
+// ---------------------------------------------------------------- TToolBar
+
+TToolBar::TToolBar(TControl* parent) : TControl(parent) { SetHeight(26); }
+
+TToolBar::~TToolBar() { Unbind(); }
+
+void TToolBar::Unbind() {
+    for (auto& b : FButtons)
+        if (b.Action) b.Action->RemoveClient(this);
+}
+
+void TToolBar::CreateParams(TCreateParams& p) {
+    p.ClassName = TOOLBARCLASSNAMEW;
+    p.Style = WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN |
+              (FList ? TBSTYLE_LIST : 0);
+}
+
+void TToolBar::CreateWnd() {
+    TControl::CreateWnd();
+    if (!FHandle) return;
+    SendMessageW(FHandle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(FHandle, TB_SETEXTENDEDSTYLE, 0,
+                 TBSTYLE_EX_DRAWDDARROWS | TBSTYLE_EX_MIXEDBUTTONS | TBSTYLE_EX_HIDECLIPPEDBUTTONS);
+    RebuildNative();
+}
+
+void TToolBar::SetImages(HIMAGELIST images, HIMAGELIST hot, HIMAGELIST disabled) {
+    FImages = images;
+    FHotImages = hot;
+    FDisabledImages = disabled;
+    if (FHandle) RebuildNative();
+}
+
+void TToolBar::SetShowCaptions(bool value) {
+    if (value == FShowCaptions) return;
+    FShowCaptions = value;
+    if (FHandle) RebuildNative();
+}
+
+void TToolBar::SetList(bool value) {
+    if (value == FList) return;
+    FList = value;
+    RecreateWnd();
+}
+
+void TToolBar::SetAutoSize(bool value) {
+    FAutoSize = value;
+    FitSize();
+}
+
+void TToolBar::SetButtonSize(int width, int height) {
+    FButtonSize = SIZE{width, height};
+    if (FHandle) RebuildNative();
+}
+
+std::wstring TToolBar::TextOf(const TToolButton& b) const {
+    if (!b.Caption.empty() || !b.Action) return b.Caption;
+    return b.Action->Caption();
+}
+
+int TToolBar::ImageOf(const TToolButton& b) const {
+    if (b.ImageIndex >= 0 || !b.Action) return b.ImageIndex;
+    return b.Action->ImageIndex();
+}
+
+int TToolBar::AddButton(const TToolButton& button) {
+    FButtons.push_back(button);
+    int index = ButtonCount() - 1;
+    if (button.Action) button.Action->AddClient(this, [this, index] { SyncButton(index); });
+    if (FHandle) {
+        InsertNative(index);
+        FitSize();
+    }
+    return index;
+}
+
+void TToolBar::ClearButtons() {
+    Unbind();
+    FButtons.clear();
+    if (FHandle) RebuildNative();
+}
+
+void TToolBar::InsertNative(int index) {
+    const TToolButton& b = FButtons[static_cast<size_t>(index)];
+    TBBUTTON tb{};
+    tb.idCommand = static_cast<int>(KFirstButtonId + index);
+    tb.dwData = static_cast<DWORD_PTR>(index);
+    if (b.Kind == TToolButtonKind::tbkSeparator) {
+        tb.fsStyle = BTNS_SEP;
+        tb.iBitmap = 6;
+    } else {
+        int image = ImageOf(b);
+        tb.iBitmap = FImages && image >= 0 ? image : I_IMAGENONE;
+        tb.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
+        if (b.Kind == TToolButtonKind::tbkCheck) tb.fsStyle |= BTNS_CHECK;
+        if (b.Kind == TToolButtonKind::tbkDropDown) tb.fsStyle |= b.OnClick || b.Action ? BTNS_DROPDOWN : BTNS_WHOLEDROPDOWN;
+        // Without captions shown, the text is only the tooltip.
+        if (FShowCaptions || tb.iBitmap == I_IMAGENONE) tb.fsStyle |= BTNS_SHOWTEXT;
+        bool enabled = !b.Action || b.Action->Enabled();
+        bool checked = b.Action && b.Action->Checked();
+        tb.fsState = static_cast<BYTE>((enabled ? TBSTATE_ENABLED : 0) | (checked ? TBSTATE_CHECKED : 0));
+        std::wstring text = TextOf(b);
+        tb.iString = reinterpret_cast<INT_PTR>(text.c_str());
+        SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tb));
+        return;
+    }
+    SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tb));
+}
+
+void TToolBar::RebuildNative() {
+    if (!FHandle) return;
+    SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    while (SendMessageW(FHandle, TB_BUTTONCOUNT, 0, 0) > 0) SendMessageW(FHandle, TB_DELETEBUTTON, 0, 0);
+    SendMessageW(FHandle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages));
+    SendMessageW(FHandle, TB_SETHOTIMAGELIST, 0, reinterpret_cast<LPARAM>(FHotImages));
+    SendMessageW(FHandle, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(FDisabledImages));
+    if (!FImages) SendMessageW(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
+    SendMessageW(FHandle, TB_SETMAXTEXTROWS, 1, 0);
+    for (int i = 0; i < ButtonCount(); ++i) InsertNative(i);
+    if (FButtonSize.cx > 0 || FButtonSize.cy > 0)
+        SendMessageW(FHandle, TB_SETBUTTONSIZE, 0, MAKELPARAM(FButtonSize.cx, FButtonSize.cy));
+    SendMessageW(FHandle, TB_AUTOSIZE, 0, 0);
+    SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(FHandle, nullptr, TRUE);
+    FitSize();
+}
+
+void TToolBar::SyncButton(int index) {
+    if (!FHandle || index < 0 || index >= ButtonCount()) return;
+    const TToolButton& b = FButtons[static_cast<size_t>(index)];
+    if (!b.Action) return;
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_STATE | TBIF_TEXT | TBIF_IMAGE | TBIF_BYINDEX;
+    std::wstring text = TextOf(b);
+    info.pszText = text.data();
+    int image = ImageOf(b);
+    info.iImage = FImages && image >= 0 ? image : I_IMAGENONE;
+    info.fsState = static_cast<BYTE>((b.Action->Enabled() ? TBSTATE_ENABLED : 0) |
+                                     (b.Action->Checked() ? TBSTATE_CHECKED : 0));
+    SendMessageW(FHandle, TB_SETBUTTONINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+}
+
+SIZE TToolBar::IdealSize() {
+    SIZE s{0, 0};
+    if (!FHandle) return s;
+    SendMessageW(FHandle, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&s));
+    if (s.cy == 0) s.cy = HIWORD(SendMessageW(FHandle, TB_GETBUTTONSIZE, 0, 0));
+    return s;
+}
+
+void TToolBar::FitSize() {
+    if (!FAutoSize || !FHandle || FFitting) return;
+    FFitting = true;
+    SIZE s = IdealSize();
+    switch (Align()) {
+        case TAlign::alTop:
+        case TAlign::alBottom:
+            if (s.cy > 0 && s.cy != Height()) SetHeight(s.cy);
+            break;
+        case TAlign::alClient:
+            break;
+        default:
+            if (s.cx > 0 && s.cy > 0 && (s.cx != Width() || s.cy != Height())) SetBounds(Left(), Top(), s.cx, s.cy);
+            break;
+    }
+    FFitting = false;
+}
+
+bool TToolBar::ButtonEnabled(int index) {
+    return FHandle && SendMessageW(FHandle, TB_ISBUTTONENABLED, KFirstButtonId + index, 0) != 0;
+}
+
+bool TToolBar::ButtonChecked(int index) {
+    return FHandle && SendMessageW(FHandle, TB_ISBUTTONCHECKED, KFirstButtonId + index, 0) != 0;
+}
+
+std::wstring TToolBar::ButtonText(int index) {
+    if (!FHandle) return std::wstring();
+    wchar_t buf[256] = {};
+    TBBUTTONINFOW info{};
+    info.cbSize = sizeof info;
+    info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+    info.pszText = buf;
+    info.cchText = 255;
+    SendMessageW(FHandle, TB_GETBUTTONINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+    return buf;
+}
+
+RECT TToolBar::ButtonRect(int index) {
+    RECT r{};
+    if (FHandle) SendMessageW(FHandle, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+void TToolBar::ShowDropDown(int index) {
+    TPopupMenu* menu = FButtons[static_cast<size_t>(index)].DropDownMenu;
+    if (!menu) return;
+    RECT r = ButtonRect(index);
+    MapWindowPoints(FHandle, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    SendMessageW(FHandle, TB_PRESSBUTTON, KFirstButtonId + index, TRUE);
+    menu->Popup(GetAncestor(FHandle, GA_ROOT), r.left, r.bottom);
+    if (FHandle) SendMessageW(FHandle, TB_PRESSBUTTON, KFirstButtonId + index, FALSE);
+}
+
+void TToolBar::ClickButton(int index) {
+    if (index < 0 || index >= ButtonCount()) return;
+    TToolButton b = FButtons[static_cast<size_t>(index)];
+    if (b.Kind == TToolButtonKind::tbkSeparator) return;
+    if (b.Action) {
+        b.Action->Update();
+        b.Action->Execute();
+        SyncButton(index);
+    } else if (b.OnClick) {
+        b.OnClick();
+    } else if (b.Kind == TToolButtonKind::tbkDropDown) {
+        ShowDropDown(index);
+    }
+}
+
+LRESULT TToolBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case CN_COMMAND: {
+            int index = static_cast<int>(LOWORD(wp)) - static_cast<int>(KFirstButtonId);
+            if (index >= 0 && index < ButtonCount()) ClickButton(index);
+            return 0;
+        }
+        case CN_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lp);
+            if (hdr->code == TBN_DROPDOWN) {
+                auto* tb = reinterpret_cast<NMTOOLBARW*>(lp);
+                int index = tb->iItem - static_cast<int>(KFirstButtonId);
+                if (index >= 0 && index < ButtonCount()) ShowDropDown(index);
+                return TBDDRET_DEFAULT;
+            }
+            if (hdr->code == TTN_GETDISPINFOW) {
+                auto* di = reinterpret_cast<NMTTDISPINFOW*>(lp);
+                int index = static_cast<int>(hdr->idFrom) - static_cast<int>(KFirstButtonId);
+                if (index >= 0 && index < ButtonCount()) {
+                    static std::wstring tip;
+                    const TToolButton& b = FButtons[static_cast<size_t>(index)];
+                    tip = !b.Hint.empty() ? b.Hint : b.Action && !b.Action->Hint().empty() ? b.Action->Hint() : TextOf(b);
+                    di->lpszText = tip.data();
+                }
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return TControl::WndProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------- TStatusBar
+
+TStatusBar::TStatusBar(TControl* parent) : TControl(parent) { SetHeight(20); }
+
+void TStatusBar::CreateParams(TCreateParams& p) {
+    p.ClassName = STATUSCLASSNAMEW;
+    p.Style = WS_CLIPSIBLINGS | CCS_NORESIZE | CCS_NOPARENTALIGN | CCS_NODIVIDER;
+}
+
+void TStatusBar::CreateWnd() {
+    TControl::CreateWnd();
+    ApplyPanels();
+}
+
+void TStatusBar::ApplyPanels() {
+    if (!FHandle) return;
+    std::vector<int> rights;
+    int x = 0;
+    for (int w : FWidths) {
+        if (w < 0) {
+            rights.push_back(-1);
+            break;
+        }
+        x += w;
+        rights.push_back(x);
+    }
+    SendMessageW(FHandle, SB_SETPARTS, rights.size(), reinterpret_cast<LPARAM>(rights.data()));
+    for (size_t i = 0; i < FTexts.size() && i < rights.size(); ++i)
+        SendMessageW(FHandle, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
+    SendMessageW(FHandle, SB_SIMPLE, FSimple, 0);
+    if (FSimple) SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(FSimpleText.c_str()));
+}
+
+void TStatusBar::SetPanels(const std::vector<int>& widths) {
+    FWidths = widths.empty() ? std::vector<int>{-1} : widths;
+    FTexts.resize(FWidths.size());
+    ApplyPanels();
+}
+
+void TStatusBar::SetPanelWidth(int index, int width) {
+    if (index < 0 || index >= PanelCount()) return;
+    FWidths[static_cast<size_t>(index)] = width;
+    ApplyPanels();
+}
+
+std::wstring TStatusBar::PanelText(int index) const {
+    if (index < 0 || index >= PanelCount()) return std::wstring();
+    return FTexts[static_cast<size_t>(index)];
+}
+
+void TStatusBar::SetPanelText(int index, const std::wstring& text) {
+    if (index < 0 || index >= PanelCount()) return;
+    FTexts[static_cast<size_t>(index)] = text;
+    if (FHandle) SendMessageW(FHandle, SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+void TStatusBar::SetSimplePanel(bool value) {
+    FSimple = value;
+    ApplyPanels();
+}
+
+void TStatusBar::SetSimpleText(const std::wstring& text) {
+    FSimpleText = text;
+    if (FHandle && FSimple) SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+}
