@@ -285,3 +285,5 @@ void PlaceOnMainMonitor(HWND window, int fx, int fy) {
 }
 
 void CenterOnMainMonitor(HWND window) { PlaceOnMainMonitor(window, 10, 10); }
+
+void SetNormalPlacement(HWND window, const RECT& rect, bool maximize) { WriteNormalRect(window, rect, maximize, false); }

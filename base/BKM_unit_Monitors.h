@@ -80,4 +80,7 @@ bool RestoreFormPlacement(HWND window, int parts, TFormPlacement& placement);
 // one is left to its owner to show that way.
 bool PlaceForm(HWND window, int widthPart, int heightPart, TFormPlacement& placement, bool centre, int parts);
 void PlaceOnMainMonitor(HWND window, int fx, int fy);
+// The window's normal rectangle in screen coordinates (the system keeps it relative to the work
+// area); a hidden window stays hidden, a visible one is shown maximised or normal.
+void SetNormalPlacement(HWND window, const RECT& rect, bool maximize);
 void CenterOnMainMonitor(HWND window);
