@@ -1,0 +1,94 @@
+#include "app/ZANT_Program.h"
+
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Splash.h"
+#include "app/ZANT_form_test.h"
+
+#include <objbase.h>
+#include <ole2.h>
+
+#include <memory>
+
+bool StartingUp = false;
+const wchar_t* const ApplicationTitle = L"Brockmyr ZANT 2018";
+
+namespace {
+
+std::unique_ptr<Tform_Main> GMain;
+std::unique_ptr<Tform_test> GTest;
+
+LRESULT CALLBACK ApplicationProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    return DefWindowProcW(wnd, msg, wp, lp);
+}
+
+}  // namespace
+
+HWND ApplicationHandle() {
+    static HWND wnd = nullptr;
+    if (wnd && IsWindow(wnd)) return wnd;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ApplicationProc;
+    wc.hInstance = GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"TZantApplication";
+    RegisterClassW(&wc);
+    wnd = CreateWindowExW(WS_EX_TOOLWINDOW, wc.lpszClassName, ApplicationTitle, WS_POPUP, 0, 0, 0, 0, nullptr, nullptr,
+                          wc.hInstance, nullptr);
+    return wnd;
+}
+
+HICON ApplicationIcon() {
+    static HICON icon = nullptr;
+    if (!icon) icon = static_cast<HICON>(LoadImageW(GetModuleHandleW(nullptr), L"MAINICON", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE));
+    if (!icon) icon = LoadIconW(nullptr, IDI_APPLICATION);
+    return icon;
+}
+
+std::wstring ProgramFolderOf(const std::wstring& path) {
+    size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
+const std::vector<TWindowEntry>& WindowCreationOrder() {
+    static const std::vector<TWindowEntry> order = {
+        {L"form_Main",
+         [] {
+             GMain = std::make_unique<Tform_Main>();
+             SetMainForm(GMain.get());
+             GMain->FormCreate();
+         },
+         [] { GMain.reset(); }},
+        {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
+    };
+    return order;
+}
+
+void CreateProgramWindows() {
+    for (const TWindowEntry& w : WindowCreationOrder()) w.Create();
+}
+
+void DestroyProgramWindows() {
+    const auto& order = WindowCreationOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) it->Destroy();
+}
+
+int ProgramMain() {
+    // The folder picker and the shell interfaces need COM and OLE on this thread.
+    HRESULT ole = OleInitialize(nullptr);
+    InitControls();
+    SetWindowTextW(ApplicationHandle(), ApplicationTitle);
+    StartingUp = true;
+    ShowSplash();
+    CreateProgramWindows();
+    int code = 0;
+    if (form_Main) {
+        form_Main->Show();
+        HWND main = form_Main->Handle();
+        code = RunMessageLoop(main, form_Main->Accelerators(), [] {
+            if (form_Main) form_Main->UpdateActions();
+        });
+    }
+    FreeSplash();
+    DestroyProgramWindows();
+    if (SUCCEEDED(ole)) OleUninitialize();
+    return code;
+}

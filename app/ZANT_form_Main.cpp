@@ -1,0 +1,381 @@
+// The main window's creation: the designed controls, the run-time controls, FormCreate, FormShow,
+// FormDestroy, the error box and the small helpers.
+#include "app/ZANT_form_Main.h"
+
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Splash.h"
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_HTMLHelp.h"
+#include "core/ZANT_unit_ErrorLog.h"
+#include "core/ZANT_unit_HelpFile.h"
+#include "ui/ZUI_Dialogs.h"
+
+Tform_Main* form_Main = nullptr;
+
+namespace {
+
+void Bar(TPanel& p, TAlign align, int size) {
+    p.SetAlign(align);
+    if (align == TAlign::alTop || align == TAlign::alBottom)
+        p.SetHeight(size);
+    else if (align != TAlign::alClient)
+        p.SetWidth(size);
+    p.SetBevelOuter(TBevelCut::bvNone);
+}
+
+void CaptionBar(TPanel& p, int height) {
+    Bar(p, TAlign::alTop, height);
+    p.SetBevelOuter(TBevelCut::bvNone);
+    p.SetColor(clBtnFace);
+}
+
+void SmallButton(TBKMSpeedBtn& b, int size) {
+    b.SetBounds(0, 0, size, size);
+    b.SetFlat(true);
+}
+
+}  // namespace
+
+Tform_Main::Tform_Main() {
+    SetCaption(L"Zantwell 2018");
+    SetBounds(0, 0, 900, 640);
+    SetMinSize(572, 300);
+
+    // Menu bar, views and memory use, all in one row at the top.
+    Bar(pnlMainControl, TAlign::alTop, 28);
+    tbMenu.SetAlign(TAlign::alLeft);
+    tbMenu.SetShowCaptions(true);
+    tlbViews.SetAlign(TAlign::alLeft);
+    tlbViews.SetShowCaptions(true);
+    Bar(pnlUsage, TAlign::alRight, 150);
+    pnlUsage.SetBevelOuter(TBevelCut::bvLowered);
+    lblUsage.SetLeft(3);
+    lblUsage.SetTop(4);
+
+    MainStatusBar.SetAlign(TAlign::alBottom);
+    MainStatusBar.SetPanels({450, -1});
+
+    Bar(pnlBrowser, TAlign::alClient, 0);
+    Bar(pnlPieHolder, TAlign::alClient, 0);
+    pnlPieHolder.Hide();
+    Bar(pnlTreesAndComparisonTable, TAlign::alClient, 0);
+    Bar(pnlTrees, TAlign::alClient, 0);
+
+    // Basket panel: caption, tool bar, pairs; the groups below a splitter.
+    Bar(pnlBasketControls, TAlign::alLeft, 372);
+    pnlBasketControls.SetMinSize(372, 0);
+    CaptionBar(pnlBasketCaptionGlobal, 24);
+    imgBasket.SetBounds(2, 2, 20, 20);
+    imgBasket.SetCenter(true);
+    pnlBasketCaption.SetBevelOuter(TBevelCut::bvNone);
+    pnlBasketCaption.SetBounds(24, 2, 300, 20);
+    SmallButton(btnCloseBasket, 18);
+    btnCloseBasket.SetStyleExtension(TStyleExt::bsClose);
+    tlbBasket.SetAlign(TAlign::alTop);
+    Bar(pnlGroupsControls, TAlign::alBottom, 140);
+    CaptionBar(pnlGroups, 20);
+    SmallButton(btnCloseGroups, 16);
+    btnCloseGroups.SetStyleExtension(TStyleExt::bsClose);
+    Bar(pnlGroupsOfPairs, TAlign::alClient, 0);
+    Bar(pnlBasket, TAlign::alClient, 0);
+
+    // The trees, each under its path bar.
+    Bar(pnlTreesControls, TAlign::alClient, 0);
+    tlbTrees.SetAlign(TAlign::alTop);
+    Bar(pnlTreeViewL, TAlign::alLeft, 300);
+    Bar(pnlLpath, TAlign::alTop, 36);
+    Bar(pnlTreeViewR, TAlign::alClient, 0);
+    Bar(pnlRpath, TAlign::alTop, 36);
+    for (TPanel* p : {&pnlLeftPath, &pnlRightPath, &pnlBtnHoldL, &pnlBtnHoldR}) p->SetBevelOuter(TBevelCut::bvNone);
+    pnlLeftPath.SetBevelOuter(TBevelCut::bvLowered);
+    pnlRightPath.SetBevelOuter(TBevelCut::bvLowered);
+    lblLeftPath.SetLeft(2);
+    lblRightPath.SetLeft(2);
+    spbHistoryL.Tag = 0;
+    spbFavoritesL.Tag = 0;
+    spbHistoryR.Tag = 1;
+    spbFavoritesR.Tag = 1;
+    for (TBKMSpeedBtn* b : {&spbHistoryL, &spbFavoritesL, &spbHistoryR, &spbFavoritesR}) b->SetFlat(true);
+
+    // The comparison table: its tool bars, caption, current paths, grid; the navigator beside it.
+    Bar(pnlCompare, TAlign::alClient, 0);
+    Bar(pnlTableToolHolder, TAlign::alTop, 28);
+    tlbTable.SetAlign(TAlign::alLeft);
+    Bar(pnlVisibilityFilter, TAlign::alLeft, 330);
+    tbVisFiltersButtons.SetAutoSize(true);
+    cmbVisibilityFilter.SetWidth(150);
+    Bar(pnlAllCompareControls, TAlign::alClient, 0);
+    Bar(pnlSG1, TAlign::alClient, 0);
+    CaptionBar(pnlSGCaption, 24);
+    for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbDirMaskL, &spbAdvFilterR, &spbDirMaskR}) SmallButton(*b, 22);
+    Bar(pnlSGCurrentPaths, TAlign::alTop, 20);
+    pnlSGCurrentPaths.Hide();
+    Bar(pnlSG, TAlign::alClient, 0);
+    Bar(pnlNavigator, TAlign::alRight, 200);
+    CaptionBar(pnlSG2Caption, 22);
+    SmallButton(spbNavigatorTree, 22);
+    SmallButton(btnCloseNavigator, 16);
+    btnCloseNavigator.SetStyleExtension(TStyleExt::bsClose);
+
+    lblSample.Hide();
+
+    InitImageLists();
+    CreateActions();
+    BuildMenus();
+}
+
+Tform_Main::~Tform_Main() {
+    FormDestroy();
+    if (form_Main == this) form_Main = nullptr;
+    for (HBITMAP& b : SortArrowBitmaps)
+        if (b) DeleteObject(b);
+}
+
+void Tform_Main::InitImageLists() {
+    HINSTANCE module = GetModuleHandleW(nullptr);
+    struct TSet {
+        TImageList* List;
+        const wchar_t* Resource;
+        int Size;
+    };
+    const TSet sets[] = {
+        {&MImageList, L"STRIP16", 16},    {&MImageListH, L"STRIP16H", 16},    {&MImageListD, L"STRIP16D", 16},
+        {&Images24, L"STRIP24", 24},      {&Images24H, L"STRIP24H", 24},      {&Images24D, L"STRIP24D", 24},
+        {&MImageList32, L"STRIP32", 32},  {&MImageList32H, L"STRIP32H", 32},  {&MImageList32D, L"STRIP32D", 32},
+    };
+    for (const TSet& s : sets) {
+        s.List->Create(s.Size, s.Size);
+        TPicture strip;
+        if (strip.LoadFromResource(module, s.Resource, false)) s.List->AddStrip(strip);
+    }
+}
+
+void Tform_Main::CreateRuntimeControls() {
+    // The trees: roots filled, selection kept visible, right click selects.
+    TreeViewL = &pnlTreeViewL.Make<TBKMTree>();
+    TreeViewR = &pnlTreeViewR.Make<TBKMTree>();
+    for (TBKMTree* t : {TreeViewL, TreeViewR}) {
+        t->SetBounds(0, 20, 200, 150);
+        t->SetHideSelection(false);
+        t->SetRightClickSelect(true);
+        t->SetTabStop(true);
+        t->SetAlign(TAlign::alClient);
+    }
+    TreeViewL->SetAnotherTree(TreeViewR);
+    TreeViewR->SetAnotherTree(TreeViewL);
+    TreeViewL->FillRoots();
+    TreeViewR->FillRoots();
+
+    SGBasket = &pnlBasket.Make<TBKM_BaseGrid>();
+    SGBasket->SetBounds(0, 0, 350, 163);
+    SGBasket->SetHelpContext(310);
+    SGBasket->SetAlign(TAlign::alClient);
+    SGBasket->SetColCount(3);
+    SGBasket->SetDefaultRowHeight(12);
+    SGBasket->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
+    SGBasket->SetScrollBars(TScrollStyle::ssVertical);
+    SGBasket->SetTabStop(true);
+
+    SGDirGroups = &pnlGroupsOfPairs.Make<TBKM_BaseGrid>();
+    SGDirGroups->SetBounds(0, 17, 350, 104);
+    SGDirGroups->SetAlign(TAlign::alClient);
+    SGDirGroups->SetMinSize(0, 30);
+    SGDirGroups->SetColCount(1);
+    SGDirGroups->SetRowCount(1);
+    SGDirGroups->SetFixedCols(0);
+    SGDirGroups->SetFixedRows(0);
+    SGDirGroups->SetDefaultRowHeight(12);
+    SGDirGroups->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
+    SGDirGroups->SetScrollBars(TScrollStyle::ssVertical);
+    SGDirGroups->SetTabStop(true);
+
+    SG2 = &pnlNavigator.Make<TBKM_BaseGrid>();
+    SG2->SetAlign(TAlign::alClient);
+    SG2->SetColCount(2);
+    SG2->SetDefaultColWidth(20);
+    SG2->SetDefaultRowHeight(16);
+    SG2->SetRowCount(2);
+    SG2->SetGridLineWidth(0);
+    SG2->SetOptions(goRowSelect);
+    SG2->SetScrollBars(TScrollStyle::ssVertical);
+    SG2->SetTabStop(true);
+
+    SG1 = &pnlSG.Make<TBKM_DGrid>();
+    SG1->SetAlign(TAlign::alClient);
+    SG1->SetColCount(2);
+    SG1->SetDefaultColWidth(20);
+    SG1->SetDefaultRowHeight(50);
+    SG1->SetFixedCols(0);
+    SG1->SetRowCount(2);
+    SG1->SetOptions(goHorzLine | goColSizing | goRowSelect);
+    SG1->SetTabStop(true);
+    for (TBKM_BaseGrid* g : {SGBasket, SGDirGroups, SG2, static_cast<TBKM_BaseGrid*>(SG1)}) g->MoveSelectOnKey = false;
+
+    sptBasketV = &pnlTrees.Make<TBKMSplitter>();
+    sptBasketV->SetAlign(TAlign::alLeft);
+    sptBasketV->SetWidth(4);
+    sptBasketV->SetBeveled(true);
+    sptBasketV->SetColor(clBtnFace);
+
+    sptHorzBasket = &pnlBasketControls.Make<TBKMSplitter>();
+    sptHorzBasket->SetAlign(TAlign::alBottom);
+    sptHorzBasket->SetHeight(5);
+    sptHorzBasket->SetMinSize(70);
+
+    sptTreeDividerV = &pnlTreesControls.Make<TBKMSplitter>();
+    sptTreeDividerV->SetAlign(TAlign::alRight);
+    sptTreeDividerV->SetWidth(4);
+    sptTreeDividerV->SetColor(clBtnFace);
+
+    sptNavigatorV = &pnlAllCompareControls.Make<TBKMSplitter>();
+    sptNavigatorV->SetAlign(TAlign::alLeft);
+    sptNavigatorV->SetWidth(4);
+
+    sptMainH = &pnlTreesAndComparisonTable.Make<TBKMSplitter>();
+    sptMainH->SetAlign(TAlign::alBottom);
+    sptMainH->SetHeight(3);
+    sptMainH->SetBeveled(true);
+    sptMainH->SetColor(clBtnFace);
+    WireSplitters();
+}
+
+void Tform_Main::SetHelpContexts() {
+    SG1->SetHelpContext(210);
+    SG2->SetHelpContext(200);
+    TreeViewL->SetHelpContext(220);
+    TreeViewR->SetHelpContext(220);
+    SGDirGroups->SetHelpContext(440);
+    SGBasket->SetHelpContext(440);
+}
+
+void Tform_Main::FormCreate() {
+    SetErrorMode(SEM_FAILCRITICALERRORS);
+    if (ProgramPath.empty()) {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        ProgramPath = path;
+    }
+    CreateRuntimeControls();
+    TrayIcon.Delete();
+    LoadHtmlHelp();
+    HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
+    SetHelpContexts();
+    tlbViews.Tag = 20;
+    tlbTrees.Tag = 21;
+    tlbTable.Tag = 22;
+    tlbBasket.Tag = 23;
+    pnlVisibilityFilter.Tag = 24;
+    form_Main = this;
+    MonitorsMainForm = Handle();
+    ToolActionSource.FindAction = [this](const std::wstring& name) { return ActionList.Find(name); };
+    ToolActionSource.ImageIndex = [](TAction* a) { return static_cast<int32_t>(a->ImageIndex()); };
+    ToolActionSource.Caption = [](TAction* a) { return a->Caption(); };
+    ToolActionSource.FindMenu = [this](const std::wstring& name) { return FindMenu(name); };
+    SettingsHooks.BeforeSave = [this] {
+        LastLeftDir = TreeViewL->GetSelectedPath();
+        LastLeftPIDL = DuplicatePidl(TreeViewL->GetSelectedPidl());
+        LastRightDir = TreeViewR->GetSelectedPath();
+        LastRightPIDL = DuplicatePidl(TreeViewR->GetSelectedPidl());
+    };
+    SettingsHooks.AfterLoad = [this] { cmbVisibilityFilter.SetTabStop((LayoutCheckContainer & 0x400) != 0); };
+    TEnvironmentLinks links;
+    links.CompareGrid = SG1;
+    links.TreesToolBar = &tlbTreesLink;
+    links.TableToolBar = &tlbTableLink;
+    links.BasketToolBar = &tlbBasketLink;
+    InitEnvironment(links);
+    // The crash log goes to the documents folder, known from here on.
+    SetCrashLogPath(CrashLogFileName(), MyDocumentsFolder, ProgramFolderOf(ProgramPath));
+    Font().Assign(MenuFont);
+    LoadSettings(ProgramPath);
+    InitLayout();
+    for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbAdvFilterR, &spbDirMaskL, &spbDirMaskR, &spbNavigatorTree})
+        b->SetBounds(b->Left(), b->Top(), 22, 22);
+    ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
+    StartingUp = false;
+    TableReady = true;
+    FirstShow = true;
+    SetCaption(L"Zantwell 2018");
+    UpdateActions();
+    OnShow = [this] { FormShow(); };
+    OnCloseQuery = [this](bool& canClose) {
+        canClose = true;
+        StoreWindowPlacement();
+        if (GeneralCheckContainer & 0x01) SaveSettings(ProgramPath);
+    };
+    Timer.OnTimer = [this] { TimerTimer(); };
+    Timer.SetInterval(250);
+    Timer.SetEnabled(true);
+}
+
+void Tform_Main::FormShow() {
+    TFont& f = Font();
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, f.Handle());
+    SIZE s{};
+    GetTextExtentPoint32W(dc, L"Ty", 2, &s);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    MainStatusBar.SetHeight(s.cy + 5 + 4);
+    RestoreWindowPlacement();
+    UpdateTrayIcon();
+    if (FirstFocus && TreeViewL && TreeViewL->CanFocus()) SetActiveControl(TreeViewL);
+    FirstFocus = false;
+    if (form_Splash) {
+        form_Splash->Hide();
+        FreeSplash();
+    }
+    FirstShow = false;
+}
+
+void Tform_Main::FormDestroy() {
+    Timer.SetEnabled(false);
+    TrayIcon.Delete();
+}
+
+void Tform_Main::ShowErrorBox(DWORD code, const std::wstring& caption, std::wstring& systemText,
+                              const std::wstring& message) {
+    systemText = SysErrorText(code);
+    std::wstring text = message.empty() ? systemText : message + L"\r\n" + systemText;
+    ShowMessageBox(Handle(), text, caption, MB_OK | MB_ICONWARNING);
+}
+
+void Tform_Main::CloneMenuItems(TMenuItem& target, TMenuItem& source) {
+    for (int i = 0; i < source.Count(); ++i) {
+        TMenuItem& from = source.Item(i);
+        TMenuItem& to = target.Add();
+        to.SetCaption(from.Caption());
+        to.SetAction(from.Action());
+        to.OnClick = from.OnClick;
+        to.Name = from.Name;
+        to.CopyFromAction();
+        CloneMenuItems(to, from);
+    }
+}
+
+void Tform_Main::ShowHint(const std::wstring& hint) {
+    SetLeftStatusText(hint);
+    SetRightStatusText(hint);
+}
+
+void Tform_Main::SetLeftStatusText(const std::wstring& text) {
+    if (MainStatusBar.SimplePanel())
+        MainStatusBar.SetSimpleText(text);
+    else
+        MainStatusBar.SetPanelText(0, text);
+}
+
+void Tform_Main::SetRightStatusText(const std::wstring& text) { MainStatusBar.SetPanelText(1, text); }
+std::wstring Tform_Main::GetLeftStatusText() const { return MainStatusBar.PanelText(0); }
+std::wstring Tform_Main::GetRightStatusText() const { return MainStatusBar.PanelText(1); }
+
+void Tform_Main::TimerTimer() {
+    uint32_t now = 0, peak = 0;
+    if (!GetWorkingSetKB(now, peak)) return;
+    std::wstring text = L"usage: " + FormatThousands(now) + L"-" + FormatThousands(peak) + L" KB";
+    if (text == LastUsageText) return;
+    lblUsage.SetCaption(text);
+    pnlUsage.SetWidth(lblUsage.Width() + 2 + 8);
+    LastUsageText = text;
+}

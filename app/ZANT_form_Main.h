@@ -1,0 +1,278 @@
+// The main window. One class; its code is split by concern, one file each:
+//   ZANT_form_Main.cpp            creation: designed controls, run-time controls, FormCreate, FormShow,
+//                                 FormDestroy, the error box and the small helpers
+//   ZANT_form_Main_Layout.cpp     InitLayout, ApplyIconSize, the views, the navigator, the tool bar
+//                                 and panel layout, the splitters
+//   ZANT_form_Main_Placement.cpp  first showing on the monitors, StoreWindowPlacement
+//   ZANT_form_Main_Tray.cpp       the taskbar button and the notification-area icon
+//   ZANT_form_Main_Actions.cpp    the action list from ZANT_form_Main_Actions.inc, menus, tool bars,
+//                                 accelerators, the handlers of this file's commands
+//   ZANT_form_Main_Updates.cpp    UpdateActions: enable rules over one state snapshot
+//   ZANT_form_Main_Messages.cpp   the window procedure: commands, tray and shell messages
+// Later commands add their own files (compare road, table commands, operation road, painting,
+// basket panels, visibility bar, tree events).
+#pragma once
+
+#include "base/BKM_unit_Monitors.h"
+#include "controls/BKMTree.h"
+#include "controls/BKM_DGrid.h"
+#include "controls/BKM_unit_Buttons.h"
+#include "core/ZANT_unit_Tool.h"
+#include "ui/ZUI_Actions.h"
+#include "ui/ZUI_ExtCtrls.h"
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_ImgList.h"
+#include "ui/ZUI_Menus.h"
+#include "ui/ZUI_StdCtrls.h"
+#include "ui/ZUI_ToolBars.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr UINT WM_ZANT_TRAYNOTIFY = 0x0400;
+
+// TViewState
+enum : int32_t { vsTrees = 1, vsTable = 2, vsTreesTable = 3, vsDiskPie = 4 };
+
+// What the enable rules of the actions look at: one snapshot of the window's state.
+struct TMainActionState {
+    int32_t ViewState = vsTrees;
+    bool TreeFocused = false;
+    bool TableFocused = false;
+};
+using TEnableRule = bool (*)(const TMainActionState&);
+
+// Whether small icons are in use (set by ApplyIconSize).
+extern bool SmallIconsUsed;
+// The decision of ApplyIconSize: small exactly when only the small flag is set, or both flags are
+// equal and the screen has fewer than 140 dots per inch.
+bool UseSmallIcons(bool smallFlag, bool largeFlag, int dpiY);
+
+// Where the main window goes on the monitors: the first time seven ninths of the primary work area
+// centred in it; later the stored place on its monitor, on the primary monitor when that monitor is
+// gone or the place lies off every work area.
+RECT MainWindowRect(const TMonitorList& monitors, const TFormPlacement& placement);
+
+// A tool bar of the window as the tool bar models see it.
+class TMainToolBarLink : public TToolBarLink {
+public:
+    explicit TMainToolBarLink(TToolBar& bar) : FBar(bar) {}
+    bool GetShowCaptions() const override { return FBar.ShowCaptions(); }
+    void SetShowCaptions(bool show) override { FBar.SetShowCaptions(show); }
+    void SetButtonSize(int width, int height) override { FBar.SetButtonSize(width, height); }
+    void RebuildButtons(const std::vector<TToolButtonPlan>& buttons, bool autoSize) override;
+
+private:
+    TToolBar& FBar;
+};
+
+class Tform_Main;
+extern Tform_Main* form_Main;
+
+class Tform_Main : public TForm {
+public:
+    Tform_Main();
+    ~Tform_Main() override;
+
+    // The creation handler: run once by the program entry right after the window object exists.
+    void FormCreate();
+
+    // ---- actions (one member per row of ZANT_form_Main_Actions.inc)
+    TActionList ActionList;
+#define ZANT_ACTION(name, key, hint, caption, shortcut, image, help, handler, rule) TAction* name = nullptr;
+#include "app/ZANT_form_Main_Actions.inc"
+#undef ZANT_ACTION
+
+    // ---- image lists: images, hot images, disabled images in three sizes
+    TImageList MImageList, MImageListH, MImageListD;
+    TImageList Images24, Images24H, Images24D;
+    TImageList MImageList32, MImageList32H, MImageList32D;
+    TImageList imlUpDown9x6, imlUpDown18x12;
+    HBITMAP SortArrowBitmaps[2] = {};
+    int SortArrowWidth = 12;
+
+    // ---- menus
+    TPopupMenu pupMainMenu, pupFile, pupNetwork, pupView, pupFileOperations, pupMark, pupShow, pupBasket, pupHelp,
+        FavoritesPopup, pupCompare, pupTree, pupNavigator, pupDirIcon, pupOpenWith, SystemTrayPopup,
+        pupCustomizeToolbars, pupSplitter, pupToolCustomize, pupBasketSorting;
+    TMenuItem* mnuToolbars = nullptr;   // in pupView
+    TMenuItem* mnuToolbarsP = nullptr;  // in pupCompare
+    TMenuItem* mnuNavigatorItem = nullptr;
+
+    TTimer Timer;
+
+    // ---- designed controls, parents before children
+    TPanel pnlMainControl{this};
+    TToolBar tbMenu{&pnlMainControl};
+    TToolBar tlbViews{&pnlMainControl};
+    TPanel pnlUsage{&pnlMainControl};
+    TLabel lblUsage{&pnlUsage};
+    TStatusBar MainStatusBar{this};
+    TPanel pnlBrowser{this};
+    TPanel pnlPieHolder{&pnlBrowser};
+    TPanel pnlTreesAndComparisonTable{&pnlBrowser};
+    TPanel pnlTrees{&pnlTreesAndComparisonTable};
+    // the basket beside the trees
+    TPanel pnlBasketControls{&pnlTrees};
+    TPanel pnlBasketCaptionGlobal{&pnlBasketControls};
+    TImage imgBasket{&pnlBasketCaptionGlobal};
+    TPanel pnlBasketCaption{&pnlBasketCaptionGlobal};
+    TBKMSpeedBtn btnCloseBasket{&pnlBasketCaptionGlobal};
+    TToolBar tlbBasket{&pnlBasketControls};
+    TPanel pnlGroupsControls{&pnlBasketControls};
+    TPanel pnlGroups{&pnlGroupsControls};
+    TBKMSpeedBtn btnCloseGroups{&pnlGroups};
+    TPanel pnlGroupsOfPairs{&pnlGroupsControls};
+    TPanel pnlBasket{&pnlBasketControls};
+    // the two trees
+    TPanel pnlTreesControls{&pnlTrees};
+    TToolBar tlbTrees{&pnlTreesControls};
+    TPanel pnlTreeViewL{&pnlTreesControls};
+    TPanel pnlLpath{&pnlTreeViewL};
+    TImage imgLeftLine{&pnlLpath};
+    TPanel pnlBtnHoldL{&pnlLpath};
+    TBKMSpeedBtn spbHistoryL{&pnlBtnHoldL};
+    TBKMSpeedBtn spbFavoritesL{&pnlBtnHoldL};
+    TPanel pnlLeftPath{&pnlLpath};
+    TLabel lblLeftPath{&pnlLeftPath};
+    TPanel pnlTreeViewR{&pnlTreesControls};
+    TPanel pnlRpath{&pnlTreeViewR};
+    TImage imgRightLine{&pnlRpath};
+    TPanel pnlBtnHoldR{&pnlRpath};
+    TBKMSpeedBtn spbHistoryR{&pnlBtnHoldR};
+    TBKMSpeedBtn spbFavoritesR{&pnlBtnHoldR};
+    TPanel pnlRightPath{&pnlRpath};
+    TLabel lblRightPath{&pnlRightPath};
+    // the comparison table with its navigator
+    TPanel pnlCompare{&pnlTreesAndComparisonTable};
+    TPanel pnlTableToolHolder{&pnlCompare};
+    TToolBar tlbTable{&pnlTableToolHolder};
+    TPanel pnlVisibilityFilter{&pnlTableToolHolder};
+    TToolBar tbVisFiltersButtons{&pnlVisibilityFilter};
+    TComboBox cmbVisibilityFilter{&pnlVisibilityFilter};
+    TPanel pnlAllCompareControls{&pnlCompare};
+    TPanel pnlSG1{&pnlAllCompareControls};
+    TPanel pnlSGCaption{&pnlSG1};
+    TBKMSpeedBtn spbAdvFilterL{&pnlSGCaption};
+    TBKMSpeedBtn spbDirMaskL{&pnlSGCaption};
+    TLabel lblComparePathL{&pnlSGCaption};
+    TBKMSpeedBtn spbAdvFilterR{&pnlSGCaption};
+    TBKMSpeedBtn spbDirMaskR{&pnlSGCaption};
+    TLabel lblComparePathR{&pnlSGCaption};
+    TPanel pnlSGCurrentPaths{&pnlSG1};
+    TPanel pnlSG{&pnlSG1};
+    TPanel pnlNavigator{&pnlAllCompareControls};
+    TPanel pnlSG2Caption{&pnlNavigator};
+    TBKMSpeedBtn spbNavigatorTree{&pnlSG2Caption};
+    TBKMSpeedBtn btnCloseNavigator{&pnlSG2Caption};
+    // the measuring label of the text helpers
+    TLabel lblSample{this};
+    TMainToolBarLink tlbTreesLink{tlbTrees}, tlbTableLink{tlbTable}, tlbBasketLink{tlbBasket};
+
+    // View buttons of tlbViews (indexes into its buttons)
+    enum { btnViewTrees, btnViewCompare, btnViewTreeCompare, btnViewPie, btnOptions, ViewButtonCount };
+    intptr_t btnOptionsTag = 0;
+
+    // ---- run-time controls (CreateRuntimeControls)
+    TBKMTree* TreeViewL = nullptr;
+    TBKMTree* TreeViewR = nullptr;
+    TBKM_BaseGrid* SGBasket = nullptr;
+    TBKM_BaseGrid* SGDirGroups = nullptr;
+    TBKM_BaseGrid* SG2 = nullptr;
+    TBKM_DGrid* SG1 = nullptr;
+    TBKMSplitter* sptBasketV = nullptr;
+    TBKMSplitter* sptHorzBasket = nullptr;
+    TBKMSplitter* sptTreeDividerV = nullptr;
+    TBKMSplitter* sptNavigatorV = nullptr;
+    TBKMSplitter* sptMainH = nullptr;
+
+    // ---- state
+    bool FirstShow = true;
+    bool FirstFocus = true;
+    bool TableReady = false;
+    uint8_t LeftSideActive = 1;
+    int ShellLargeIconHeight = 32;
+    TTrayIcon TrayIcon;  // the notification-area icon; its flags are 0 while none is shown
+    std::wstring LastUsageText;
+
+    // ---- creation and layout
+    void CreateRuntimeControls();
+    void SetHelpContexts();
+    void InitLayout();
+    void SetViewButtonCaptions();
+    void ApplyIconSize(bool smallFlag, bool largeFlag);
+    void FormShow();
+    void FormDestroy();
+    void FormResize();
+    // ---- placement
+    void RestoreWindowPlacement();
+    void StoreWindowPlacement();
+    // ---- taskbar and notification area
+    void UpdateTrayIcon();
+    void RestoreFromTray();
+    void WMTrayNotify(LPARAM lp);
+    // The shell's taskbar was made again (Explorer restarted): a shown icon is added again.
+    void TaskbarCreated();
+    // ---- helpers
+    void ShowErrorBox(DWORD code, const std::wstring& caption, std::wstring& systemText, const std::wstring& message);
+    void CloneMenuItems(TMenuItem& target, TMenuItem& source);
+    void ShowHint(const std::wstring& hint);
+    void SetLeftStatusText(const std::wstring& text);
+    void SetRightStatusText(const std::wstring& text);
+    std::wstring GetLeftStatusText() const;
+    std::wstring GetRightStatusText() const;
+    TBKMTree* ActiveTree() const { return LeftSideActive ? TreeViewL : TreeViewR; }
+
+    // ---- actions, menus, tool bars
+    void CreateActions();
+    void BuildMenus();
+    void BuildViewButtons();
+    void UpdateActions();
+    TMainActionState ActionState();
+    void ViewChecks();
+    void ShowTableView();
+    void ShowTreesAndTableView();
+    void ShowBasketPanel(bool show);
+    void ApplyGroupsPanel();
+    void ResizeLeftTree();
+    void WireSplitters();
+    // The panels sized again from the splitters' per-mille shares.
+    void ApplySplitters();
+    static int ShareOf(int part, int room);
+    // The popup menus by name (for the tool bar catalogue's drop-down buttons).
+    TPopupMenu* FindMenu(const std::wstring& name);
+    // Where the accelerators of the action list are translated: the program's message loop.
+    HACCEL Accelerators() { return ActionList.Accelerators(); }
+
+    // ---- handlers of the commands built so far
+    void actExitExecute();
+    void actShowTreesExecute();
+    void actShowCompareExecute();
+    void actShowTreesCompareExecute();
+    void actNavigatorExecute();
+    void actNavigatorTreeExecute();
+    void actDirectoryBasketExecute();
+    void actShowGroupsExecute();
+    void act_tlbViewsExecute();
+    void act_tlbTreesExecute();
+    void act_tlbTableExecute();
+    void act_tlbBasketExecute();
+    void act_tlbVisibilityFilterExecute();
+    void actLayoutApplyExecute();
+    void TimerTimer();
+
+    // Where the program keeps its settings file and finds its help (the program's own folder).
+    std::wstring ProgramPath;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void InitImageLists();
+    void ToggleLayoutBit(int32_t bit);
+    UINT FTaskbarCreatedMsg = 0;
+    bool FApplyingSplitters = false;
+    TIconHandle FHistoryGlyph, FFavoritesGlyph;  // the path bars' button images
+};

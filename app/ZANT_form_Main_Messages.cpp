@@ -1,0 +1,42 @@
+// The main window's messages: commands of menus and accelerators, the notification icon, the shell.
+#include "app/ZANT_form_Main.h"
+
+#include "app/ZANT_Program.h"
+
+LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (!FTaskbarCreatedMsg) FTaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
+    switch (msg) {
+        case WM_COMMAND:
+            // Menu items and accelerators carry the action's id.
+            if (lp == 0 && ActionList.ExecuteCommand(LOWORD(wp))) return 0;
+            break;
+        case WM_ZANT_TRAYNOTIFY:
+            WMTrayNotify(lp);
+            return 0;
+        case WM_INITMENUPOPUP:
+            UpdateActions();
+            break;
+        case WM_SIZE: {
+            LRESULT r = TForm::WndProc(msg, wp, lp);
+            FormResize();
+            return r;
+        }
+        case WM_DESTROY:
+            FormDestroy();
+            break;
+        default:
+            if (msg == FTaskbarCreatedMsg && msg != 0) {
+                TaskbarCreated();
+                return 0;
+            }
+            break;
+    }
+    return TForm::WndProc(msg, wp, lp);
+}
+
+void Tform_Main::CreateParams(TCreateParams& params) {
+    TForm::CreateParams(params);
+    // Owned by the hidden application window; the taskbar button comes from WS_EX_APPWINDOW.
+    params.WndParent = ApplicationHandle();
+    params.ExStyle |= WS_EX_APPWINDOW;
+}
