@@ -1,0 +1,499 @@
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Splash.h"
+#include "app/ZANT_form_test.h"
+#include "app/ZANT_unit_Environment.h"
+
+#include "tests/common/WindowTests.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+// The main window made as the program entry makes it.
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+    }
+    void TearDown() override {
+        TTrayIcon::ShellNotify = Shell_NotifyIconW;
+        SetMonitorSource(nullptr);
+        Form.reset();
+        OleUninitialize();
+    }
+    void Pump() { ProcessMessages(); }
+    std::unique_ptr<Tform_Main> Form;
+};
+
+TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
+    Tform_Main& f = *Form;
+    struct TCase {
+        const char* Name;
+        TControl* Control;
+        TControl* Parent;
+        int HelpContext;
+    };
+    const TCase cases[] = {
+        {"TreeViewL", f.TreeViewL, &f.pnlTreeViewL, 220},
+        {"TreeViewR", f.TreeViewR, &f.pnlTreeViewR, 220},
+        {"SGBasket", f.SGBasket, &f.pnlBasket, 440},
+        {"SGDirGroups", f.SGDirGroups, &f.pnlGroupsOfPairs, 440},
+        {"SG2", f.SG2, &f.pnlNavigator, 200},
+        {"SG1", f.SG1, &f.pnlSG, 210},
+        {"sptBasketV", f.sptBasketV, &f.pnlTrees, 0},
+        {"sptHorzBasket", f.sptHorzBasket, &f.pnlBasketControls, 0},
+        {"sptTreeDividerV", f.sptTreeDividerV, &f.pnlTreesControls, 0},
+        {"sptNavigatorV", f.sptNavigatorV, &f.pnlAllCompareControls, 0},
+        {"sptMainH", f.sptMainH, &f.pnlTreesAndComparisonTable, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ASSERT_NE(c.Control, nullptr);
+        EXPECT_EQ(c.Control->Parent(), c.Parent);
+        EXPECT_TRUE(c.Control->HandleAllocated());
+        EXPECT_EQ(GetParent(c.Control->Handle()), c.Parent->Handle());
+        if (c.HelpContext) {
+            EXPECT_EQ(c.Control->HelpContext(), c.HelpContext);
+        }
+    }
+    // The trees are linked and show the drives; the grids take their shapes; only the table keeps
+    // its keys for its own marking.
+    EXPECT_EQ(f.TreeViewL->AnotherTree(), f.TreeViewR);
+    EXPECT_EQ(f.TreeViewR->AnotherTree(), f.TreeViewL);
+    EXPECT_GT(f.TreeViewL->NodeCount(), 0);
+    EXPECT_FALSE(f.TreeViewL->HideSelection());
+    EXPECT_EQ(f.SGBasket->ColCount(), 3);
+    EXPECT_EQ(f.SGBasket->FixedCols(), 0);
+    EXPECT_EQ(f.SGDirGroups->ColCount(), 1);
+    EXPECT_EQ(f.SG2->ColCount(), 2);
+    EXPECT_EQ(f.SG2->GridLineWidth(), 0);
+    EXPECT_EQ(f.SG1->ColCount(), 2);
+    EXPECT_EQ(f.SG1->FixedCols(), 0);
+    EXPECT_EQ(f.SG1->DefaultRowHeight(), 70);
+    EXPECT_TRUE(f.SGBasket->MoveSelectOnKey);
+    EXPECT_TRUE(f.SGDirGroups->MoveSelectOnKey);
+    EXPECT_TRUE(f.SG2->MoveSelectOnKey);
+    EXPECT_FALSE(f.SG1->MoveSelectOnKey);
+    EXPECT_EQ(f.sptHorzBasket->MinSize(), 70);
+    EXPECT_EQ(f.Caption(), L"Zantwell 2018");
+    EXPECT_FALSE(StartingUp);
+}
+
+TEST_F(MainWindow, LayoutBitsShowTheBarsAndPlaceTheBasket) {
+    Tform_Main& f = *Form;
+    struct TCase {
+        int32_t Bits;
+        bool Views, Trees, Table, Basket, Visibility;
+        TAlign BasketAlign;
+    };
+    const TCase cases[] = {
+        {0x01 | 0x02 | 0x04 | 0x08 | 0x80 | 0x800, true, true, true, true, true, TAlign::alLeft},
+        {0x02, false, true, false, false, false, TAlign::alRight},
+        {0x04 | 0x80, true, false, false, false, true, TAlign::alRight},
+        {0x01 | 0x08 | 0x800, false, false, true, true, false, TAlign::alLeft},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Bits);
+        LayoutCheckContainer = c.Bits;
+        f.actLayoutApply->Execute();
+        EXPECT_EQ(f.tlbViews.Visible(), c.Views);
+        EXPECT_EQ(f.tlbTrees.Visible(), c.Trees);
+        EXPECT_EQ(f.tlbTable.Visible(), c.Table);
+        EXPECT_EQ(f.tlbBasket.Visible(), c.Basket);
+        EXPECT_EQ(f.pnlVisibilityFilter.Visible(), c.Visibility);
+        EXPECT_EQ(f.act_tlbViews->Checked(), c.Views);
+        EXPECT_EQ(f.act_tlbTrees->Checked(), c.Trees);
+        EXPECT_EQ(f.act_tlbTable->Checked(), c.Table);
+        EXPECT_EQ(f.act_tlbBasket->Checked(), c.Basket);
+        EXPECT_EQ(f.act_tlbVisibilityFilter->Checked(), c.Visibility);
+        EXPECT_EQ(f.pnlBasketControls.Align(), c.BasketAlign);
+        EXPECT_EQ(f.sptBasketV->Align(), c.BasketAlign);
+    }
+    // The toolbar commands flip one bit each and apply it.
+    LayoutCheckContainer = 0x02;
+    f.act_tlbTrees->Execute();
+    EXPECT_EQ(LayoutCheckContainer & 0x02, 0);
+    EXPECT_FALSE(f.tlbTrees.Visible());
+    f.act_tlbViews->Execute();
+    EXPECT_TRUE(f.tlbViews.Visible());
+}
+
+TEST_F(MainWindow, ViewsShowTheirPanelsAndCheckTheirAction) {
+    Tform_Main& f = *Form;
+    f.actShowCompare->Execute();
+    EXPECT_EQ(ViewState, vsTable);
+    EXPECT_FALSE(f.pnlTrees.Visible());
+    EXPECT_TRUE(f.pnlCompare.Visible());
+    EXPECT_TRUE(f.pnlTableToolHolder.Visible());
+    EXPECT_TRUE(f.actShowCompare->Checked());
+    EXPECT_FALSE(f.actShowTrees->Checked());
+
+    HorizontalPercentSplitter = 990;
+    f.actShowTreesCompare->Execute();
+    EXPECT_EQ(ViewState, vsTreesTable);
+    EXPECT_TRUE(f.pnlTrees.Visible());
+    EXPECT_EQ(f.pnlTrees.Align(), TAlign::alTop);
+    EXPECT_TRUE(f.sptMainH->Visible());
+    EXPECT_TRUE(f.pnlCompare.Visible());
+    // A stored share above 950 is shown, and kept, as 950.
+    EXPECT_EQ(HorizontalPercentSplitter, 950);
+
+    f.actShowTrees->Execute();
+    EXPECT_EQ(ViewState, vsTrees);
+    EXPECT_FALSE(f.pnlCompare.Visible());
+    EXPECT_FALSE(f.sptMainH->Visible());
+    EXPECT_TRUE(f.actShowTrees->Checked());
+}
+
+TEST(IconSize, SmallSetByTheFlagsOrByTheScreensDotsPerInch) {
+    struct TCase {
+        bool Small, Large;
+        int Dpi;
+        bool Expected;
+    };
+    const TCase cases[] = {
+        {true, false, 96, true},   {true, false, 144, true},  {false, true, 96, false},
+        {false, true, 144, false}, {false, false, 96, true},  {false, false, 139, true},
+        {false, false, 140, false}, {true, true, 96, true},   {true, true, 144, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Small << c.Large << " dpi " << c.Dpi);
+        EXPECT_EQ(UseSmallIcons(c.Small, c.Large, c.Dpi), c.Expected);
+    }
+}
+
+TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
+    Tform_Main& f = *Form;
+    // The image lists come from the icon strips, every image the actions name included.
+    int maxImage = -1;
+    for (int i = 0; i < f.ActionList.Count(); ++i) maxImage = std::max(maxImage, f.ActionList.Action(i).ImageIndex());
+    for (TImageList* l : {&f.MImageList, &f.MImageListH, &f.MImageListD, &f.Images24, &f.MImageList32,
+                          &f.MImageList32H, &f.MImageList32D})
+        EXPECT_GT(l->Count(), maxImage);
+    EXPECT_EQ(f.MImageList.Height(), 16);
+    EXPECT_EQ(f.Images24.Height(), 24);
+    EXPECT_EQ(f.MImageList32.Height(), 32);
+
+    f.ApplyIconSize(true, false);
+    EXPECT_TRUE(SmallIconsUsed);
+    EXPECT_EQ(f.tlbTrees.Images(), f.MImageList.Handle());
+    EXPECT_EQ(f.tlbTrees.HotImages(), f.MImageListH.Handle());
+    EXPECT_EQ(f.tlbTable.DisabledImages(), f.MImageListD.Handle());
+    EXPECT_EQ(f.pupFile.Images(), f.MImageList.Handle());
+    EXPECT_EQ(f.SortArrowWidth, 12);
+
+    f.ApplyIconSize(false, true);
+    EXPECT_FALSE(SmallIconsUsed);
+    EXPECT_EQ(f.tlbTrees.Images(), f.MImageList32.Handle());
+    EXPECT_EQ(f.tlbBasket.HotImages(), f.MImageList32H.Handle());
+    EXPECT_EQ(f.SystemTrayPopup.Images(), f.MImageList32.Handle());
+    EXPECT_EQ(f.SortArrowWidth, 21);
+    BITMAP bm{};
+    ASSERT_TRUE(GetObjectW(f.SortArrowBitmaps[1], sizeof bm, &bm));
+    EXPECT_EQ(bm.bmWidth, 18);
+    EXPECT_EQ(bm.bmHeight, 12);
+}
+
+TMonitorList TwoMonitors() {
+    // The primary monitor has its taskbar at the top and left: its work area starts at 60,40.
+    TMonitorInfo primary{RECT{0, 0, 1600, 1000}, RECT{60, 40, 1600, 1000}, true};
+    TMonitorInfo second{RECT{1600, 0, 2880, 1024}, RECT{1600, 0, 2880, 984}, false};
+    return {primary, second};
+}
+
+TEST(MainPlacement, FirstAndStoredPlacesStayOnAWorkArea) {
+    TMonitorList monitors = TwoMonitors();
+    struct TCase {
+        const char* Name;
+        TFormPlacement Stored;
+        RECT Expected;
+    };
+    auto stored = [](int monitor, bool primary, int left, int top, int width, int height) {
+        TFormPlacement p;
+        p.Moved = true;
+        p.MonitorNum = monitor;
+        p.OnMainMonitor = primary;
+        p.Left = left;
+        p.Top = top;
+        p.Width = width;
+        p.Height = height;
+        return p;
+    };
+    // 1540 x 960 work area: 7/9 is 1197 x 746, centred from its own origin.
+    const TCase cases[] = {
+        {"first start", TFormPlacement{}, RECT{60 + 171, 40 + 107, 60 + 171 + 1197, 40 + 107 + 746}},
+        {"second monitor", stored(1, false, 100, 50, 800, 600), RECT{1700, 50, 2500, 650}},
+        {"primary flag wins", stored(1, true, 100, 50, 800, 600), RECT{160, 90, 960, 690}},
+        {"monitor gone", stored(5, false, 100, 50, 800, 600), RECT{160, 90, 960, 690}},
+        {"off every work area", stored(0, false, 5000, 3000, 800, 600), RECT{800, 400, 1600, 1000}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        RECT r = MainWindowRect(monitors, c.Stored);
+        EXPECT_EQ(r.left, c.Expected.left);
+        EXPECT_EQ(r.top, c.Expected.top);
+        EXPECT_EQ(r.right, c.Expected.right);
+        EXPECT_EQ(r.bottom, c.Expected.bottom);
+    }
+}
+
+TEST_F(MainWindow, PlacementComesBackAfterAStoreAndRestore) {
+    Tform_Main& f = *Form;
+    SetMonitorSource(TwoMonitors);
+    MainFormPlacement = TFormPlacement{};
+    f.RestoreWindowPlacement();
+    RECT r;
+    GetWindowRect(f.Handle(), &r);
+    EXPECT_EQ(r.left, 60 + 171);
+    EXPECT_EQ(r.top, 40 + 107);
+    f.StoreWindowPlacement();
+    // Not moved yet: the first place is stored as an offset from the work area.
+    EXPECT_EQ(MainFormPlacement.Left, 171);
+    EXPECT_EQ(MainFormPlacement.Top, 107);
+    EXPECT_TRUE(MainFormPlacement.OnMainMonitor);
+
+    SetWindowPos(f.Handle(), nullptr, 300, 200, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    f.StoreWindowPlacement();
+    EXPECT_TRUE(MainFormPlacement.Moved);
+    TFormPlacement saved = MainFormPlacement;
+    SetWindowPos(f.Handle(), nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    f.RestoreWindowPlacement();
+    GetWindowRect(f.Handle(), &r);
+    EXPECT_EQ(r.left, 300);
+    EXPECT_EQ(r.top, 200);
+    EXPECT_EQ(r.right - r.left, 700);
+    EXPECT_EQ(r.bottom - r.top, 500);
+    EXPECT_EQ(saved.Left, 240);
+    EXPECT_EQ(saved.Top, 160);
+}
+
+// What the shell was asked to do with the notification icon.
+std::vector<std::pair<DWORD, NOTIFYICONDATAW>> GShellCalls;
+BOOL WINAPI RecordShellCall(DWORD message, PNOTIFYICONDATAW data) {
+    GShellCalls.emplace_back(message, *data);
+    return TRUE;
+}
+
+TEST_F(MainWindow, TrayIconFollowsTheSettingsBitAndComesBackAfterExplorer) {
+    Tform_Main& f = *Form;
+    GShellCalls.clear();
+    TTrayIcon::ShellNotify = RecordShellCall;
+    UINT taskbarCreated = RegisterWindowMessageW(L"TaskbarCreated");
+
+    GeneralCheckContainer = 0x08;
+    f.UpdateTrayIcon();
+    EXPECT_TRUE(GShellCalls.empty());
+    EXPECT_EQ(f.TrayIcon.Flags(), 0u);
+    // Explorer restarting adds no icon that was not shown.
+    SendMessageW(f.Handle(), taskbarCreated, 0, 0);
+    EXPECT_TRUE(GShellCalls.empty());
+
+    GeneralCheckContainer = 0x10;
+    f.UpdateTrayIcon();
+    ASSERT_EQ(GShellCalls.size(), 1u);
+    const NOTIFYICONDATAW& added = GShellCalls[0].second;
+    EXPECT_EQ(GShellCalls[0].first, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(added.hWnd, f.Handle());
+    EXPECT_EQ(added.uID, 1u);
+    EXPECT_EQ(added.uCallbackMessage, WM_ZANT_TRAYNOTIFY);
+    EXPECT_EQ(added.uFlags, static_cast<UINT>(NIF_TIP | NIF_ICON | NIF_MESSAGE));
+    EXPECT_STREQ(added.szTip, L"Brockmyr ZANT 2018");
+    EXPECT_NE(added.hIcon, nullptr);
+    // No taskbar button without its bit.
+    EXPECT_EQ(GetWindowLongPtrW(f.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+    f.UpdateTrayIcon();
+    EXPECT_EQ(GShellCalls.size(), 1u);
+
+    SendMessageW(f.Handle(), taskbarCreated, 0, 0);
+    ASSERT_EQ(GShellCalls.size(), 2u);
+    EXPECT_EQ(GShellCalls[1].first, static_cast<DWORD>(NIM_ADD));
+    EXPECT_EQ(GShellCalls[1].second.uID, 1u);
+    EXPECT_TRUE(f.TrayIcon.Shown());
+
+    GeneralCheckContainer = 0x08;
+    f.UpdateTrayIcon();
+    ASSERT_EQ(GShellCalls.size(), 3u);
+    EXPECT_EQ(GShellCalls[2].first, static_cast<DWORD>(NIM_DELETE));
+    EXPECT_EQ(f.TrayIcon.Flags(), 0u);
+    EXPECT_NE(GetWindowLongPtrW(f.Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW, 0);
+}
+
+TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
+    Tform_Main& f = *Form;
+    struct TCase {
+        const wchar_t* Name;
+        const wchar_t* Caption;
+        const wchar_t* Key;
+        bool Built;
+    };
+    const TCase cases[] = {
+        {L"actCompare", L"Compare directories", L"F5", false},
+        {L"actSubDirs", L"Compare with subdirectories", L"Alt+F5", false},
+        {L"actCompareBasket", L"Compare basket", L"Ctrl+F5", false},
+        {L"actShowTrees", L"Trees", L"Ctrl+T", true},
+        {L"actShowCompare", L"Comparison table", L"Ctrl+G", true},
+        {L"actShowTreesCompare", L"Trees and comparison table", L"Ctrl+B", true},
+        {L"actSynchronizePath", L"Make same tree paths", L"Ctrl+Tab", false},
+        {L"actRenameDir", L"Rename directory", L"Shift+F6", false},
+        {L"actProperties", L"Properties", L"Alt+Enter", false},
+        {L"actCopyTo", L"Copy selected files to another directory", L"Shift+F5", false},
+        {L"actSetMarkFromLeft", nullptr, L"Shift+Ctrl+R", false},
+        {L"actClearMarks", nullptr, L"Shift+Ctrl+C", false},
+        {L"actSortRight", L"Right panel", L"Ctrl+8", false},
+        {L"actViewDirPatterns", L"View directory exclude patterns", L"Ctrl+F11", false},
+        {L"actIns", L"actIns", L"Ins", false},
+        {L"actLogViewer", L"Log Viewer", L"F10", false},
+        {L"actShowGroups", nullptr, L"Alt+G", true},
+        {L"actHlpContents", L"Contents", L"F1", false},
+        {L"actNavigator", L"List of compared directories", L"Ctrl+N", true},
+        {L"actExit", L"Exit", L"", true},
+        {L"act_tlbTable", L"Comparison table toolbar", L"", true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Name);
+        TAction* a = f.ActionList.Find(c.Name);
+        ASSERT_NE(a, nullptr);
+        if (c.Caption) {
+            EXPECT_EQ(a->Caption(), c.Caption);
+        }
+        EXPECT_FALSE(a->Caption().empty());
+        EXPECT_EQ(ShortCutToText(a->ShortCut()), c.Key);
+        // Commands still to be built stay disabled.
+        EXPECT_EQ(a->Enabled(), c.Built);
+    }
+    // The nine tutorials carry their help pages' contexts.
+    TAction* tutorials[] = {f.actHlpTutorial1, f.actHlpTutorial5, f.actHlpTutorial9};
+    EXPECT_EQ(tutorials[0]->HelpContext(), 450);
+    EXPECT_EQ(tutorials[1]->HelpContext(), 490);
+    EXPECT_EQ(tutorials[2]->HelpContext(), 530);
+}
+
+TEST_F(MainWindow, AcceleratorsAndMenusReachTheActions) {
+    Tform_Main& f = *Form;
+    // Every shortcut is in the accelerator table, each with an action's command.
+    HACCEL accel = f.Accelerators();
+    int n = CopyAcceleratorTableW(accel, nullptr, 0);
+    std::vector<ACCEL> table(static_cast<size_t>(n));
+    CopyAcceleratorTableW(accel, table.data(), n);
+    for (int i = 0; i < f.ActionList.Count(); ++i) {
+        TAction& a = f.ActionList.Action(i);
+        if (!a.ShortCut()) continue;
+        SCOPED_TRACE(testing::Message() << a.Name());
+        bool found = false;
+        for (const ACCEL& e : table) {
+            ACCEL want = ShortCutToAccel(a.ShortCut(), 0);
+            if (e.key != want.key || e.fVirt != want.fVirt) continue;
+            found = true;
+            TAction* target = f.ActionList.FindById(e.cmd);
+            ASSERT_NE(target, nullptr);
+            EXPECT_EQ(target->ShortCut(), a.ShortCut());
+        }
+        EXPECT_TRUE(found);
+    }
+
+    // A key goes through the accelerators to its action, as the message loop passes it.
+    f.Show();
+    Pump();
+    MSG key{};
+    key.hwnd = f.TreeViewL->Handle();
+    key.message = WM_KEYDOWN;
+    key.wParam = 'G';
+    BYTE state[256] = {};
+    GetKeyboardState(state);
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    EXPECT_TRUE(TranslateAcceleratorW(f.Handle(), accel, &key));
+    state[VK_CONTROL] = 0;
+    SetKeyboardState(state);
+    EXPECT_EQ(ViewState, vsTable);
+
+    // The menus hold the actions and run them; a disabled action's item does nothing.
+    TMenuItem* chosen = nullptr;
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+        HMENU native = menu.BuildNative();
+        for (int i = 0; i < GetMenuItemCount(native); ++i) {
+            UINT id = GetMenuItemID(native, i);
+            TMenuItem* item = menu.ItemOfCommand(id);
+            if (item && item->Action() == f.actShowTreesCompare) chosen = item;
+        }
+        return chosen;
+    };
+    f.pupView.Popup(f.Handle(), 0, 0);
+    TPopupMenu::ChooseForTest = nullptr;
+    ASSERT_NE(chosen, nullptr);
+    EXPECT_EQ(ViewState, vsTreesTable);
+    EXPECT_EQ(f.pupFile.Items().Item(0).Action(), f.actCompare);
+    EXPECT_FALSE(f.pupFile.Items().Item(0).Enabled());
+    TMenuItem* toolbars = f.pupView.Items().Find(L"mnuToolbars");
+    ASSERT_NE(toolbars, nullptr);
+    ASSERT_EQ(toolbars->Count(), 5);
+    EXPECT_EQ(toolbars->Item(2).Action(), f.act_tlbTable);
+
+    // WM_COMMAND with an action's id runs it.
+    SendMessageW(f.Handle(), WM_COMMAND, f.actShowTrees->Id(), 0);
+    EXPECT_EQ(ViewState, vsTrees);
+}
+
+TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
+    Tform_Main& f = *Form;
+    const wchar_t* menus[] = {L"&File", L"&Network", L"&View", L"File o&perations", L"&Mark", L"Sho&w",
+                              L"&Basket", L"&Help"};
+    ASSERT_EQ(f.tbMenu.ButtonCount(), 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(f.tbMenu.ButtonText(i), menus[i]);
+    const wchar_t* views[] = {L"Trees", L"Table", L"Trees | Table", L"Disk pie", L"Options"};
+    ASSERT_EQ(f.tlbViews.ButtonCount(), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(f.tlbViews.ButtonText(i), views[i]);
+    // The view buttons follow their actions: checked view, disabled commands.
+    f.actShowCompare->Execute();
+    EXPECT_TRUE(f.tlbViews.ButtonChecked(Tform_Main::btnViewCompare));
+    EXPECT_FALSE(f.tlbViews.ButtonChecked(Tform_Main::btnViewTrees));
+    EXPECT_FALSE(f.tlbViews.ButtonEnabled(Tform_Main::btnViewPie));
+    // The trees' tool bar got its default buttons from its model.
+    EXPECT_GT(f.tlbTrees.ButtonCount(), 0);
+    EXPECT_EQ(f.tlbTrees.Button(0).Action, f.actCompare);
+}
+
+TEST(Splash, CentredInTheWorkAreaWithNoTaskbarButton) {
+    SetMonitorSource(TwoMonitors);
+    Tform_Splash splash;
+    splash.prepareShow();
+    SetMonitorSource(nullptr);
+    EXPECT_EQ(splash.Width(), 400);
+    EXPECT_EQ(splash.Height(), 300);
+    EXPECT_FALSE(splash.imgSplash.Picture().Empty());
+    // Work area 60..1600 x 40..1000.
+    EXPECT_EQ(splash.Left(), (60 + 1600 - 400) / 2);
+    EXPECT_EQ(splash.Top(), (40 + 1000 - 300) / 2);
+    LONG_PTR ex = GetWindowLongPtrW(splash.Handle(), GWL_EXSTYLE);
+    EXPECT_NE(ex & WS_EX_TOOLWINDOW, 0);
+    EXPECT_EQ(ex & WS_EX_APPWINDOW, 0);
+    EXPECT_EQ(GetWindowLongPtrW(splash.Handle(), GWL_STYLE) & WS_CAPTION, 0);
+}
+
+TEST_F(MainWindow, TestWindowShowsMetricsAndTheFileTimeOfItsDate) {
+    Tform_test t;
+    t.btnIconSizeClick();
+    std::wstring text = t.lblSize.Caption();
+    for (const wchar_t* name : {L"SM_CXSMICON ", L"SM_CYSMICON ", L"SM_CXICON ", L"SM_CYICON "})
+        EXPECT_NE(text.find(name), std::wstring::npos) << name;
+    EXPECT_NE(text.find(L"SM_CXICON " + std::to_wstring(GetSystemMetrics(SM_CXICON))), std::wstring::npos);
+    t.lblSizeClick();
+    EXPECT_EQ(t.edtPath.Text(), L"1D58B90");
+    // Its tool bar's commands: six do nothing and one has no handler.
+    EXPECT_TRUE(t.actEqual->Enabled());
+    EXPECT_FALSE(t.actEqualContentOnly->Enabled());
+    t.btnLoadClick();
+    EXPECT_EQ(t.Image1.Picture().Width(), 24);
+}
+
+}  // namespace
