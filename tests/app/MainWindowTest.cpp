@@ -247,34 +247,43 @@ TEST(MainPlacement, FirstAndStoredPlacesStayOnAWorkArea) {
     }
 }
 
+// Monitors that fit any test screen (Wine keeps windows within its own screen, 640 x 480 at least):
+// the primary's work area starts at 60,40.
+TMonitorList SmallMonitors() {
+    TMonitorInfo primary{RECT{0, 0, 640, 480}, RECT{60, 40, 640, 480}, true};
+    return {primary};
+}
+
 TEST_F(MainWindow, PlacementComesBackAfterAStoreAndRestore) {
     Tform_Main& f = *Form;
-    SetMonitorSource(TwoMonitors);
+    SetMonitorSource(SmallMonitors);
     MainFormPlacement = TFormPlacement{};
     f.RestoreWindowPlacement();
     RECT r;
     GetWindowRect(f.Handle(), &r);
-    EXPECT_EQ(r.left, 60 + 171);
-    EXPECT_EQ(r.top, 40 + 107);
+    // 580 x 440 work area: 7/9 is 451 x 342, centred from the work area's origin.
+    EXPECT_EQ(r.left, 60 + 64);
+    EXPECT_EQ(r.top, 40 + 49);
+    EXPECT_EQ(r.right - r.left, 451);
+    EXPECT_EQ(r.bottom - r.top, 342);
     f.StoreWindowPlacement();
     // Not moved yet: the first place is stored as an offset from the work area.
-    EXPECT_EQ(MainFormPlacement.Left, 171);
-    EXPECT_EQ(MainFormPlacement.Top, 107);
+    EXPECT_EQ(MainFormPlacement.Left, 64);
+    EXPECT_EQ(MainFormPlacement.Top, 49);
     EXPECT_TRUE(MainFormPlacement.OnMainMonitor);
 
-    SetWindowPos(f.Handle(), nullptr, 300, 200, 700, 500, SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(f.Handle(), nullptr, 100, 80, 500, 360, SWP_NOZORDER | SWP_NOACTIVATE);
     f.StoreWindowPlacement();
     EXPECT_TRUE(MainFormPlacement.Moved);
-    TFormPlacement saved = MainFormPlacement;
-    SetWindowPos(f.Handle(), nullptr, 0, 0, 400, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(MainFormPlacement.Left, 40);
+    EXPECT_EQ(MainFormPlacement.Top, 40);
+    SetWindowPos(f.Handle(), nullptr, 0, 0, 300, 200, SWP_NOZORDER | SWP_NOACTIVATE);
     f.RestoreWindowPlacement();
     GetWindowRect(f.Handle(), &r);
-    EXPECT_EQ(r.left, 300);
-    EXPECT_EQ(r.top, 200);
-    EXPECT_EQ(r.right - r.left, 700);
-    EXPECT_EQ(r.bottom - r.top, 500);
-    EXPECT_EQ(saved.Left, 240);
-    EXPECT_EQ(saved.Top, 160);
+    EXPECT_EQ(r.left, 100);
+    EXPECT_EQ(r.top, 80);
+    EXPECT_EQ(r.right - r.left, 500);
+    EXPECT_EQ(r.bottom - r.top, 360);
 }
 
 // What the shell was asked to do with the notification icon.
