@@ -24,6 +24,11 @@ COLORREF ColorToRGB(TColor color) {
 // ---------------------------------------------------------------- fonts
 
 namespace {
+int GAlignBatch = 0;
+std::vector<TControl*> GAlignPending;  // controls whose layout waits for the batch's end
+}  // namespace
+
+namespace {
 
 int ScreenPixelsPerInch() {
     static int ppi = [] {
@@ -283,6 +288,7 @@ TControl::~TControl() {
     FOwned.clear();
     for (TControl* c : FControls) c->FParent = nullptr;
     FControls.clear();
+    GAlignPending.erase(std::remove(GAlignPending.begin(), GAlignPending.end(), this), GAlignPending.end());
     DestroyWnd();
     if (FParent) {
         auto& v = FParent->FControls;
@@ -795,8 +801,28 @@ void TControl::RequestAlign() {
 
 void TControl::Realign() { AlignControls(); }
 
+void TControl::BeginAlignBatch() { ++GAlignBatch; }
+
+void TControl::EndAlignBatch() {
+    if (GAlignBatch == 0 || --GAlignBatch > 0) return;
+    std::vector<TControl*> pending;
+    pending.swap(GAlignPending);
+    auto depth = [](TControl* c) {
+        int d = 0;
+        for (TControl* p = c->Parent(); p; p = p->Parent()) ++d;
+        return d;
+    };
+    std::stable_sort(pending.begin(), pending.end(), [&](TControl* a, TControl* b) { return depth(a) < depth(b); });
+    for (TControl* c : pending) c->AlignControls();
+}
+
 void TControl::AlignControls() {
     if (!FHandle || FAligning) return;
+    if (GAlignBatch > 0) {
+        if (std::find(GAlignPending.begin(), GAlignPending.end(), this) == GAlignPending.end())
+            GAlignPending.push_back(this);
+        return;
+    }
     FAligning = true;
     ChildrenCreate();
     RECT r;

@@ -239,6 +239,10 @@ public:
 
     // Lays out the aligned children now (also done on every resize of this control).
     void Realign();
+    // While a batch is open, layouts are only noted; closing the last batch lays out every noted
+    // control once, parents before children. For building a large window before it is shown.
+    static void BeginAlignBatch();
+    static void EndAlignBatch();
     // What the aligned children left free in the last layout, in client coordinates.
     RECT AlignRemainder() const { return FRemainder; }
 

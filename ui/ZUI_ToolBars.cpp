@@ -34,6 +34,7 @@ void TToolBar::CreateWnd() {
 }
 
 void TToolBar::SetImages(HIMAGELIST images, HIMAGELIST hot, HIMAGELIST disabled) {
+    if (images == FImages && hot == FHotImages && disabled == FDisabledImages) return;
     FImages = images;
     FHotImages = hot;
     FDisabledImages = disabled;
