@@ -121,6 +121,9 @@ Tform_Main::Tform_Main() {
     lblSample.Hide();
 
     InitImageLists();
+    // The small set until ApplyIconSize decides, so the bars are not built twice in the common case.
+    for (TToolBar* t : {&tlbViews, &tlbTrees, &tlbTable, &tlbBasket, &tbVisFiltersButtons})
+        t->SetImages(MImageList.Handle(), MImageListH.Handle(), MImageListD.Handle());
     CreateActions();
     BuildMenus();
 }
@@ -250,6 +253,8 @@ void Tform_Main::SetHelpContexts() {
 }
 
 void Tform_Main::FormCreate() {
+    // The window is hidden while it is built: lay it out once at the end.
+    BeginAlignBatch();
     SetErrorMode(SEM_FAILCRITICALERRORS);
     if (ProgramPath.empty()) {
         wchar_t path[MAX_PATH] = {};
@@ -293,6 +298,8 @@ void Tform_Main::FormCreate() {
     for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbAdvFilterR, &spbDirMaskL, &spbDirMaskR, &spbNavigatorTree})
         b->SetBounds(b->Left(), b->Top(), 22, 22);
     ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
+    EndAlignBatch();
+    FormResize();
     StartingUp = false;
     TableReady = true;
     FirstShow = true;
