@@ -4,6 +4,7 @@
 
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Splash.h"
+#include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_HTMLHelp.h"
@@ -119,6 +120,13 @@ Tform_Main::Tform_Main() {
     btnCloseNavigator.SetStyleExtension(TStyleExt::bsClose);
 
     lblSample.Hide();
+    // The left path panel opens the developer's test window.
+    auto leftPathClick = [this] {
+        if (form_test) form_test->ShowModal();
+        if (TreeViewL && TreeViewL->CanFocus()) TreeViewL->SetFocus();
+    };
+    pnlLeftPath.OnClick = leftPathClick;
+    lblLeftPath.OnClick = leftPathClick;
 
     InitImageLists();
     // The small set until ApplyIconSize decides, so the bars are not built twice in the common case.
