@@ -3,6 +3,16 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
+#include "app/ZANT_unit_Environment.h"
+#include "core/ZANT_unit_ErrorLog.h"
+#include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_PairsList.h"
+#include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <objbase.h>
 #include <ole2.h>
@@ -16,6 +26,15 @@ namespace {
 
 std::unique_ptr<Tform_Main> GMain;
 std::unique_ptr<Tform_test> GTest;
+
+// What the dialogs take from the program: its fonts and settings words, read when they are used.
+void BindDialogEnv() {
+    DialogEnv.UIFont = &MenuFont;
+    DialogEnv.LeftColumnsFont = &LeftColumnsFont;
+    DialogEnv.RightColumnsFont = &RightColumnsFont;
+    DialogEnv.ConfirmationsContainer = &ConfirmationsContainer;
+    DialogEnv.GeneralCheckContainer = &GeneralCheckContainer;
+}
 
 LRESULT CALLBACK ApplicationProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(wnd, msg, wp, lp);
@@ -57,6 +76,14 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              GMain->FormCreate();
          },
          [] { GMain.reset(); }},
+        // The dialogs live until the process ends.
+        {L"form_ConfirmCopy", [] { CreateForm_ConfirmCopy(); }, [] {}},
+        {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
+        {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
+        {L"form_RefreshCompare", [] { CreateForm_RefreshCompare(); }, [] {}},
+        {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
+        {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
+        {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;
@@ -74,6 +101,8 @@ void DestroyProgramWindows() {
 int ProgramMain() {
     // The folder picker and the shell interfaces need COM and OLE on this thread.
     HRESULT ole = OleInitialize(nullptr);
+    SetWindowExceptionHook([](const std::wstring& text) { LogException(text); });
+    BindDialogEnv();
     InitControls();
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     StartingUp = true;

@@ -506,3 +506,30 @@ TEST_F(MainWindow, TestWindowShowsMetricsAndTheFileTimeOfItsDate) {
 }
 
 }  // namespace
+
+namespace {
+
+// Later windows rely on earlier ones: the table holds the windows that exist in the program's
+// fixed order, the main window first and the test window last.
+TEST(ProgramWindows, AreMadeInTheProgramsFixedOrder) {
+    const std::vector<std::wstring> fixed = {
+        L"form_Main", L"form_About", L"form_CopyTo", L"form_Report", L"form_Information", L"form_SetFolder",
+        L"form_OrganizeFavorites", L"form_NewTitle", L"form_ConfirmCopy", L"form_ConfirmSimple",
+        L"form_FileFilter", L"form_AskForAction", L"form_RefreshCompare", L"form_SaveGroup", L"form_Sync",
+        L"form_SyncPreview", L"form_ComparedPairs", L"form_OperationProgress", L"form_ChangeAttr",
+        L"form_FilterPreview", L"form_EditPair", L"form_FolderFilters", L"form_ViewDirPatterns", L"form_FolderTree",
+        L"form_RemoveEmpty", L"form_FilterTree", L"form_RemoveEmpty_Progress", L"form_SaveFilter",
+        L"form_ToolCustom", L"form_AddOpenWith", L"form_Variables", L"form_OperationInfo", L"form_LogViewer",
+        L"form_Options", L"form_ReportProgress", L"form_test"};
+    size_t at = 0;
+    for (const TWindowEntry& w : WindowCreationOrder()) {
+        while (at < fixed.size() && fixed[at] != w.Global) ++at;
+        ASSERT_LT(at, fixed.size()) << "out of order or unknown: " << WideToUtf8(w.Global);
+        ++at;
+    }
+    EXPECT_EQ(std::wstring(WindowCreationOrder().front().Global), L"form_Main");
+    EXPECT_EQ(std::wstring(WindowCreationOrder().back().Global), L"form_test");
+    EXPECT_GE(WindowCreationOrder().size(), 9u);
+}
+
+}  // namespace
