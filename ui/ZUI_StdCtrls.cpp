@@ -748,6 +748,16 @@ void TGroupBox::CreateParams(TCreateParams& p) {
     p.ExStyle = WS_EX_CONTROLPARENT;
 }
 
+LRESULT TGroupBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_ERASEBKGND) {
+        RECT rc;
+        GetClientRect(FHandle, &rc);
+        PaintBackground(reinterpret_cast<HDC>(wp), rc);
+        return 1;
+    }
+    return TControl::WndProc(msg, wp, lp);
+}
+
 void TGroupBox::AdjustClientRect(RECT& r) {
     int h = Font().Height() < 0 ? -Font().Height() : Font().Height();
     r.top += h + 6;

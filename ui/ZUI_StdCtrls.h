@@ -306,4 +306,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void AdjustClientRect(RECT& rect) override;
+    // The native group box paints only its frame: the room inside, where its controls stand, is
+    // filled here.
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 };
