@@ -1,0 +1,115 @@
+// The removal progress window on real folders: it starts the run when shown, follows it, and ends
+// as the run's kind says; its abort question pauses the run and stops it only on Yes.
+#include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
+#include "engine/ZANT_unit_DoRun.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "tests/common/TestSupport.h"
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+bool PumpFor(const std::function<bool()>& done, DWORD ms = 20000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+struct TProgressRun {
+    TTempDir dir{L"rmprog"};
+    std::wstring main = dir / L"main\\";
+    TFaultyFileSystem fs;
+    TDoRun run;
+    std::vector<std::wstring> history;
+    TRemoveEmpty settings;
+    Tform_RemoveEmpty_Progress f;
+    TProgressRun() {
+        InitMainThreadSync();
+        DWORD code = 0;
+        ForceFolders(main + L"Empty", code);
+        WriteTestFile(main + L"Full\\f.txt", "x");
+        run.LogFolder = dir / L"logs";
+        run.LogHistory = &history;
+        run.FileSystem = &fs;
+        settings.MainFolder = main;
+        settings.StoreLog = 1;
+        f.Run = &run;
+        f.Settings = &settings;
+    }
+    ~TProgressRun() { run.StopAll(); }
+};
+
+}  // namespace
+
+TEST(RemoveEmptyProgress, AStandaloneRunEndsWithItsFiguresTheLogLinkAndAClose) {
+    TProgressRun x;
+    x.settings.HasQueued = 1;
+    int result = ShowModalAnd(x.f, [&] {
+        ASSERT_TRUE(PumpFor([&] { return x.f.btnCancel.Caption() == L"Close"; }));
+        EXPECT_EQ(x.f.Caption(), L"Removing empty folders");
+        EXPECT_EQ(x.f.lblMainFolder.Caption(), L"Removing is completed in folder: " + x.main);
+        EXPECT_EQ(x.f.lblStats.Caption(), L"Scanned folders: 3, found empty: 1, removed: 1");
+        EXPECT_EQ(x.f.lblInf_Log.Caption(), L"Log file is stored in:");
+        EXPECT_EQ(x.f.lblLog.Caption(), x.dir / L"logs\\zantRemovedFolders.txt");
+        EXPECT_TRUE(x.f.lblLog.Link());
+        EXPECT_EQ(x.f.lblNotepad.Visible(), x.f.NotepadAvailable());
+        EXPECT_FALSE(x.f.Running());
+        CaptureDialog(x.f, L"RemoveEmptyProgress");
+        ClickButton(x.f.btnCancel);
+    });
+    EXPECT_EQ(result, mrCancel);
+    EXPECT_FALSE(FolderExists(x.main + L"Empty"));
+    EXPECT_TRUE(FolderExists(x.main + L"Full"));
+    EXPECT_EQ(x.settings.HasQueued, 0);
+    EXPECT_EQ(x.history, std::vector<std::wstring>{x.dir / L"logs\\zantRemovedFolders.txt"});
+}
+
+TEST(RemoveEmptyProgress, ARunAfterASynchronisationClosesTheWindowItself) {
+    TProgressRun x;
+    x.settings.AfterSync = 1;
+    x.settings.AddSyncFolder(x.main);
+    x.settings.StoreLog = 0;
+    // The run may end before anything else runs in the window's loop: only its showing is watched.
+    bool shown = false;
+    x.f.OnShow = [&] { shown = true; };
+    const int result = x.f.ShowModal();
+    x.f.OnShow = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(result, mrOk);
+    EXPECT_FALSE(FolderExists(x.main + L"Empty"));
+    EXPECT_FALSE(x.run.RemoveSlot.Set());
+}
+
+TEST(RemoveEmptyProgress, TheAbortQuestionPausesTheRunAndOnlyYesStopsIt) {
+    TProgressRun x;
+    x.fs.Hold(x.main + L"Empty\\");
+    TAnsweringDialogs dialogs;
+    dialogs.Answers = {IDNO, IDYES};
+    ShowModalAnd(x.f, [&] {
+        ASSERT_TRUE(PumpFor([&] { return x.fs.HeldReached(); }));
+        EXPECT_FALSE(x.f.CloseQuery());  // No: the run goes on
+        EXPECT_TRUE(x.f.Running());
+        ASSERT_EQ(dialogs.Asked.size(), 1u);
+        EXPECT_EQ(dialogs.Asked[0].Text, L"Abort removing empty folders?");
+        EXPECT_EQ(dialogs.Asked[0].Caption, L"Confirm abort removing");
+        EXPECT_EQ(dialogs.Asked[0].Flags & (MB_YESNO | MB_ICONQUESTION), UINT(MB_YESNO | MB_ICONQUESTION));
+        EXPECT_FALSE(x.f.CloseQuery());  // Yes: stopped, and the window waits for the end
+        x.fs.Release();
+        ASSERT_TRUE(PumpFor([&] { return x.f.btnCancel.Caption() == L"Close"; }));
+        EXPECT_EQ(x.f.lblMainFolder.Caption(), L"Removing is terminated in folder: " + x.main);
+        x.f.Close();  // no run left: closes without a question
+    });
+    EXPECT_EQ(dialogs.Asked.size(), 2u);
+    EXPECT_TRUE(FolderExists(x.main + L"Empty"));
+}
