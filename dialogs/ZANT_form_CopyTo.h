@@ -1,0 +1,113 @@
+// The Copy files dialog: where and how the selected files of the comparison table are copied. The
+// destination (typed, browsed or taken from its history), which sides, whether the folder
+// structure is kept and what happens to a file that exists. A destination that is one of the
+// compared folders or lies inside one is refused: the copy would copy its own copies again.
+//
+//   form_CopyTo->History = &CopyToHistory;
+//   form_CopyTo->Setup(single, pairs, leftStats, rightStats, leftRoot, rightRoot, roots);
+//   if (form_CopyTo->ShowModal() == mrOk)
+//       DoRun->StartCopyTo(..., form_CopyTo->Destination, ..., form_CopyTo->CopyFlags, form_CopyTo->OverwriteMode);
+#pragma once
+
+#include "controls/BKM_unit_Buttons.h"
+#include "engine/ZANT_unit_CmpList.h"
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_StdCtrls.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The folder of `roots` that `destination` is or lies inside, as given; empty when it lies outside
+// them all. Both are compared as full paths with environment references expanded, whatever their
+// letter case, short names, trailing backslash or long-path prefix; folders that exist are also
+// compared where they really are, so a link into a root counts as the root.
+std::wstring CopyDestinationRoot(const std::wstring& destination, const std::vector<std::wstring>& roots);
+
+class Tform_CopyTo : public TForm {
+public:
+    Tform_CopyTo();
+
+    // The caller's history of destinations (not owned): shown on every showing and given back
+    // through lbxCopyHistory. At most HistoryCount entries are shown.
+    std::vector<std::wstring>* History = nullptr;
+    int32_t HistoryCount = 20;
+    // Opens the list of compared pairs; null: the Pairs list buttons do nothing.
+    std::function<void(int32_t pairsCount)> OnPairsList;
+
+    // leftStats and rightStats: their selected counts and bytes are shown. roots: every compared
+    // root of every pair (empty: the two given ones).
+    void Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
+               const std::wstring& leftRoot, const std::wstring& rightRoot,
+               std::vector<std::wstring> roots = {});
+    // Whether the destination exists, or was created on the user's word.
+    bool CheckDestination();
+    void LoadTexts();
+
+    // Results, read after mrOk.
+    std::wstring Destination;  // expanded, one trailing backslash
+    uint32_t CopyFlags = 0;    // 16, plus 1 from the left, 2 from the right, 4 with the structure
+    int32_t OverwriteMode = 4;
+
+    TPanel pnlDoubleSource{this};
+    TGroupBox gbxTwoSource{&pnlDoubleSource};
+    TCheckBox chkSourcePathL{&gbxTwoSource};
+    TCheckBox chkSourcePathR{&gbxTwoSource};
+    TLabel pnlSourcePathL{&gbxTwoSource};
+    TLabel pnlSourcePathR{&gbxTwoSource};
+    TBKMBtnEx btnPairsList{&gbxTwoSource};
+    TPanel pnlSingleSource{this};
+    TGroupBox gbxOneSource{&pnlSingleSource};
+    TLabel lblSourceInfo{&gbxOneSource};
+    TLabel pnlSourcePath{&gbxOneSource};
+    TBKMBtnEx btnPairs_Single{&gbxOneSource};
+    TGroupBox gbxControls{this};
+    TEdit edtDestination{&gbxControls};
+    TBKMBtnEx btnBrowse{&gbxControls};
+    TLabel lblHistory{&gbxControls};
+    TBKMListBox lbxCopyHistory{&gbxControls};
+    TBKMBtnEx btnSetPath{&gbxControls};
+    TBKMBtnEx btnRemove{&gbxControls};
+    TBKMBtnEx btnClear{&gbxControls};
+    TGroupBox gbxRequestOperation{this};
+    TRadioButton rbtOverwrite{&gbxRequestOperation};
+    TRadioButton rbtSkip{&gbxRequestOperation};
+    TRadioButton rbtAutorename{&gbxRequestOperation};
+    TRadioButton rbtAsk{&gbxRequestOperation};
+    TCheckBox chkWithStructure{this};
+    TPanel pnlButtons{this};
+    TBKMBtnEx btnOk{&pnlButtons};
+    TBKMBtnEx btnCancel{&pnlButtons};
+    TBKMBtnEx btnHelp{&pnlButtons};
+
+    bool SingleSourceShown() const { return pnlSingleSource.Visible(); }
+
+protected:
+    void DoShow() override;
+
+private:
+    void Layout();
+    void UpdateOk();
+    void UpdateHistoryButtons();
+    void SelectHistoryOf(const std::wstring& path);
+    void Browse();
+    void RemoveItem();
+    void ClearHistory();
+    void DrawHistoryItem(int index, HDC dc, const RECT& rect, UINT state);
+    bool CloseWithOk();
+    // A destination inside a compared root is refused with a message; true when it is outside.
+    bool DestinationOutsideRoots(const std::wstring& folder);
+    std::wstring PathPanelText(TLabel& panel, const std::wstring& root) const;
+
+    bool FSingleSource = false;
+    bool FNoLeftFiles = false, FNoRightFiles = false;
+    bool FSeveralPairs = false;
+    int32_t FPairsCount = 0;
+    std::wstring FLeftRoot, FRightRoot;
+    std::vector<std::wstring> FRoots;
+};
+
+extern Tform_CopyTo* form_CopyTo;
+// Made once at start, in its place of the program's creation order.
+Tform_CopyTo* CreateForm_CopyTo();
