@@ -1,5 +1,7 @@
 #include "ui/ZUI_ComCtrls.h"
 
+#include <commctrl.h>
+
 #include <vector>
 
 TTreeView::TTreeView(TControl* parent) : TControl(parent) {
@@ -334,4 +336,107 @@ LRESULT TTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
     }
     return TControl::WndProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------- TDateTimePicker
+
+TDateTimePicker::TDateTimePicker(TControl* parent) : TControl(parent) {
+    SetTabStop(true);
+    SetParentColor(false);
+    GetLocalTime(&FValue);
+    SetBounds(0, 0, 100, 21);
+}
+
+void TDateTimePicker::SetKind(TDateTimeKind kind) {
+    if (kind == FKind) return;
+    FKind = kind;
+    if (HandleAllocated()) {
+        FValue = Value();
+        RecreateWnd();
+    }
+}
+
+void TDateTimePicker::CreateParams(TCreateParams& p) {
+    p.ClassName = DATETIMEPICK_CLASSW;
+    p.Style = WS_CLIPSIBLINGS | (FKind == TDateTimeKind::dtkTime ? DTS_TIMEFORMAT : DTS_SHORTDATEFORMAT);
+}
+
+void TDateTimePicker::CreateWnd() {
+    TControl::CreateWnd();
+    if (HandleAllocated()) SendMessageW(FHandle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&FValue));
+}
+
+SYSTEMTIME TDateTimePicker::Value() const {
+    SYSTEMTIME st = FValue;
+    if (FHandle && SendMessageW(FHandle, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return FValue;
+    return st;
+}
+
+void TDateTimePicker::SetValue(const SYSTEMTIME& value) {
+    FValue = value;
+    if (FHandle) SendMessageW(FHandle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&FValue));
+}
+
+// ---------------------------------------------------------------- TSpinEdit
+
+TSpinEdit::TSpinEdit(TControl* parent) : TEdit(parent) {
+    SetTabStop(true);
+    SetCaption(L"0");
+}
+
+void TSpinEdit::SetRange(int minValue, int maxValue) {
+    FMin = minValue;
+    FMax = maxValue;
+    if (FArrows) SendMessageW(FArrows, UDM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
+}
+
+int TSpinEdit::Value() const {
+    const std::wstring text = Caption();
+    wchar_t* end = nullptr;
+    const long v = wcstol(text.c_str(), &end, 10);
+    return end == text.c_str() ? 0 : static_cast<int>(v);
+}
+
+void TSpinEdit::SetValue(int value) { SetCaption(std::to_wstring(value)); }
+
+void TSpinEdit::CreateWnd() {
+    TEdit::CreateWnd();
+    if (!HandleAllocated()) return;
+    // The arrows stand beside the edit, on the same parent; they follow its bounds.
+    FArrows = CreateWindowExW(0, UPDOWN_CLASSW, L"",
+                              WS_CHILD | (Visible() ? WS_VISIBLE : 0) | UDS_ARROWKEYS | UDS_NOTHOUSANDS | UDS_SETBUDDYINT,
+                              0, 0, 0, 0, GetParent(FHandle), nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!FArrows) return;
+    SendMessageW(FArrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FHandle), 0);
+    SendMessageW(FArrows, UDM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
+    SendMessageW(FArrows, UDM_SETPOS32, 0, static_cast<LPARAM>(Value()));
+    EnableWindow(FArrows, Enabled());
+    PlaceArrows();
+}
+
+void TSpinEdit::DestroyWnd() {
+    if (FArrows) DestroyWindow(FArrows);
+    FArrows = nullptr;
+    TEdit::DestroyWnd();
+}
+
+void TSpinEdit::PlaceArrows() {
+    if (!FArrows) return;
+    const int w = GetSystemMetrics(SM_CXVSCROLL);
+    SetWindowPos(FArrows, nullptr, Left() + Width(), Top(), w, Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TSpinEdit::SetBounds(int left, int top, int width, int height) {
+    TEdit::SetBounds(left, top, width, height);
+    PlaceArrows();
+}
+
+void TSpinEdit::SetVisible(bool visible) {
+    TEdit::SetVisible(visible);
+    if (FArrows) ShowWindow(FArrows, visible ? SW_SHOWNA : SW_HIDE);
+}
+
+void TSpinEdit::SetEnabled(bool enabled) {
+    TEdit::SetEnabled(enabled);
+    if (FArrows) EnableWindow(FArrows, enabled);
 }

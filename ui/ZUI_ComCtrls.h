@@ -1,7 +1,8 @@
-// Common controls: the tree view.
+// Common controls: the tree view, the date and time picker, the spin edit.
 #pragma once
 
 #include "ui/ZUI_Control.h"
+#include "ui/ZUI_StdCtrls.h"
 
 #include <string>
 
@@ -110,4 +111,54 @@ private:
     bool FShowLines = true, FShowRoot = true, FShowButtons = true, FHideSelection = true, FReadOnly = false,
          FHotTrack = false, FRightClickSelect = false;
     int FUpdateCount = 0;
+};
+
+// ---------------------------------------------------------------- date and time picker
+
+enum class TDateTimeKind { dtkDate, dtkTime };
+
+// A date or a time over SysDateTimePick32, as local wall-clock fields.
+class TDateTimePicker : public TControl {
+public:
+    explicit TDateTimePicker(TControl* parent);
+    TDateTimeKind Kind() const { return FKind; }
+    void SetKind(TDateTimeKind kind);
+    // The picker's value, read from the window while it exists.
+    SYSTEMTIME Value() const;
+    void SetValue(const SYSTEMTIME& value);
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+
+private:
+    TDateTimeKind FKind = TDateTimeKind::dtkDate;
+    SYSTEMTIME FValue{};
+};
+
+// ---------------------------------------------------------------- spin edit
+
+// A number edit with up and down arrows (msctls_updown32 beside it) within a range. Typed text is
+// not kept to the range: Value reads what stands in the edit.
+class TSpinEdit : public TEdit {
+public:
+    explicit TSpinEdit(TControl* parent);
+    int MinValue() const { return FMin; }
+    int MaxValue() const { return FMax; }
+    void SetRange(int minValue, int maxValue);
+    // 0 when the text is not a number.
+    int Value() const;
+    void SetValue(int value);
+    void SetBounds(int left, int top, int width, int height) override;
+    void SetVisible(bool visible) override;
+    void SetEnabled(bool enabled) override;
+
+protected:
+    void CreateWnd() override;
+    void DestroyWnd() override;
+
+private:
+    void PlaceArrows();
+    HWND FArrows = nullptr;
+    int FMin = 0, FMax = 100;
 };
