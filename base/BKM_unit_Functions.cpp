@@ -546,10 +546,10 @@ double FileTimeToLocalDateTime(const FILETIME& utc) {
     return SystemTimeToDateTime(st);
 }
 
-void LocalDateTimeToFileTime(double local, FILETIME& utc) {
+void LocalDateTimeToFileTime(double local, FILETIME& utc, const TIME_ZONE_INFORMATION* zone) {
     utc = FILETIME{};
     SYSTEMTIME lst, st;
-    if (!DateTimeToSystemTime(local, lst) || !TzSpecificLocalTimeToSystemTime(nullptr, &lst, &st) ||
+    if (!DateTimeToSystemTime(local, lst) || !TzSpecificLocalTimeToSystemTime(zone, &lst, &st) ||
         !SystemTimeToFileTime(&st, &utc))
         utc = FILETIME{};
 }

@@ -169,7 +169,9 @@ std::wstring FormatDuration(int flags, double duration);
 // Local short date and long time of a UTC file time, the time left out at midnight; "??" on failure.
 std::wstring FileTimeToText(const FILETIME& utc);
 double FileTimeToLocalDateTime(const FILETIME& utc);
-void LocalDateTimeToFileTime(double local, FILETIME& utc);
+// By the rules of the date itself (a summer date gets the summer offset whatever the date today);
+// zone null: the system's time zone. A time that cannot be converted gives a zero FILETIME.
+void LocalDateTimeToFileTime(double local, FILETIME& utc, const TIME_ZONE_INFORMATION* zone = nullptr);
 std::wstring GetFileVersionText(const std::wstring& file);
 
 // ---- Fonts and windows ----
