@@ -96,17 +96,13 @@ Tform_CopyTo::Tform_CopyTo() {
     SetPosition(TPosition::poMainMonitorCenter);
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
-    for (TPanel* p : {&pnlDoubleSource, &pnlSingleSource, &pnlButtons}) p->SetBevelOuter(TBevelCut::bvNone);
-    for (TLabel* l : {&pnlSourcePathL, &pnlSourcePathR, &pnlSourcePath, &lblSourceInfo}) {
-        l->SetAutoSize(false);
-        l->SetShowAccelChar(false);
-    }
-    for (TBKMBtnEx* b : {&btnPairsList, &btnPairs_Single, &btnBrowse, &btnSetPath, &btnRemove, &btnClear, &btnOk,
+    pnlButtons.SetBevelOuter(TBevelCut::bvNone);
+    for (TBKMBtnEx* b : {&btnBrowse, &btnSetPath, &btnRemove, &btnClear, &btnOk,
                          &btnCancel, &btnHelp}) {
         b->SetTabStop(true);
         StyleButton(*b);
     }
-    for (TControl* c : std::initializer_list<TControl*>{&chkSourcePathL, &chkSourcePathR, &edtDestination, &lbxCopyHistory,
+    for (TControl* c : std::initializer_list<TControl*>{&edtDestination, &lbxCopyHistory,
                                                         &rbtOverwrite, &rbtSkip, &rbtAutorename, &rbtAsk, &chkWithStructure})
         c->SetTabStop(true);
     btnOk.SetModalResult(mrOk);
@@ -125,8 +121,7 @@ Tform_CopyTo::Tform_CopyTo() {
     };
     lbxCopyHistory.OnKillFocus = [this](HWND) { lbxCopyHistory.Invalidate(); };
     edtDestination.OnChange = [this] { UpdateOk(); };
-    chkSourcePathL.OnClick = [this] { UpdateOk(); };
-    chkSourcePathR.OnClick = [this] { UpdateOk(); };
+    Source.OnSideClick = [this] { UpdateOk(); };
     btnBrowse.OnClick = [this] { Browse(); };
     btnSetPath.OnClick = [this] {
         const int i = lbxCopyHistory.ItemIndex();
@@ -135,11 +130,6 @@ Tform_CopyTo::Tform_CopyTo() {
     btnRemove.OnClick = [this] { RemoveItem(); };
     btnClear.OnClick = [this] { ClearHistory(); };
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), kHelpContext); };
-    auto pairs = [this] {
-        if (OnPairsList) OnPairsList(FPairsCount);
-    };
-    btnPairsList.OnClick = pairs;
-    btnPairs_Single.OnClick = pairs;
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() == mrOk) canClose = CloseWithOk();
     };
@@ -149,8 +139,7 @@ Tform_CopyTo::Tform_CopyTo() {
 
 void Tform_CopyTo::LoadTexts() {
     SetCaption(Lang(TLang::cap_CopyForm));
-    gbxTwoSource.SetCaption(Lang(TLang::cap_gbxTwoSource_c));
-    gbxOneSource.SetCaption(Lang(TLang::cap_gbxOneSource_c));
+    Source.LoadTexts(TLang::cap_gbxTwoSource_c, TLang::cap_gbxOneSource_c);
     gbxControls.SetCaption(Lang(TLang::cap_gbxControls));
     lblHistory.SetCaption(Lang(TLang::cap_lblDestDirHist));
     gbxRequestOperation.SetCaption(Lang(TLang::cap_gbxRequestOperation));
@@ -159,8 +148,6 @@ void Tform_CopyTo::LoadTexts() {
     rbtAutorename.SetCaption(Lang(TLang::cap_cmbConfirmAutoRename));
     rbtAsk.SetCaption(Lang(TLang::cap_cmbConfirmAsk));
     chkWithStructure.SetCaption(Lang(TLang::cap_chkWithStructure));
-    btnPairsList.SetCaption(Lang(TLang::cap_btnPairsList));
-    btnPairs_Single.SetCaption(Lang(TLang::cap_btnPairsList));
     btnBrowse.SetCaption(Lang(TLang::cap_btnBrowse));
     btnSetPath.SetCaption(Lang(TLang::v200_btnSetPath));
     btnRemove.SetCaption(Lang(TLang::cap_btnRemove));
@@ -179,24 +166,7 @@ void Tform_CopyTo::Layout() {
     const int inner = width - 2 * margin, gx = 10, gw = inner - 2 * gx;
     int y = margin;
 
-    // Sources: two check boxes with their path lines, or one text with its path line.
-    const int pairsWidth = bw(btnPairsList);
-    const int sourceHeight = line + 10 + 2 * (line + 4) + 2 * (line + 2) + 8;
-    pnlDoubleSource.SetBounds(margin, y, inner, sourceHeight);
-    gbxTwoSource.SetBounds(0, 0, inner, sourceHeight);
-    int sy = line + 6;
-    chkSourcePathL.SetBounds(gx, sy, gw, line + 4);
-    pnlSourcePathL.SetBounds(gx + 18, sy + line + 4, gw - 18 - pairsWidth - 8, line + 2);
-    sy += 2 * line + 8;
-    chkSourcePathR.SetBounds(gx, sy, gw, line + 4);
-    pnlSourcePathR.SetBounds(gx + 18, sy + line + 4, gw - 18 - pairsWidth - 8, line + 2);
-    btnPairsList.SetBounds(inner - gx - pairsWidth, sourceHeight - bh - 8, pairsWidth, bh);
-    pnlSingleSource.SetBounds(margin, y, inner, sourceHeight);
-    gbxOneSource.SetBounds(0, 0, inner, sourceHeight);
-    lblSourceInfo.SetBounds(gx, line + 10, gw, line);
-    pnlSourcePath.SetBounds(gx + 18, 2 * line + 16, gw - 18 - pairsWidth - 8, line + 2);
-    btnPairs_Single.SetBounds(inner - gx - pairsWidth, sourceHeight - bh - 8, pairsWidth, bh);
-    y += sourceHeight + 6;
+    y += Source.Layout(margin, y, inner) + 6;
 
     // Destination, browse button and the history with its buttons on the right.
     const int sideWidth = std::max({bw(btnBrowse), bw(btnSetPath), bw(btnRemove), bw(btnClear)});
@@ -240,45 +210,15 @@ void Tform_CopyTo::Layout() {
     SetClientSize(width, y + bh + margin);
 }
 
-std::wstring Tform_CopyTo::PathPanelText(TLabel& panel, const std::wstring& root) const {
-    if (FSeveralPairs) return FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(FPairsCount))});
-    const TFont& font = panel.Font();
-    const int room = panel.Width() - TextWidthIn(font, L" w");
-    return L" " + ShortenPathSmart(root, [&](const std::wstring& t) { return TextWidthIn(font, t); }, room);
-}
-
 void Tform_CopyTo::Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
                          const std::wstring& leftRoot, const std::wstring& rightRoot, std::vector<std::wstring> roots) {
     LoadTexts();
     Layout();
-    FSingleSource = singleSource;
-    FPairsCount = pairsCount;
-    FSeveralPairs = pairsCount > 1;
-    FLeftRoot = leftRoot;
-    FRightRoot = rightRoot;
     FRoots = roots.empty() ? std::vector<std::wstring>{leftRoot, rightRoot} : std::move(roots);
-    btnPairsList.SetVisible(FSeveralPairs);
-    btnPairs_Single.SetVisible(FSeveralPairs);
-    pnlSourcePathL.SetCaption(PathPanelText(pnlSourcePathL, leftRoot));
-    pnlSourcePathR.SetCaption(PathPanelText(pnlSourcePathR, rightRoot));
-
-    FNoLeftFiles = leftStats.SelectedCount == 0;
-    FNoRightFiles = rightStats.SelectedCount == 0;
-    chkSourcePathL.SetCaption(FormatLang(Lang(TLang::s_Copy_Left), {FormatThousands(static_cast<uint32_t>(leftStats.SelectedCount)),
-                                                                 FormatInt64Thousands(static_cast<int64_t>(leftStats.SelectedBytes))}));
-    chkSourcePathR.SetCaption(FormatLang(Lang(TLang::s_Copy_Right), {FormatThousands(static_cast<uint32_t>(rightStats.SelectedCount)),
-                                                                  FormatInt64Thousands(static_cast<int64_t>(rightStats.SelectedBytes))}));
-    const bool single = FSingleSource || FNoLeftFiles || FNoRightFiles;
-    pnlDoubleSource.SetVisible(!single);
-    pnlSingleSource.SetVisible(single);
-    if (single) {
-        // The left side wins when both apply.
-        const bool right = FNoLeftFiles && !FNoRightFiles && !FSingleSource;
-        lblSourceInfo.SetCaption(right ? chkSourcePathR.Caption() : chkSourcePathL.Caption());
-        pnlSourcePath.SetCaption(PathPanelText(pnlSourcePath, right ? rightRoot : leftRoot));
-    }
-    chkSourcePathL.SetChecked(true);
-    chkSourcePathR.SetChecked(true);
+    Source.Setup(singleSource, pairsCount, leftStats, rightStats, leftRoot, rightRoot, TLang::s_Copy_Left,
+                 TLang::s_Copy_Right);
+    Source.chkSourcePathL.SetChecked(true);
+    Source.chkSourcePathR.SetChecked(true);
     rbtAsk.SetChecked(true);
 }
 
@@ -305,8 +245,7 @@ void Tform_CopyTo::DoShow() {
 }
 
 void Tform_CopyTo::UpdateOk() {
-    const bool sides = !pnlDoubleSource.Visible() || chkSourcePathL.Checked() || chkSourcePathR.Checked();
-    btnOk.SetEnabled(!TrimText(edtDestination.Text()).empty() && sides);
+    btnOk.SetEnabled(!TrimText(edtDestination.Text()).empty() && Source.HasSide());
 }
 
 void Tform_CopyTo::UpdateHistoryButtons() {
@@ -435,15 +374,7 @@ bool Tform_CopyTo::CloseWithOk() {
     // Created or found now: where it really lies is known.
     if (!DestinationOutsideRoots(ExpandEnvText(typed))) return false;
     Destination = ExpandEnvText(AppendPathDelim(typed));
-    CopyFlags = 16;
-    if (chkWithStructure.Checked()) CopyFlags |= 4;
-    if (pnlSingleSource.Visible()) {
-        if (FNoLeftFiles) CopyFlags |= 2;
-        if (FNoRightFiles || FSingleSource) CopyFlags |= 1;
-    } else {
-        if (chkSourcePathL.Checked()) CopyFlags |= 1;
-        if (chkSourcePathR.Checked()) CopyFlags |= 2;
-    }
+    CopyFlags = 16 | Source.SideFlags() | (chkWithStructure.Checked() ? 4u : 0u);
     OverwriteMode = rbtOverwrite.Checked() ? 3 : rbtSkip.Checked() ? 1 : rbtAutorename.Checked() ? 2 : 4;
     for (int i = 0; i < lbxCopyHistory.Count(); ++i)
         if (lbxCopyHistory.Item(i) == typed) {

@@ -10,12 +10,12 @@
 #pragma once
 
 #include "controls/BKM_unit_Buttons.h"
+#include "dialogs/ZANT_unit_SourcePanels.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,9 +33,6 @@ public:
     // through lbxCopyHistory. At most HistoryCount entries are shown.
     std::vector<std::wstring>* History = nullptr;
     int32_t HistoryCount = 20;
-    // Opens the list of compared pairs; null: the Pairs list buttons do nothing.
-    std::function<void(int32_t pairsCount)> OnPairsList;
-
     // leftStats and rightStats: their selected counts and bytes are shown. roots: every compared
     // root of every pair (empty: the two given ones).
     void Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
@@ -50,18 +47,7 @@ public:
     uint32_t CopyFlags = 0;    // 16, plus 1 from the left, 2 from the right, 4 with the structure
     int32_t OverwriteMode = 4;
 
-    TPanel pnlDoubleSource{this};
-    TGroupBox gbxTwoSource{&pnlDoubleSource};
-    TCheckBox chkSourcePathL{&gbxTwoSource};
-    TCheckBox chkSourcePathR{&gbxTwoSource};
-    TLabel pnlSourcePathL{&gbxTwoSource};
-    TLabel pnlSourcePathR{&gbxTwoSource};
-    TBKMBtnEx btnPairsList{&gbxTwoSource};
-    TPanel pnlSingleSource{this};
-    TGroupBox gbxOneSource{&pnlSingleSource};
-    TLabel lblSourceInfo{&gbxOneSource};
-    TLabel pnlSourcePath{&gbxOneSource};
-    TBKMBtnEx btnPairs_Single{&gbxOneSource};
+    TSourcePanels Source{this};
     TGroupBox gbxControls{this};
     TEdit edtDestination{&gbxControls};
     TBKMBtnEx btnBrowse{&gbxControls};
@@ -81,7 +67,6 @@ public:
     TBKMBtnEx btnCancel{&pnlButtons};
     TBKMBtnEx btnHelp{&pnlButtons};
 
-    bool SingleSourceShown() const { return pnlSingleSource.Visible(); }
 
 protected:
     void DoShow() override;
@@ -98,13 +83,7 @@ private:
     bool CloseWithOk();
     // A destination inside a compared root is refused with a message; true when it is outside.
     bool DestinationOutsideRoots(const std::wstring& folder);
-    std::wstring PathPanelText(TLabel& panel, const std::wstring& root) const;
 
-    bool FSingleSource = false;
-    bool FNoLeftFiles = false, FNoRightFiles = false;
-    bool FSeveralPairs = false;
-    int32_t FPairsCount = 0;
-    std::wstring FLeftRoot, FRightRoot;
     std::vector<std::wstring> FRoots;
 };
 

@@ -78,8 +78,8 @@ TEST(CopyTo, OkRefusesARootBeforeCreatingAnythingAndAcceptsAFolderOutside) {
     const std::wstring inside = x.left + L"New\\", outside = x.dir / L"Target\\Deep";
     x.dialogs.Answers = {IDOK, IDYES};
     const int result = ShowModalAnd(x.f, [&] {
-        EXPECT_FALSE(x.f.SingleSourceShown());
-        EXPECT_EQ(x.f.chkSourcePathL.Caption(), L"Left side: Copy 2 files, total size: 2,000 bytes");
+        EXPECT_FALSE(x.f.Source.SingleShown());
+        EXPECT_EQ(x.f.Source.chkSourcePathL.Caption(), L"Left side: Copy 2 files, total size: 2,000 bytes");
         EXPECT_EQ(x.f.edtDestination.Text(), L"C:\\Old\\");
         x.f.edtDestination.SetText(inside);
         x.f.SetModalResult(mrOk);
@@ -92,7 +92,7 @@ TEST(CopyTo, OkRefusesARootBeforeCreatingAnythingAndAcceptsAFolderOutside) {
         x.f.edtDestination.SetText(outside);
         x.f.rbtSkip.SetChecked(true);
         x.f.chkWithStructure.SetChecked(true);
-        x.f.chkSourcePathL.SetChecked(false);
+        x.f.Source.chkSourcePathL.SetChecked(false);
         CaptureDialog(x.f, L"CopyTo");
         ClickButton(x.f.btnOk);
     });
@@ -125,8 +125,8 @@ TEST(CopyTo, ASelectionOnOneSideShowsThatSideAndCopiesFromIt) {
         x.f.Setup(c.Single, 1, Selected(c.LeftCount, c.LeftCount * 10), Selected(c.RightCount, c.RightCount * 10),
                   x.left, x.right);
         const int result = ShowModalAnd(x.f, [&] {
-            EXPECT_TRUE(x.f.SingleSourceShown());
-            EXPECT_EQ(x.f.lblSourceInfo.Caption(), c.Shown);
+            EXPECT_TRUE(x.f.Source.SingleShown());
+            EXPECT_EQ(x.f.Source.lblSourceInfo.Caption(), c.Shown);
             ClickButton(x.f.btnOk);
         });
         EXPECT_EQ(result, mrOk);
@@ -145,10 +145,10 @@ TEST(CopyTo, OkWaitsForADestinationAndASide) {
         EXPECT_FALSE(x.f.btnOk.Enabled());
         x.f.edtDestination.SetText(x.dir / L"Out");
         EXPECT_TRUE(x.f.btnOk.Enabled());
-        x.f.chkSourcePathL.SetChecked(false);
-        x.f.chkSourcePathR.SetChecked(false);
+        x.f.Source.chkSourcePathL.SetChecked(false);
+        x.f.Source.chkSourcePathR.SetChecked(false);
         EXPECT_FALSE(x.f.btnOk.Enabled());
-        x.f.chkSourcePathR.SetChecked(true);
+        x.f.Source.chkSourcePathR.SetChecked(true);
         EXPECT_TRUE(x.f.btnOk.Enabled());
         ClickButton(x.f.btnCancel);
     });
