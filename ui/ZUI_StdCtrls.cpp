@@ -764,3 +764,72 @@ void TGroupBox::AdjustClientRect(RECT& r) {
     InflateRect(&r, -6, 0);
     r.bottom -= 6;
 }
+
+// ---------------------------------------------------------------- TEditComboBox
+
+TEditComboBox::TEditComboBox(TControl* parent) : TControl(parent) {
+    SetTabStop(true);
+    SetParentColor(false);
+    SetColor(clWindow);
+    SetBounds(0, 0, 185, 200);
+}
+
+void TEditComboBox::CreateParams(TCreateParams& p) {
+    p.ClassName = L"COMBOBOX";
+    p.Style = WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL;
+}
+
+void TEditComboBox::CreateWnd() {
+    const std::wstring text = TControl::Caption();
+    TControl::CreateWnd();
+    if (!HandleAllocated()) return;
+    for (const std::wstring& item : FItems) SendMessageW(FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    if (FItemIndex >= 0) SendMessageW(FHandle, CB_SETCURSEL, static_cast<WPARAM>(FItemIndex), 0);
+    SetWindowTextW(FHandle, text.c_str());
+    if (FDroppedWidth > 0) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(FDroppedWidth), 0);
+}
+
+std::wstring TEditComboBox::Caption() const {
+    if (!FHandle) return TControl::Caption();
+    int n = GetWindowTextLengthW(FHandle);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(FHandle, s.data(), n + 1);
+    s.resize(static_cast<size_t>(std::max(n, 0)));
+    return s;
+}
+
+void TEditComboBox::SetItems(const std::vector<std::wstring>& items) {
+    const std::wstring text = Caption();
+    FItems = items;
+    FItemIndex = -1;
+    if (!FHandle) return;
+    SendMessageW(FHandle, CB_RESETCONTENT, 0, 0);
+    for (const std::wstring& item : FItems) SendMessageW(FHandle, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    SetWindowTextW(FHandle, text.c_str());
+}
+
+int TEditComboBox::ItemIndex() const {
+    return FHandle ? static_cast<int>(SendMessageW(FHandle, CB_GETCURSEL, 0, 0)) : FItemIndex;
+}
+
+void TEditComboBox::SetItemIndex(int index) {
+    FItemIndex = index;
+    if (FHandle) SendMessageW(FHandle, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
+}
+
+void TEditComboBox::SetDroppedWidth(int width) {
+    FDroppedWidth = width;
+    if (FHandle) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void TEditComboBox::DropDown() {
+    if (FHandle) SendMessageW(FHandle, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
+LRESULT TEditComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == CN_COMMAND && (HIWORD(wp) == CBN_EDITCHANGE || HIWORD(wp) == CBN_SELCHANGE)) {
+        if (OnChange) OnChange();
+        return 0;
+    }
+    return TControl::WndProc(msg, wp, lp);
+}
