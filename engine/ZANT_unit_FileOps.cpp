@@ -298,286 +298,317 @@ int32_t TFileOpSteps::ResolveExistingTarget(const std::wstring& targetFolder, st
     }
 }
 
-TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
-    TCopyResult r;
-    const int64_t planned = item.Size;
-    const std::wstring source = item.SourceFolder + item.Name;
-    std::wstring target = item.TargetFolder + item.Name;
-    CurrentCopyFrom = source;
-    CurrentCopyTo = target;
-    FileRule = RunRule;
+// The state of one file's copy, handed from step to step.
+struct TFileOpSteps::TCopyJob {
+    explicit TCopyJob(TCopyItem& item) : Item(item) {}
 
-    bool proceed = true;
-    auto failed = [&](int32_t kind, DWORD code, bool concernsSource) {
-        proceed = false;
-        r.FailedKind = kind;
-        r.Code = code ? code : ERROR_GEN_FAILURE;
-        r.ConcernsSource = concernsSource;
-    };
-    // Runs a step until it succeeds, is ignored or is skipped; false when the file is to end.
-    auto step = [&](int32_t kind, bool concernsSource, const std::wstring& file, const std::function<bool()>& call) {
-        for (;;) {
-            if (call()) return true;
-            DWORD code = GetLastError();
-            bool go = true;
-            if (AskCopyError(kind, code, file, go)) continue;
-            if (!go) failed(kind, code, concernsSource);
-            return go;
-        }
-    };
-    auto aborted = [&] {
-        proceed = false;
-        r.Code = ERROR_OPERATION_ABORTED;
-    };
+    TCopyItem& Item;
+    TCopyResult Result;
+    bool Proceed = true;
+    int64_t Planned = 0, Size = 0;
+    std::wstring Source, Target;
+    std::wstring Written;  // where the data goes: the temporary file, or the target itself
+    TFileHandle In, Out;
+    BY_HANDLE_FILE_INFORMATION Info{};
+    FILETIME Creation{}, Access{}, Write{};
+    bool Overwrite = false;
+    DWORD TargetAttributes = INVALID_FILE_ATTRIBUTES;
+    bool TargetCleared = false;   // the old target's protection is off for now
+    bool EqualShortcut = false;   // the contents are equal: the target only gets the source's times
+    bool Safe = false;
+    bool CreatedWritten = false;  // this copy made or emptied `Written`
+    bool RemoveWritten = false;
+    bool DataComplete = false;
+};
 
-    TFileHandle in;
-    if (!step(1, true, source, [&] { return FFS.OpenRead(in, source); })) return r;
-    if (!in.Valid()) {  // an ignored open leaves nothing to copy from
-        failed(1, ERROR_INVALID_HANDLE, true);
-        return r;
+void TFileOpSteps::Fail(TCopyJob& j, int32_t kind, DWORD code, bool concernsSource) {
+    j.Proceed = false;
+    j.Result.FailedKind = kind;
+    j.Result.Code = code ? code : ERROR_GEN_FAILURE;
+    j.Result.ConcernsSource = concernsSource;
+}
+
+void TFileOpSteps::Abort(TCopyJob& j) {
+    j.Proceed = false;
+    j.Result.Code = ERROR_OPERATION_ABORTED;
+}
+
+bool TFileOpSteps::RunStep(TCopyJob& j, int32_t kind, bool concernsSource, const std::wstring& file,
+                           const std::function<bool()>& call) {
+    for (;;) {
+        if (call()) return true;
+        const DWORD code = GetLastError();
+        bool go = true;
+        if (AskCopyError(kind, code, file, go)) continue;
+        if (!go) Fail(j, kind, code, concernsSource);
+        return go;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
+}
+
+bool TFileOpSteps::ResolveTarget(TCopyJob& j) {
+    j.Result.Rule = ResolveExistingTarget(j.Item.TargetFolder, j.Item.Name, j.Source, j.Info, j.Overwrite);
+    j.Target = j.Item.TargetFolder + j.Item.Name;
+    CurrentCopyTo = j.Target;
+    return j.Result.Rule != omSkip;
+}
+
+bool TFileOpSteps::ClearTarget(TCopyJob& j) {
+    if (!j.Overwrite || !(j.TargetAttributes & kProtected) || j.TargetCleared) return true;
+    if (!ClearAttributes(j.Target)) {
+        Fail(j, 8, GetLastError(), false);
+        return false;
+    }
+    j.TargetCleared = true;
+    return true;
+}
+
+// Attributes taken off the old target are put back when the copy does not replace it.
+void TFileOpSteps::RestoreTarget(TCopyJob& j) {
+    if (j.TargetCleared && FFS.GetAttr(j.Target) != INVALID_FILE_ATTRIBUTES) FFS.SetAttr(j.Target, j.TargetAttributes);
+    j.TargetCleared = false;
+}
+
+bool TFileOpSteps::OpenSource(TCopyJob& j) {
+    if (!RunStep(j, 1, true, j.Source, [&] { return FFS.OpenRead(j.In, j.Source); })) return false;
+    if (!j.In.Valid()) {  // an ignored open leaves nothing to copy from
+        Fail(j, 1, ERROR_INVALID_HANDLE, true);
+        return false;
+    }
     bool haveInfo = false;
-    if (!step(3, true, source, [&] { return haveInfo = FFS.GetInfo(in, info); })) return r;
-    FILETIME creation = info.ftCreationTime, access = info.ftLastAccessTime, write = info.ftLastWriteTime;
-    if (!step(7, true, source, [&] { return FFS.GetTime(in, creation, access, write); })) return r;
+    if (!RunStep(j, 3, true, j.Source, [&] { return haveInfo = FFS.GetInfo(j.In, j.Info); })) return false;
+    j.Creation = j.Info.ftCreationTime;
+    j.Access = j.Info.ftLastAccessTime;
+    j.Write = j.Info.ftLastWriteTime;
+    if (!RunStep(j, 7, true, j.Source, [&] { return FFS.GetTime(j.In, j.Creation, j.Access, j.Write); })) return false;
     if (FHost.Terminated()) {
-        aborted();
-        return r;
+        Abort(j);
+        return false;
     }
-
-    const int64_t size = haveInfo ? InfoSize(info) : planned;
-    Counters.BytesToCopy += size - planned;
-    item.Size = size;
-    Counters.CurrentSize = size;
+    j.Size = haveInfo ? InfoSize(j.Info) : j.Planned;
+    Counters.BytesToCopy += j.Size - j.Planned;
+    j.Item.Size = j.Size;
+    Counters.CurrentSize = j.Size;
     Counters.CurrentDone = 0;
     FHost.Publish(true);
     if (!FHost.CheckPause()) {
-        aborted();
-        return r;
+        Abort(j);
+        return false;
     }
+    return true;
+}
 
-    bool overwrite = false;
+bool TFileOpSteps::DecideTarget(TCopyJob& j) {
+    const TCopyItem& item = j.Item;
     // A safe copy may take the target as absent on the comparison's or the folder listing's word: its
     // final move never replaces a target it did not decide on.
     bool unchecked = SafeCopy && item.TargetAbsent;
-    DWORD targetAttributes = INVALID_FILE_ATTRIBUTES;
     if (!unchecked)
-        targetAttributes = SafeCopy ? TargetAttributes(item.TargetFolder, item.Name, unchecked) : FFS.GetAttr(target);
-    auto resolveTarget = [&] {
-        r.Rule = ResolveExistingTarget(item.TargetFolder, item.Name, source, info, overwrite);
-        target = item.TargetFolder + item.Name;
-        CurrentCopyTo = target;
-        return r.Rule != omSkip;
-    };
-    if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) return r;
-    const bool equalShortcut = ContentCompare && item.ContentEqual && overwrite && size == planned &&
-                               CompareFileTime(&write, &item.ComparedWriteTime) == 0;
-    const bool safe = SafeCopy && !equalShortcut;
+        j.TargetAttributes = SafeCopy ? TargetAttributes(item.TargetFolder, item.Name, unchecked) : FFS.GetAttr(j.Target);
+    if (j.TargetAttributes != INVALID_FILE_ATTRIBUTES && !ResolveTarget(j)) return false;
+    j.EqualShortcut = ContentCompare && item.ContentEqual && j.Overwrite && j.Size == j.Planned &&
+                      CompareFileTime(&j.Write, &item.ComparedWriteTime) == 0;
+    j.Safe = SafeCopy && !j.EqualShortcut;
+    if (FHost.Terminated() || !FHost.CheckPause()) {  // looked at before anything is truncated
+        Abort(j);
+        return false;
+    }
+    return true;
+}
 
-    // Attributes taken off the old target are put back when the copy does not replace it.
-    bool targetCleared = false;
-    auto restoreTarget = [&] {
-        if (targetCleared && FFS.GetAttr(target) != INVALID_FILE_ATTRIBUTES) FFS.SetAttr(target, targetAttributes);
-        targetCleared = false;
-    };
-    auto clearTarget = [&] {
-        if (!overwrite || !(targetAttributes & kProtected) || targetCleared) return true;
-        if (!ClearAttributes(target)) {
-            failed(8, GetLastError(), false);
+bool TFileOpSteps::CreateWritten(TCopyJob& j) {
+    constexpr DWORD kWriteFlags = FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL;
+    j.Written = j.Target;
+    if ((j.EqualShortcut || !j.Safe) && !ClearTarget(j)) return false;
+    if (j.EqualShortcut) {
+        if (!RunStep(j, 2, false, j.Target, [&] {
+                return FFS.Open(j.Out, j.Target, GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING, kWriteFlags);
+            })) {
+            RestoreTarget(j);
             return false;
         }
-        targetCleared = true;
-        return true;
-    };
-
-    if (FHost.Terminated() || !FHost.CheckPause()) {  // looked at before anything is truncated
-        aborted();
-        return r;
-    }
-
-    std::wstring written = target;
-    bool createdWritten = false;  // this copy made or emptied `written`
-    TFileHandle out;
-    if (equalShortcut || !safe) {
-        if (!clearTarget()) return r;
-    }
-    if (equalShortcut) {
-        if (!step(2, false, target, [&] {
-                return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, OPEN_EXISTING,
-                                FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
-            })) {
-            restoreTarget();
-            return r;
-        }
-    } else if (safe) {
-        bool opened = step(2, false, target, [&] {
+    } else if (j.Safe) {
+        const bool opened = RunStep(j, 2, false, j.Target, [&] {
             for (int i = 0; i < 100; ++i) {
-                written = item.TargetFolder + TempName();
-                if (FFS.Open(out, written, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW,
-                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL))
-                    return true;
+                j.Written = j.Item.TargetFolder + TempName();
+                if (FFS.Open(j.Out, j.Written, GENERIC_WRITE, FILE_SHARE_WRITE, CREATE_NEW, kWriteFlags)) return true;
                 if (!Exists(GetLastError())) return false;
             }
             return false;
         });
-        if (!opened) return r;
+        if (!opened) return false;
     } else {
         // Only a target decided on is truncated: one that is there after all (made meanwhile, or
         // its lookup failed) fails CREATE_NEW and is decided on now.
         auto openTarget = [&] {
-            return FFS.Open(out, target, GENERIC_WRITE, FILE_SHARE_WRITE, overwrite ? CREATE_ALWAYS : CREATE_NEW,
-                            FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_NORMAL);
+            return FFS.Open(j.Out, j.Target, GENERIC_WRITE, FILE_SHARE_WRITE, j.Overwrite ? CREATE_ALWAYS : CREATE_NEW,
+                            kWriteFlags);
         };
-        if (!overwrite && !openTarget() && Exists(GetLastError())) {
-            targetAttributes = FFS.GetAttr(target);
-            if (targetAttributes != INVALID_FILE_ATTRIBUTES && (!resolveTarget() || !clearTarget())) return r;
+        if (!j.Overwrite && !openTarget() && Exists(GetLastError())) {
+            j.TargetAttributes = FFS.GetAttr(j.Target);
+            if (j.TargetAttributes != INVALID_FILE_ATTRIBUTES && (!ResolveTarget(j) || !ClearTarget(j))) return false;
         }
-        if (!out.Valid() && !step(2, false, target, openTarget)) {
-            restoreTarget();
-            return r;
+        if (!j.Out.Valid() && !RunStep(j, 2, false, j.Target, openTarget)) {
+            RestoreTarget(j);
+            return false;
         }
-        written = target;
+        j.Written = j.Target;
     }
-    if (!out.Valid()) {
-        failed(2, ERROR_INVALID_HANDLE, false);
-        restoreTarget();
-        return r;
+    if (!j.Out.Valid()) {
+        Fail(j, 2, ERROR_INVALID_HANDLE, false);
+        RestoreTarget(j);
+        return false;
     }
-    createdWritten = !equalShortcut;
-    bool removeWritten = false;
-    bool dataComplete = false;
+    j.CreatedWritten = !j.EqualShortcut;
+    return true;
+}
 
-    if (equalShortcut) {
-        Counters.CurrentDone += size;
-        Counters.BytesCopied += size;
-        dataComplete = true;
-    } else {
-        int zeroCodeFailures = 0;
-        for (;;) {
-            if (FHost.Terminated()) {
-                aborted();
-                break;
-            }
-            DWORD got = 0;
-            if (!FFS.Read(in, FBuffer.data(), kCopyBlock, got)) {
-                DWORD code = GetLastError();
-                if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
-                bool go = true;
-                AskCopyError(4, code, source, go);
-                failed(4, code ? code : ERROR_READ_FAULT, true);
-                break;
-            }
-            if (got == 0) {
-                dataComplete = true;
-                break;
-            }
-            DWORD put = 0;
-            bool writeFailed = false;
-            while (put < got) {
-                DWORD done = 0;
-                if (!FFS.Write(out, FBuffer.data() + put, got - put, done) || done == 0) {
-                    DWORD code = done == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
-                    if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
-                    bool go = true;
-                    AskCopyError(5, code, target, go);
-                    failed(5, code, false);
-                    writeFailed = true;
-                    break;
-                }
-                put += done;
-                Counters.CurrentDone += done;
-                Counters.BytesCopied += done;
-            }
-            if (writeFailed) break;
-            FHost.Publish(true);
-            if (!FHost.CheckPause()) {
-                aborted();
-                break;
-            }
+bool TFileOpSteps::WriteBlock(TCopyJob& j, DWORD got, int& zeroCodeFailures) {
+    for (DWORD put = 0; put < got;) {
+        DWORD done = 0;
+        if (!FFS.Write(j.Out, FBuffer.data() + put, got - put, done) || done == 0) {
+            const DWORD code = done == 0 && GetLastError() == 0 ? ERROR_DISK_FULL : GetLastError();
+            if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
+            bool go = true;
+            AskCopyError(5, code, j.Target, go);
+            Fail(j, 5, code, false);
+            return false;
         }
-        if (!dataComplete) removeWritten = true;
+        put += done;
+        Counters.CurrentDone += done;
+        Counters.BytesCopied += done;
     }
+    return true;
+}
 
-    // Time and attribute steps: with safe copy a skip leaves the old target; without it the
-    // complete new file stays and the failing step is reported.
+void TFileOpSteps::CopyData(TCopyJob& j) {
+    if (j.EqualShortcut) {
+        Counters.CurrentDone += j.Size;
+        Counters.BytesCopied += j.Size;
+        j.DataComplete = true;
+        return;
+    }
+    int zeroCodeFailures = 0;
+    for (;;) {
+        if (FHost.Terminated()) {
+            Abort(j);
+            break;
+        }
+        DWORD got = 0;
+        if (!FFS.Read(j.In, FBuffer.data(), kCopyBlock, got)) {
+            const DWORD code = GetLastError();
+            if (code == 0 && ++zeroCodeFailures < kZeroCodeTries) continue;
+            bool go = true;
+            AskCopyError(4, code, j.Source, go);
+            Fail(j, 4, code ? code : ERROR_READ_FAULT, true);
+            break;
+        }
+        if (got == 0) {
+            j.DataComplete = true;
+            break;
+        }
+        if (!WriteBlock(j, got, zeroCodeFailures)) break;
+        FHost.Publish(true);
+        if (!FHost.CheckPause()) {
+            Abort(j);
+            break;
+        }
+    }
+    if (!j.DataComplete) j.RemoveWritten = true;
+}
+
+// With safe copy a skipped step leaves the old target; without it the complete new file stays and
+// the failing step is reported.
+void TFileOpSteps::SetTimesAndAttributes(TCopyJob& j) {
     auto lateStep = [&](int32_t kind, bool concernsSource, const std::wstring& file, const std::function<bool()>& call) {
-        if (!proceed) return;
-        if (!step(kind, concernsSource, file, call) && safe) removeWritten = true;
+        if (!j.Proceed) return;
+        if (!RunStep(j, kind, concernsSource, file, call) && j.Safe) j.RemoveWritten = true;
     };
-    if (!in.Close() && proceed) {
-        DWORD code = GetLastError();
+    // The handle is gone either way, so a retry has nothing to redo.
+    auto close = [&](TFileHandle& file, int32_t kind, bool concernsSource, const std::wstring& path) {
+        if (file.Close() || !j.Proceed) return;
+        const DWORD code = GetLastError();
         bool go = true;
-        AskCopyError(9, code, source, go);  // the handle is gone, so a retry has nothing to redo
-        if (!go) {
-            failed(9, code, true);
-            if (safe) removeWritten = true;
-        }
-    }
-    lateStep(10, false, target, [&] {
-        return FFS.SetTime(out, creation, access, write) || FFS.SetTime(out, write, write, write);
+        AskCopyError(kind, code, path, go);
+        if (go) return;
+        Fail(j, kind, code, concernsSource);
+        if (j.Safe) j.RemoveWritten = true;
+    };
+    close(j.In, 9, true, j.Source);
+    lateStep(10, false, j.Target, [&] {
+        return FFS.SetTime(j.Out, j.Creation, j.Access, j.Write) || FFS.SetTime(j.Out, j.Write, j.Write, j.Write);
     });
     DWORD sourceAttributes = 0;
-    lateStep(12, true, source, [&] {
-        sourceAttributes = FFS.GetAttr(source);
+    lateStep(12, true, j.Source, [&] {
+        sourceAttributes = FFS.GetAttr(j.Source);
         return sourceAttributes != INVALID_FILE_ATTRIBUTES;
     });
     if (sourceAttributes == INVALID_FILE_ATTRIBUTES) sourceAttributes = 0;
-    lateStep(13, false, target, [&] { return FFS.SetHandleAttr(out, sourceAttributes & kCopiedAttributes); });
-    if (!out.Close() && proceed) {
-        DWORD code = GetLastError();
-        bool go = true;
-        AskCopyError(11, code, target, go);
-        if (!go) {
-            failed(11, code, false);
-            if (safe) removeWritten = true;
-        }
-    }
+    lateStep(13, false, j.Target, [&] { return FFS.SetHandleAttr(j.Out, sourceAttributes & kCopiedAttributes); });
+    close(j.Out, 11, false, j.Target);
+}
 
-    auto dropWritten = [&] {
-        if (!createdWritten) return;
-        FFS.SetAttr(written, FILE_ATTRIBUTE_NORMAL);
-        FFS.Delete(written);
-    };
-    if (removeWritten || (safe && !proceed)) {
-        dropWritten();
-        restoreTarget();
-        if (!proceed && r.Code == 0) r.Code = ERROR_OPERATION_ABORTED;
-        return r;
+bool TFileOpSteps::ReplaceTarget(TCopyJob& j) {
+    bool collided = false;
+    for (;;) {
+        if (j.Overwrite && !ClearTarget(j)) {
+            DropWritten(j);
+            return false;
+        }
+        // Without REPLACE_EXISTING the move fails on a target that came into being meanwhile.
+        if (FFS.Move(j.Written, j.Target, MOVEFILE_WRITE_THROUGH | (j.Overwrite ? MOVEFILE_REPLACE_EXISTING : 0)))
+            break;
+        const DWORD code = GetLastError();
+        if (!j.Overwrite && !collided && Exists(code)) {
+            // The target came into being since, or its lookup failed: decide about it as if it
+            // had been seen at first.
+            collided = true;
+            FTargetNames = TTargetNames{};
+            j.TargetAttributes = FFS.GetAttr(j.Target);
+            if (j.TargetAttributes != INVALID_FILE_ATTRIBUTES && !ResolveTarget(j)) {
+                DropWritten(j);
+                return false;
+            }
+            continue;
+        }
+        DropWritten(j);
+        RestoreTarget(j);
+        Fail(j, 0, code, false);
+        return false;
+    }
+    j.CreatedWritten = false;  // it is the target now
+    NoteTargetName(j.Item.TargetFolder, j.Item.Name);
+    return true;
+}
+
+void TFileOpSteps::DropWritten(TCopyJob& j) {
+    if (!j.CreatedWritten) return;
+    FFS.SetAttr(j.Written, FILE_ATTRIBUTE_NORMAL);
+    FFS.Delete(j.Written);
+    j.CreatedWritten = false;
+}
+
+TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
+    TCopyJob j(item);
+    j.Planned = item.Size;
+    j.Source = item.SourceFolder + item.Name;
+    j.Target = item.TargetFolder + item.Name;
+    CurrentCopyFrom = j.Source;
+    CurrentCopyTo = j.Target;
+    FileRule = RunRule;
+
+    if (!OpenSource(j) || !DecideTarget(j) || !CreateWritten(j)) return j.Result;
+    CopyData(j);
+    SetTimesAndAttributes(j);
+    if (j.RemoveWritten || (j.Safe && !j.Proceed)) {
+        DropWritten(j);
+        RestoreTarget(j);
+        if (!j.Proceed && j.Result.Code == 0) j.Result.Code = ERROR_OPERATION_ABORTED;
+        return j.Result;
     }
     // The target that only was to get new times keeps its protection when a step failed.
-    if (equalShortcut && !proceed) restoreTarget();
-    if (safe) {
-        bool collided = false;
-        for (;;) {
-            if (overwrite && !clearTarget()) {
-                dropWritten();
-                return r;
-            }
-            // Without REPLACE_EXISTING the move fails on a target that came into being meanwhile.
-            if (FFS.Move(written, target, MOVEFILE_WRITE_THROUGH | (overwrite ? MOVEFILE_REPLACE_EXISTING : 0)))
-                break;
-            DWORD code = GetLastError();
-            if (!overwrite && !collided && Exists(code)) {
-                // The target came into being since, or its lookup failed: decide about it as if it
-                // had been seen at first.
-                collided = true;
-                FTargetNames = TTargetNames{};
-                targetAttributes = FFS.GetAttr(target);
-                if (targetAttributes != INVALID_FILE_ATTRIBUTES && !resolveTarget()) {
-                    dropWritten();
-                    return r;
-                }
-                continue;
-            }
-            dropWritten();
-            restoreTarget();
-            failed(0, code, false);
-            return r;
-        }
-        NoteTargetName(item.TargetFolder, item.Name);
-    }
-    return r;
+    if (j.EqualShortcut && !j.Proceed) RestoreTarget(j);
+    if (j.Safe) ReplaceTarget(j);
+    return j.Result;
 }
 
 DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool& skipped) {

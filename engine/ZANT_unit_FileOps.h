@@ -157,7 +157,27 @@ public:
     void CreateFolderChain(const std::wstring& root, const std::wstring& relative, const std::wstring& sourceFolder);
 
 private:
-    struct TStep;
+    // One file's copy, as its steps: open the source, decide about the target, create the
+    // temporary file (or open the target), copy the data, set times and attributes, replace
+    // the target, and clean up what a failed copy wrote.
+    struct TCopyJob;
+    void Fail(TCopyJob& j, int32_t kind, DWORD code, bool concernsSource);
+    void Abort(TCopyJob& j);
+    // Runs a step until it succeeds, is ignored or is skipped; false when the file is to end.
+    bool RunStep(TCopyJob& j, int32_t kind, bool concernsSource, const std::wstring& file,
+                 const std::function<bool()>& call);
+    bool OpenSource(TCopyJob& j);
+    bool DecideTarget(TCopyJob& j);
+    bool ResolveTarget(TCopyJob& j);
+    bool ClearTarget(TCopyJob& j);
+    void RestoreTarget(TCopyJob& j);
+    bool CreateWritten(TCopyJob& j);
+    void CopyData(TCopyJob& j);
+    bool WriteBlock(TCopyJob& j, DWORD got, int& zeroCodeFailures);
+    void SetTimesAndAttributes(TCopyJob& j);
+    bool ReplaceTarget(TCopyJob& j);
+    void DropWritten(TCopyJob& j);
+
     // The answer to a failing copy step: true retry; otherwise proceed says skip or ignore.
     bool AskCopyError(int32_t kind, DWORD code, const std::wstring& file, bool& proceed);
     bool AskDeleteError(int32_t kind, DWORD code, const std::wstring& path);
