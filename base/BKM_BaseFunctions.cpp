@@ -1,6 +1,7 @@
 #include "base/BKM_BaseFunctions.h"
 
 #include <psapi.h>
+#include <shellapi.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -165,6 +166,52 @@ bool RemoveFolder(const std::wstring& path, DWORD& code) {
         return false;
     }
     return true;
+}
+
+namespace {
+
+// SHFileOperationW answers most failures with the shell's old DE_ codes, which mean other things
+// as Windows codes, and some with a Windows code: the nearest Windows code of each.
+DWORD ShellDeleteCode(int rc) {
+    switch (rc) {
+        case 0x75: return ERROR_CANCELLED;                         // DE_OPCANCELLED
+        case 0x79: case 0x81: return ERROR_FILENAME_EXCED_RANGE;  // DE_PATHTOODEEP, DE_FILENAMETOOLONG
+        case 0x7C: return ERROR_FILE_NOT_FOUND;                    // DE_INVALIDFILES
+        case 0x402: return ERROR_PATH_NOT_FOUND;                   // unknown, mostly a path that is not there
+        default: break;
+    }
+    if ((rc >= 0x71 && rc <= 0x88) || rc == 0xB7 || rc >= 0x10000) return ERROR_ACCESS_DENIED;
+    return static_cast<DWORD>(rc);
+}
+
+// By its exact name: where names may differ only in letter case, a lookup also finds the other one.
+bool StillListed(const std::wstring& path) {
+    const std::wstring p = StripPathDelim(path);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(LongPathName(p).c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    FindClose(h);
+    const size_t slash = p.find_last_of(L'\\');
+    return p.compare(slash == std::wstring::npos ? 0 : slash + 1, std::wstring::npos, fd.cFileName) == 0;
+}
+
+}  // namespace
+
+bool RecycleBinDelete(const std::wstring& path) {
+    std::wstring from = path;
+    from.push_back(L'\0');  // the list ends with two NULs; c_str adds the second
+    SHFILEOPSTRUCTW op{};
+    op.wFunc = FO_DELETE;
+    op.pFrom = from.c_str();
+    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
+    const int rc = SHFileOperationW(&op);
+    DWORD code = 0;
+    if (rc != 0) code = ShellDeleteCode(rc);
+    else if (op.fAnyOperationsAborted) code = ERROR_CANCELLED;
+    else if (StillListed(path)) code = ERROR_ACCESS_DENIED;  // reported as done, but not done
+    if (code == 0) return true;
+    SetLastError(code);
+    return false;
 }
 
 std::wstring GetSpecialFolderPath(int csidl) {

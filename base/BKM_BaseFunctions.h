@@ -33,6 +33,13 @@ bool FolderExists(const std::wstring& path);
 bool PathExists(const std::wstring& path);
 bool ForceFolders(const std::wstring& path, DWORD& code);
 bool RemoveFolder(const std::wstring& path, DWORD& code);
+// Paths shorter than these go to the recycle bin, longer ones are deleted directly; the folder
+// tree's own delete allows one character more.
+constexpr size_t kRecycleBinPathLimit = 248;
+constexpr size_t kTreeRecycleBinPathLimit = 249;
+// Sends a file or a folder to the recycle bin without any window of the shell. False, with the
+// last error set (never to 0), when the shell refused or gave up or the path is still there.
+bool RecycleBinDelete(const std::wstring& path);
 std::wstring GetSpecialFolderPath(int csidl);
 std::wstring ExpandEnvText(const std::wstring& text);
 

@@ -1204,16 +1204,9 @@ bool TBKMTree::DeleteFolder() {
     UseRememberedNode = false;
     if (OnRequest && !OnRequest(L"DeleteCurrentDir", caption)) return false;
     bool ok = false;
-    if (path.size() < 249) {
-        std::wstring from = path;
-        from.push_back(L'\0');  // the list ends with two NULs; c_str adds the second
-        SHFILEOPSTRUCTW op{};
-        op.wFunc = FO_DELETE;
-        op.pFrom = from.c_str();
-        op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-        const int r = SHFileOperationW(&op);
-        ok = r == 0 && !op.fAnyOperationsAborted;
-        if (!ok) Alert(L"DeleteDir_Error", 0, path, L"");
+    if (path.size() < kTreeRecycleBinPathLimit) {
+        ok = RecycleBinDelete(path);
+        if (!ok) Alert(L"DeleteDir_Error", GetLastError(), path, L"");
     } else {
         DWORD code = 0;
         ok = RemoveFolder(path, code);

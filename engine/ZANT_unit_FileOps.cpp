@@ -647,11 +647,11 @@ DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool&
             }
             cleared = true;
         }
-        const bool recycle = UseRecycleBin && path.size() < 248;
+        const bool recycle = UseRecycleBin && path.size() < kRecycleBinPathLimit;
         if (recycle ? FFS.Recycle(path) : FFS.Delete(path)) return 0;
         DWORD code = GetLastError();
+        if (code == 0) code = ERROR_ACCESS_DENIED;  // not deleted, whatever the call left as its code
         if (cleared) FFS.SetAttr(path, attributes);  // a file that stays keeps its protection
-        if (recycle && code == 0) return 0;
         if (AskDeleteError(recycle ? 23 : 25, code, path)) continue;
         return code;
     }

@@ -2,8 +2,6 @@
 
 #include "base/BKM_BaseFunctions.h"
 
-#include <shellapi.h>
-
 bool TFileHandle::Close() {
     if (!Valid()) return true;
     HANDLE h = FHandle;
@@ -110,28 +108,7 @@ bool TFileSystem::RemoveDir(const std::wstring& path) {
     return RemoveDirectoryW(LongPathName(path).c_str()) != 0;
 }
 
-bool TFileSystem::Recycle(const std::wstring& path) {
-    std::wstring from = path;
-    from.push_back(L'\0');  // the list ends with a second NUL
-    SHFILEOPSTRUCTW op{};
-    op.wFunc = FO_DELETE;
-    op.pFrom = from.c_str();
-    op.fFlags = FOF_SILENT | FOF_NOCONFIRMATION | FOF_ALLOWUNDO | FOF_NOERRORUI;
-    int rc = SHFileOperationW(&op);
-    if (rc != 0) {
-        SetLastError(static_cast<DWORD>(rc));
-        return false;
-    }
-    if (op.fAnyOperationsAborted) {
-        SetLastError(ERROR_CANCELLED);
-        return false;
-    }
-    if (GetFileAttributesW(LongPathName(path).c_str()) != INVALID_FILE_ATTRIBUTES) {
-        SetLastError(ERROR_ACCESS_DENIED);  // reported as done, but the file is still there
-        return false;
-    }
-    return true;
-}
+bool TFileSystem::Recycle(const std::wstring& path) { return RecycleBinDelete(path); }
 
 bool TFileSystem::OpenRead(TFileHandle& file, const std::wstring& path) {
     return Open(file, path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, OPEN_EXISTING,

@@ -610,5 +610,6 @@ TEST_F(BKMTree, DeleteFolderReportsEveryFailure) {
     al = Form.Alert(L"DeleteDir_Error");
     ASSERT_TRUE(al);
     EXPECT_EQ(al->A, Dir / L"Vanishing");
+    EXPECT_NE(al->Code, 0u) << "with the shell's reason";
     EXPECT_FALSE(Find(t, Dir / L"Vanishing")) << "the tree is refreshed all the same";
 }

@@ -2,6 +2,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "tests/common/TestSupport.h"
+#include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,9 @@ struct TStepsFixture {
     bool TerminateRequested = false;
     TFileOpSteps Steps;
 
-    TStepsFixture()
-        : Steps(FS,
+    // fs: the layer the steps call, the fixture's faulty one when null.
+    explicit TStepsFixture(TFileSystem* fs = nullptr)
+        : Steps(fs ? *fs : FS,
                 TOpHost{[this](int lParam) {
                             Questions.push_back({Cells.QuestionMode, Cells.QuestionError, lParam, Cells.QuestionText1,
                                                  Cells.QuestionText3});
@@ -495,6 +497,77 @@ TEST(FileOpsDelete, FailedDeletePutsAttributesBackAndRecycleBinFailureIsAFailure
     f.FS.Fail(TFsCall::Recycle, L"", ERROR_ACCESS_DENIED);
     EXPECT_EQ(f.Steps.DeleteOneFile(f.Dst + longName, size, skipped), 0u);
     EXPECT_EQ(GetFileAttributesW(LongPathName(f.Dst + longName).c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+// Deletes that fail without leaving any error code.
+struct TCodelessFailures : TFaultyFileSystem {
+    bool Recycle(const std::wstring&) override {
+        SetLastError(0);
+        return false;
+    }
+    bool Delete(const std::wstring&) override {
+        SetLastError(0);
+        return false;
+    }
+};
+
+// A delete that failed is a failure also when its call left no error code: the file is asked
+// about and reported with a real code, not counted as deleted.
+TEST(FileOpsDelete, AFailureWithoutACodeIsAFailure) {
+    for (const bool recycle : {true, false}) {
+        SCOPED_TRACE(recycle ? "recycle bin" : "direct");
+        TCodelessFailures fs;
+        TStepsFixture f(&fs);
+        ASSERT_TRUE(WriteTestFile(f.Dst + L"f.txt", "x"));
+        f.Steps.UseRecycleBin = recycle;
+        f.Answers = {oaSkip};
+        int64_t size = 1;
+        bool skipped = false;
+        EXPECT_EQ(f.Steps.DeleteOneFile(f.Dst + L"f.txt", size, skipped), DWORD(ERROR_ACCESS_DENIED));
+        EXPECT_FALSE(skipped);
+        EXPECT_EQ(FilesIn(f.Dst), std::vector<std::wstring>{L"f.txt"});
+        ASSERT_EQ(f.Questions.size(), 1u);
+        EXPECT_EQ(f.Questions[0].Error, recycle ? 23 : 25);
+    }
+}
+
+// The real recycle bin: a file sent there is gone from its folder, also beside a name that differs
+// only in letter case; what cannot go there fails with a real code.
+TEST(FileOpsDelete, RecycleBinForReal) {
+    TStepsFixture f;
+    TFileSystem& fs = DefaultFileSystem();
+    ASSERT_TRUE(WriteTestFile(f.Dst + L"bin.txt", "x"));
+    EXPECT_TRUE(fs.Recycle(f.Dst + L"bin.txt"));
+    EXPECT_TRUE(FilesIn(f.Dst).empty());
+
+    ASSERT_TRUE(WriteTestFile(f.Dst + L"x.txt", "lower"));
+    ASSERT_TRUE(HostWriteFile(f.Dst, "X.TXT", "upper"));
+    EXPECT_TRUE(fs.Recycle(f.Dst + L"x.txt"));
+    EXPECT_EQ(FilesIn(f.Dst), std::vector<std::wstring>{L"X.TXT"});
+    ASSERT_TRUE(fs.Recycle(f.Dst + L"X.TXT"));
+
+    const std::wstring held = f.Dst + L"held.txt";
+    ASSERT_TRUE(WriteTestFile(held, "x"));
+    for (const std::wstring& path : {f.Dst + L"missing.txt", held}) {
+        SCOPED_TRACE(WideToUtf8(path));
+        HANDLE h = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SetLastError(0);
+        EXPECT_FALSE(fs.Recycle(path));
+        EXPECT_NE(GetLastError(), 0u);
+        CloseHandle(h);
+        EXPECT_EQ(FilesIn(f.Dst), std::vector<std::wstring>{L"held.txt"});
+    }
+
+    // Through the delete step, a read-only file.
+    SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_READONLY);
+    f.Steps.UseRecycleBin = true;
+    f.Steps.DeleteYesAll[1] = true;
+    int64_t size = 0;
+    bool skipped = false;
+    EXPECT_EQ(f.Steps.DeleteOneFile(held, size, skipped), 0u);
+    EXPECT_TRUE(FilesIn(f.Dst).empty());
+    EXPECT_TRUE(f.Questions.empty());
 }
 
 TEST(FileOpsFolders, CreateFolderChainLogsAndRemembersTimePairs) {
