@@ -53,7 +53,7 @@ TLangTexts OperationWorkerTexts() {
         TLang::v120_OkCreating,    TLang::v120_errorCreating,    TLang::v120_NoDelete,
         TLang::v120_NoCopy,        TLang::v121_fromLeft,         TLang::v121_fromRight,
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
-        TLang::s_None,             TLang::fmtStats};
+        TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved};
 }
 
 struct TOperationThread::TItem {
@@ -491,7 +491,9 @@ void TOperationThread::CopyFiles() {
         // loss is a failure the logs must show.
         const bool targetLost = r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && r.Rule == omOverwrite &&
                                 FFS.GetAttr(targetFolder + copy.Name) == INVALID_FILE_ATTRIBUTES;
-        if (r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && Terminated() && !targetLost) {
+        // So is a temporary file that could not be removed.
+        if (r.FailedKind == 0 && r.Code == ERROR_OPERATION_ABORTED && Terminated() && !targetLost &&
+            r.TempLeft.empty()) {
             n.BytesCopied = bytesBefore;
             n.CurrentDone = 0;
             NotifyAborted();
@@ -516,6 +518,7 @@ void TOperationThread::CopyFiles() {
             LogFull(Fmt(r.Rule == omAutoRename ? TLang::v120_fmt_Rename : TLang::v120_fmt_Success,
                         {time, source, size, target}));
         }
+        if (!r.TempLeft.empty()) LogBoth(Fmt(TLang::s_TempNotRemoved, {time, r.TempLeft, SysErrorText(r.TempCode)}));
         Publish(true);
         if (!CheckPause() || Terminated()) {
             NotifyAborted();

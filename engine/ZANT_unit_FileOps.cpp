@@ -582,9 +582,14 @@ bool TFileOpSteps::ReplaceTarget(TCopyJob& j) {
 
 void TFileOpSteps::DropWritten(TCopyJob& j) {
     if (!j.CreatedWritten) return;
-    FFS.SetAttr(j.Written, FILE_ATTRIBUTE_NORMAL);
-    FFS.Delete(j.Written);
     j.CreatedWritten = false;
+    FFS.SetAttr(j.Written, FILE_ATTRIBUTE_NORMAL);
+    if (FFS.Delete(j.Written) || j.Written == j.Target) return;
+    const DWORD code = GetLastError();
+    if (Missing(code)) return;
+    // Told, since the next comparison would show it as one of the user's files.
+    j.Result.TempLeft = j.Written;
+    j.Result.TempCode = code ? code : ERROR_ACCESS_DENIED;
 }
 
 TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {

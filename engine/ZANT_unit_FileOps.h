@@ -114,6 +114,9 @@ struct TCopyResult {
     int32_t Rule = 0;          // 1 skipped, 2 copied under a new name, else copied
     bool ConcernsSource = false;
     int32_t FailedKind = 0;    // the error kind of the failure, 0 when none
+    // The temporary file of a failed safe copy that could not be removed, and why.
+    std::wstring TempLeft;
+    DWORD TempCode = 0;
 };
 
 // Local date and time in the system's short-date and long-time format.

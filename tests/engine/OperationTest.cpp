@@ -592,6 +592,55 @@ TEST(OperationRun, StopRequestWhileAFileIsCopied) {
     }
 }
 
+// A temporary file that cannot be removed after a failed or stopped safe copy is told in both logs
+// by its name, and its file counts as failed: the next comparison would show it as a user's file.
+TEST(OperationRun, TemporaryFileThatCannotBeRemoved) {
+    const UINT kStopNow = WM_USER + 0x300;
+    const struct {
+        const char* Name;
+        TFsCall Call;
+        const wchar_t* PathPart;
+        DWORD Code;
+        bool Stop;  // a stop request comes in the middle of the data instead
+    } cases[] = {
+        {"write fails", TFsCall::Write, L"~tmp~", ERROR_DISK_FULL, false},
+        {"replace fails", TFsCall::Move, L"R\\f.txt", ERROR_SHARING_VIOLATION, false},
+        {"stopped in the data", TFsCall::Write, L"nothing", 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        TWatchedFileSystem fs;
+        f.Run.FileSystem = &fs;
+        MakeFile(f.Left + L"f.txt", std::string(300000, 'n'), kTime + kHour);
+        MakeFile(f.Right + L"f.txt", "old", kTime);
+        f.Scan();
+        f.PlanByRules(TwoWayRules());
+        fs.Fail(c.Call, c.PathPart, c.Code);
+        fs.Fail(TFsCall::Delete, L"~tmp~", ERROR_ACCESS_DENIED);
+        int writes = 0;
+        fs.Before = [&](TFsCall call, const std::wstring&) {
+            if (c.Stop && call == TFsCall::Write && ++writes == 2) SendMessageW(f.Main.Handle(), kStopNow, 0, 0);
+        };
+        f.Main.OnMessage = [&](const TRecordedMessage& m) {
+            if (m.Msg == kStopNow) f.Run.AbortOperation();
+        };
+        f.Answers = {oaSkip};
+        f.Sync();
+
+        EXPECT_EQ(Bytes(f.Right + L"f.txt"), "old");
+        EXPECT_EQ(TempFilesBelow(f.Right), 1);
+        const std::wstring line = L"{T} - error removing temporary file: '" + f.Right + L"~tmp~{T}.tmp': " +
+                                  SysErrorText(ERROR_ACCESS_DENIED);
+        const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+        EXPECT_EQ(CountMatching(full, line), 1u) << Dump(full);
+        EXPECT_EQ(CountMatching(errors, line), 1u) << Dump(errors);
+        EXPECT_EQ(CountMatching(full, L"{T} failed to copy file '" + f.Left + L"f.txt' -> '{T}"), 1u);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, 1);
+        EXPECT_EQ(CountMatching(full, L"   errors copying: 1"), 1u);
+    }
+}
+
 // Copy To with both sides selected: the folder structure is made under the destination, the left
 // file comes first and the right one of the same row meets it as an existing target.
 TEST(OperationRun, CopyToBothSidesKeepsTheStructure) {
