@@ -78,12 +78,18 @@ bool HostWriteFile(const std::wstring& folder, const std::string& name, const st
     std::wstring cmd = L"/bin/sh -c \"printf '%s' '" + std::wstring(bytes.begin(), bytes.end()) + L"' > '" +
                        std::wstring(target.begin(), target.end()) + L"'\"";
     if (!RunHostProgram(L"Z:\\bin\\sh", cmd)) return false;
-    // Done once the file is there with all its bytes.
-    const std::wstring path = folder + std::wstring(name.begin(), name.end());
+    // Done once the folder lists exactly this name with all its bytes: a lookup by name would also
+    // find a file whose name differs only in case.
+    const std::wstring wide(name.begin(), name.end());
     return WaitUntil([&] {
-        WIN32_FILE_ATTRIBUTE_DATA d;
-        return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &d) && d.nFileSizeHigh == 0 &&
-               d.nFileSizeLow == bytes.size();
+        WIN32_FIND_DATAW fd;
+        HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) return false;
+        bool done = false;
+        do done = wide == fd.cFileName && fd.nFileSizeHigh == 0 && fd.nFileSizeLow == bytes.size();
+        while (!done && FindNextFileW(h, &fd));
+        FindClose(h);
+        return done;
     });
 }
 
