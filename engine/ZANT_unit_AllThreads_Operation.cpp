@@ -53,11 +53,13 @@ TLangTexts OperationWorkerTexts() {
         TLang::v120_OkCreating,    TLang::v120_errorCreating,    TLang::v120_NoDelete,
         TLang::v120_NoCopy,        TLang::v121_fromLeft,         TLang::v121_fromRight,
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
-        TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved};
+        TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved,
+        TLang::s_TargetWrittenInRun};
 }
 
 struct TOperationThread::TItem {
     int Side = 0;  // of the source
+    int32_t File = -1;
     int32_t Pair = -1;
     std::wstring SourceFolder, TargetRoot, Relative, Name;
     int64_t Size = 0;
@@ -395,6 +397,7 @@ bool TOperationThread::NextCopyItem(TItem& item) {
         const TCmpFileItem& f = s.lstFile[static_cast<uint32_t>(file)];
         const int32_t dir = f.DirIndex;
         item.Side = side;
+        item.File = file;
         item.Pair = s.lstDir[static_cast<uint32_t>(dir)].PairIndex;
         item.SourceFolder = WithBackslash(s.GetDirFullPath(dir));
         item.Relative = (FSet.OpFlags & ofKeepStructure) ? s.GetDirRelPath(dir) : std::wstring();
@@ -454,6 +457,13 @@ bool TOperationThread::NextCopyItem(TItem& item) {
     return false;
 }
 
+std::wstring TOperationThread::SourcePath(uint64_t file) const {
+    const TScanData& s = *FStore;
+    if (file >= s.lstFile.Count()) return {};
+    const uint32_t i = static_cast<uint32_t>(file);
+    return WithBackslash(s.GetDirFullPath(s.lstFile[i].DirIndex)) + s.GetFileName(i);
+}
+
 void TOperationThread::CopyFiles() {
     FPhase = 2;
     FSteps.ClearAnswers();
@@ -484,7 +494,7 @@ void TOperationThread::CopyFiles() {
 
         const int64_t bytesBefore = n.BytesCopied;
         TCopyItem copy{item.SourceFolder, targetFolder, item.Name, item.Size, item.WriteTime, item.ContentEqual,
-                       item.TargetAbsent};
+                       item.TargetAbsent, static_cast<uint64_t>(item.File)};
         const TCopyResult r = FSteps.CopyOneFile(copy);
         // Stopped inside the file: nothing of it was kept, so it is neither counted nor logged;
         // unless an unsafe copy had already emptied the old target, which is then gone, and that
@@ -508,8 +518,10 @@ void TOperationThread::CopyFiles() {
         const std::wstring size = FormatBigThousands(0, 0, copy.Size, FSet.ThousandSep);
         if (r.Code != 0) {
             FTotals.CopyErrors[item.Side].Add(copy.Size);
-            LogBoth(Fmt(TLang::v120_fmt_Failed, {time, source, target, SysErrorText(r.Code),
-                                                 r.ConcernsSource ? source : targetFolder + item.Name}));
+            const std::wstring why = r.WrittenInRun ? Fmt(TLang::s_TargetWrittenInRun, {SourcePath(r.WrittenBy)})
+                                                    : SysErrorText(r.Code);
+            LogBoth(Fmt(TLang::v120_fmt_Failed,
+                        {time, source, target, why, r.ConcernsSource ? source : targetFolder + item.Name}));
         } else if (r.Rule == omSkip) {
             FTotals.CopyErrors[item.Side].Add(copy.Size);
             LogBoth(Fmt(TLang::v120_fmt_Skip, {time, source, size, target}));

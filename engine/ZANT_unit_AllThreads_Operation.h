@@ -116,6 +116,8 @@ private:
     void CopyFiles();
     void DeleteFiles();
     bool NextCopyItem(TItem& item);
+    // The full path of a file of the store.
+    std::wstring SourcePath(uint64_t file) const;
     void CopyItem(TItem& item);
     void DeleteItem(const std::wstring& path, int64_t size, int side, bool& declined);
     void AddFolderTimePairs();

@@ -349,6 +349,16 @@ bool TFileOpSteps::ResolveTarget(TCopyJob& j) {
     j.Result.Rule = ResolveExistingTarget(j.Item.TargetFolder, j.Item.Name, j.Source, j.Info, j.Overwrite);
     j.Target = j.Item.TargetFolder + j.Item.Name;
     CurrentCopyTo = j.Target;
+    if (j.Overwrite && !FWrittenTargets.empty()) {
+        const auto written = FWrittenTargets.find(NameHash(j.Target));
+        if (written != FWrittenTargets.end()) {
+            j.Overwrite = false;
+            j.Result.WrittenInRun = true;
+            j.Result.WrittenBy = written->second;
+            Fail(j, 0, ERROR_ALREADY_EXISTS, false);
+            return false;
+        }
+    }
     return j.Result.Rule != omSkip;
 }
 
@@ -612,7 +622,7 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     }
     // The target that only was to get new times keeps its protection when a step failed.
     if (j.EqualShortcut && !j.Proceed) RestoreTarget(j);
-    if (j.Safe) ReplaceTarget(j);
+    if (j.Safe ? ReplaceTarget(j) : !j.EqualShortcut) FWrittenTargets.emplace(NameHash(j.Target), item.Ref);
     return j.Result;
 }
 

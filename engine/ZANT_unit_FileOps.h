@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -107,6 +108,9 @@ struct TCopyItem {
     bool ContentEqual = false;                // the plan row marks the contents as equal
     // The comparison found no target: a safe copy looks it up no more (the final move checks).
     bool TargetAbsent = false;
+    // The caller's number for this file, told back when a later copy of the run would replace
+    // what this one wrote.
+    uint64_t Ref = 0;
 };
 
 struct TCopyResult {
@@ -117,6 +121,10 @@ struct TCopyResult {
     // The temporary file of a failed safe copy that could not be removed, and why.
     std::wstring TempLeft;
     DWORD TempCode = 0;
+    // The target holds what an earlier copy of this run wrote (the one numbered WrittenBy): it
+    // is not replaced, and the copy fails with ERROR_ALREADY_EXISTS.
+    bool WrittenInRun = false;
+    uint64_t WrittenBy = 0;
 };
 
 // Local date and time in the system's short-date and long-time format.
@@ -208,4 +216,8 @@ private:
         std::unordered_set<size_t> Names;  // hashes of the upper-cased names
     };
     TTargetNames FTargetNames;
+    // The targets this run wrote, by the hash of the upper-cased path, with the number of the
+    // copy that wrote each: two sources whose names differ only in letter case (or two folders
+    // copied flat into one) meet at one target, and the second must not replace the first.
+    std::unordered_map<size_t, uint64_t> FWrittenTargets;
 };

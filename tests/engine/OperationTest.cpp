@@ -641,6 +641,61 @@ TEST(OperationRun, TemporaryFileThatCannotBeRemoved) {
     }
 }
 
+// Two sources of one target in one run (names that differ only in letter case, on a source that
+// tells them apart; two folders copied flat into one): the second copy never replaces what the
+// first wrote. It fails, both logs name both sources, and the first file's bytes arrive whole.
+TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
+    const struct {
+        const char* Name;
+        bool Flat;  // Copy To without the folders, else a synchronisation
+        bool Safe;
+    } cases[] = {
+        {"letter case, safe", false, true},
+        {"letter case, unsafe", false, false},
+        {"two folders copied flat", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        const std::wstring lower = f.Left + (c.Flat ? L"a\\f.txt" : L"x.txt");
+        const std::wstring upper = f.Left + (c.Flat ? L"b\\f.txt" : L"X.TXT");
+        const std::map<std::wstring, std::string> bytes = {{lower, "lower"}, {upper, "UPPER"}};
+        MakeFile(lower, "lower");
+        if (c.Flat) {
+            MakeFile(upper, "UPPER");
+        } else {
+            ASSERT_TRUE(HostWriteFile(f.Left, "X.TXT", "UPPER"));
+        }
+        f.Scan();
+        std::wstring dest = f.Right;
+        if (c.Flat) {
+            dest = f.Dir / L"dest\\";
+            CreateDirectoryW(dest.c_str(), nullptr);
+            f.SelectAllFiles();
+            f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, c.Safe, 0x11, omOverwrite); });
+        } else {
+            f.PlanByRules(TwoWayRules());
+            f.Sync(omOverwrite, c.Safe);
+        }
+
+        const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+        const bool lowerFirst = CountMatching(full, L"{T} - Ok Copying: '" + lower + L"'{T}") == 1;
+        const std::wstring kept = lowerFirst ? lower : upper, refused = lowerFirst ? upper : lower;
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok Copying: '" + kept + L"'{T}"), 1u) << Dump(full);
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok Copying: '" + refused + L"'{T}"), 0u);
+        const std::vector<std::wstring> arrived = FilesIn(dest);
+        ASSERT_EQ(arrived.size(), 1u);
+        EXPECT_EQ(Bytes(dest + arrived[0]), bytes.at(kept));
+        const std::wstring line = L"{T} failed to copy file '" + refused + L"' -> '" + dest +
+                                  L"{T}': the target was written in this run from '" + kept + L"' for '{T}";
+        EXPECT_EQ(CountMatching(full, line), 1u);
+        EXPECT_EQ(CountMatching(errors, line), 1u) << Dump(errors);
+        EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 2);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, 1);
+        EXPECT_EQ(TempFilesBelow(dest), 0);
+    }
+}
+
 // Copy To with both sides selected: the folder structure is made under the destination, the left
 // file comes first and the right one of the same row meets it as an existing target.
 TEST(OperationRun, CopyToBothSidesKeepsTheStructure) {
