@@ -161,6 +161,7 @@ TWatcherThread::TWatcherThread(std::unique_ptr<TThread> worker, std::shared_ptr<
 }
 
 void TWatcherThread::Execute() {
+    LPARAM lParam = FLParam;
     try {
         if (!FWorker->Resume()) {
             ErrorLog(FWorkerName + L": the thread could not be started");
@@ -168,13 +169,14 @@ void TWatcherThread::Execute() {
             FWorker->WaitFor();
             if (FWorker->FailedByException) ErrorLog(FWorkerName + L": " + FWorker->ExceptionText);
         }
+        lParam = EndLParam(*FWorker);
         FWorker.reset();
     } catch (...) {
         ErrorLog(FWorkerName + L": the watcher failed");
     }
     const WPARAM code = EndCode();
     if (FState) FState->MarkEnded();
-    if (!PostFinishedMessage(FWnd, FMsg, code, FLParam) && FState) FState->MarkEndMessageLost();
+    if (!PostFinishedMessage(FWnd, FMsg, code, lParam) && FState) FState->MarkEndMessageLost();
 }
 
 // ---------------------------------------------------------------- TContentThread

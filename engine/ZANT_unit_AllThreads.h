@@ -111,6 +111,8 @@ protected:
     void Execute() override;
     // The wParam of the end message, asked after the worker is gone.
     virtual WPARAM EndCode() const { return FCode; }
+    // The end message's lParam, once the worker has ended.
+    virtual LPARAM EndLParam(const TThread&) const { return FLParam; }
 
 private:
     std::unique_ptr<TThread> FWorker;

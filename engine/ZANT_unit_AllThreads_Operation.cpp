@@ -54,7 +54,8 @@ TLangTexts OperationWorkerTexts() {
         TLang::v120_NoCopy,        TLang::v121_fromLeft,         TLang::v121_fromRight,
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
         TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved,
-        TLang::s_TargetWrittenInRun};
+        TLang::s_TargetWrittenInRun, TLang::v120_ErrorOccured,   TLang::s_SyncFailed,
+        TLang::s_CopyToFailed,     TLang::s_DeleteFailed};
 }
 
 struct TOperationThread::TItem {
@@ -178,13 +179,31 @@ void TOperationThread::DeletedBlock() {
     LogFull(L"   " + Fmt(TLang::v120_ErrorsDeleting, {CountText(FTotals.DeleteErrorCount())}));
 }
 
-void TOperationThread::TerminatedOrCompleted(TLang terminated, TLang completed) {
-    if (Terminated()) {
+void TOperationThread::EndLines(TLang terminated, TLang completed, TLang failed) {
+    if (RunFailed()) {
+        LogBoth(L"\r\n" + Fmt(failed, {NowLogTimeText()}));
+    } else if (Terminated()) {
         LogBoth(L"   " + Text(terminated) + L"\r\n");
         LogBoth(Fmt(TLang::v120_TerminatedAt, {NowLogTimeText()}));
     } else {
         LogBoth(L"\r\n" + Fmt(completed, {NowLogTimeText()}));
     }
+}
+
+bool TOperationThread::RunPhase(const wchar_t* step, const std::function<void()>& phase) {
+    std::wstring what;
+    try {
+        phase();
+        return true;
+    } catch (const std::exception& e) {
+        what = Utf8ToWide(e.what());
+    } catch (...) {
+    }
+    const std::wstring text = std::wstring(L"TOperationThread.") + step + (what.empty() ? L"" : L": " + what);
+    LogException(text);
+    if (FFailure.empty()) FFailure = text;
+    LogBoth(Text(TLang::v120_ErrorOccured) + L" " + text);
+    return false;
 }
 
 // ---------------------------------------------------------------- main-thread steps
@@ -283,7 +302,7 @@ void TOperationThread::Execute() {
         FRoots[static_cast<size_t>(r.PairIndex)][r.Side] = WithBackslash(s.GetDirFullPath(static_cast<int32_t>(d)));
     }
 
-    Swallowing(L"Run", [&] {
+    RunPhase(L"Run", [&] {
         switch (FSet.OperationKind) {
             case okSynchronize: RunSynchronization(); break;
             case okCopyTo: RunCopyTo(); break;
@@ -291,7 +310,8 @@ void TOperationThread::Execute() {
             default: break;
         }
     });
-    if (FSet.CopyFolderTimes) Swallowing(L"FolderTimePairs", [&] { AddFolderTimePairs(); });
+    // Folders of a run that failed are not given their partners' times as if they were in step.
+    if (FSet.CopyFolderTimes && !RunFailed()) Swallowing(L"FolderTimePairs", [&] { AddFolderTimePairs(); });
     Swallowing(L"CopyFolderTimes", [&] { CopyFolderTimes(); });
     FSteps.FolderTimePairs.clear();
     FSteps.FolderTimePairs.shrink_to_fit();
@@ -308,7 +328,7 @@ void TOperationThread::Execute() {
 void TOperationThread::CloseLogs() {
     FStore->LogFull.Flush();
     FStore->LogFull.Finish();
-    if (FTotals.CopyErrorCount() + FTotals.DeleteErrorCount() == 0) {
+    if (FTotals.CopyErrorCount() + FTotals.DeleteErrorCount() == 0 && !RunFailed()) {
         FStore->LogError.Clear();
     } else {
         FStore->LogError.Flush();
@@ -328,7 +348,7 @@ void TOperationThread::RunSynchronization() {
     LogBoth(Fmt(TLang::v120_SyncStarted, {FStartText}) + L"\r\n");
     PlanTable();
     LogFull(Text(TLang::v120_CopyingFiles));
-    Swallowing(L"CopyFiles", [&] { CopyFiles(); });
+    const bool copied = RunPhase(L"CopyFiles", [&] { CopyFiles(); });
     const TOperationTotals& t = FTotals;
     if (t.Copied[0].Count + t.Copied[1].Count + t.CopyErrorCount() > 0) {
         LogFull(Text(TLang::v120_CopiedFiles));
@@ -337,9 +357,13 @@ void TOperationThread::RunSynchronization() {
         LogFull(L"   " + Fmt(TLang::v120_ErrorsCopying, {CountText(t.CopyErrorCount())}));
     }
     LogBoth(L"");
-    LogFull(Text(TLang::v120_DeletingFiles));
-    if (!Terminated() && p.DeleteLeftCount + p.DeleteRightCount > 0) DeleteFiles();
-    if (t.Deleted[0].Count + t.Deleted[1].Count + t.DeleteErrorCount() > 0) DeletedBlock();
+    // Deleting after a copy phase that broke off would remove files whose copies were never made.
+    if (copied) {
+        LogFull(Text(TLang::v120_DeletingFiles));
+        if (!Terminated() && p.DeleteLeftCount + p.DeleteRightCount > 0)
+            RunPhase(L"DeleteFiles", [&] { DeleteFiles(); });
+        if (t.Deleted[0].Count + t.Deleted[1].Count + t.DeleteErrorCount() > 0) DeletedBlock();
+    }
 
     LogBoth(L"");
     LogBoth(Text(TLang::v120_SyncResults));
@@ -349,7 +373,7 @@ void TOperationThread::RunSynchronization() {
     LogBoth(TableLine(Text(TLang::v120_DeletedFiles),
                       {CountSizeText(t.Deleted[0]), CountSizeText(t.Deleted[1]), CountText(t.DeleteErrorCount())}) +
             L"\r\n");
-    TerminatedOrCompleted(TLang::v120_SyncTerminated, TLang::v120_SyncCompleted);
+    EndLines(TLang::v120_SyncTerminated, TLang::v120_SyncCompleted, TLang::s_SyncFailed);
 }
 
 void TOperationThread::RunCopyTo() {
@@ -357,7 +381,7 @@ void TOperationThread::RunCopyTo() {
     LogBoth(Fmt(TLang::v120_CopyToStarted, {FStartText}) + L"\r\n");
     LogBoth(FormatLang(L"%s: '%s'%s", {Text(TLang::cap_gbxControls), FSet.CopyToFolder, L"\r\n"}));
     LogFull(Text(TLang::v120_CopyingFiles));
-    CopyFiles();
+    RunPhase(L"CopyFiles", [&] { CopyFiles(); });
     const TOperationTotals& t = FTotals;
     if (t.Copied[0].Count + t.Copied[1].Count + t.CopyErrorCount() > 0) {
         LogFull(L"\r\n" + Text(TLang::v120_CopiedFiles));
@@ -366,7 +390,7 @@ void TOperationThread::RunCopyTo() {
         LogFull(L"   " + Fmt(TLang::v120_ErrorsCopying, {CountText(t.CopyErrorCount())}));
     }
     LogBoth(L"");
-    TerminatedOrCompleted(TLang::v120_CopyToTerminated, TLang::v120_CopyToCompleted);
+    EndLines(TLang::v120_CopyToTerminated, TLang::v120_CopyToCompleted, TLang::s_CopyToFailed);
 }
 
 void TOperationThread::RunDelete() {
@@ -377,7 +401,7 @@ void TOperationThread::RunDelete() {
     LogFull(Text(TLang::v120_DeletingFiles));
     const TOperationTotals& t = FTotals;
     if (p.DeleteLeftCount + p.DeleteRightCount > 0) {
-        DeleteFiles();
+        RunPhase(L"DeleteFiles", [&] { DeleteFiles(); });
         if (t.Deleted[0].Count + t.Deleted[1].Count + t.DeleteErrorCount() > 0) DeletedBlock();
     }
     LogBoth(L"");
@@ -386,7 +410,7 @@ void TOperationThread::RunDelete() {
     LogBoth(TableLine(Text(TLang::v120_DeletedFiles),
                       {CountSizeText(t.Deleted[0]), CountSizeText(t.Deleted[1]), CountText(t.DeleteErrorCount())}) +
             L"\r\n");
-    TerminatedOrCompleted(TLang::v120_DeleteTerminated, TLang::v120_DeleteCompleted);
+    EndLines(TLang::v120_DeleteTerminated, TLang::v120_DeleteCompleted, TLang::s_DeleteFailed);
 }
 
 // ---------------------------------------------------------------- copy phase

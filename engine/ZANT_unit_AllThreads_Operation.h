@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ enum : WPARAM {
     OPERATION_ABORTED = 9,    // sent to the main window: the run stops at the user's request
     OPERATION_QUESTION = 13,  // sent to the main window; lParam 0 copy, 1 delete; the result is the answer
 };
+
+// Set beside the kind in lParam of the end message when the run failed.
+constexpr LPARAM OPERATION_RUN_FAILED = 0x100;
 
 // Kinds of operation runs.
 enum : int32_t { okSynchronize = 1, okCopyTo = 2, okDelete = 3 };
@@ -104,6 +108,8 @@ public:
 
     // The tab characters after a text of `length` characters in a column of `width`.
     static int TabCount(int width, int length);
+    // The run ended by an error, not by its plan or a stop.
+    bool RunFailed() const { return !FFailure.empty(); }
 
 protected:
     void Execute() override;
@@ -140,7 +146,11 @@ private:
     std::wstring CountSizeText(int32_t count, uint64_t bytes) const;
     void PlanTable();
     void DeletedBlock();
-    void TerminatedOrCompleted(TLang terminated, TLang completed);
+    // The last lines of a run: failed, terminated or completed.
+    void EndLines(TLang terminated, TLang completed, TLang failed);
+    // Runs a phase of the run; one that ends by an exception ends the run as failed: the
+    // program's error log and both operation logs get what it was, and the answer is false.
+    bool RunPhase(const wchar_t* step, const std::function<void()>& phase);
 
     TScanData* FStore;
     HWND FMainWnd;
@@ -152,6 +162,7 @@ private:
     TFileOpSteps FSteps;
 
     TOperationTotals FTotals;
+    std::wstring FFailure;  // what ended the run as failed
     int FPhase = 0;  // 1 delete, 2 copy
     bool FSyncFlag = false;
     std::wstring FStartText;
@@ -164,11 +175,22 @@ private:
 };
 
 // Starts the worker, waits for it, frees it and posts WM_ZANT_OPERATION, OPERATION_FINISHED with
-// the kind, also when the worker ended by an error.
+// the kind, also when the worker ended by an error; with OPERATION_RUN_FAILED when the run failed.
 class TRunOperationThread : public TWatcherThread {
 public:
     TRunOperationThread(std::unique_ptr<TOperationThread> worker, std::shared_ptr<TJobState> state, HWND mainWnd,
                         int32_t kind)
         : TWatcherThread(std::move(worker), std::move(state), mainWnd, WM_ZANT_OPERATION, OPERATION_FINISHED, kind,
-                         L"TOperationThread") {}
+                         L"TOperationThread"),
+          FKind(kind) {}
+
+protected:
+    LPARAM EndLParam(const TThread& worker) const override {
+        const auto& run = static_cast<const TOperationThread&>(worker);
+        const bool failed = !run.Started() || run.FailedByException || run.RunFailed();
+        return FKind | (failed ? OPERATION_RUN_FAILED : 0);
+    }
+
+private:
+    int32_t FKind;
 };

@@ -602,6 +602,21 @@ void TFileOpSteps::DropWritten(TCopyJob& j) {
     j.Result.TempCode = code ? code : ERROR_ACCESS_DENIED;
 }
 
+void TFileOpSteps::CopySteps(TCopyJob& j) {
+    if (!OpenSource(j) || !DecideTarget(j) || !CreateWritten(j)) return;
+    CopyData(j);
+    SetTimesAndAttributes(j);
+    if (j.RemoveWritten || (j.Safe && !j.Proceed)) {
+        DropWritten(j);
+        RestoreTarget(j);
+        if (!j.Proceed && j.Result.Code == 0) j.Result.Code = ERROR_OPERATION_ABORTED;
+        return;
+    }
+    // The target that only was to get new times keeps its protection when a step failed.
+    if (j.EqualShortcut && !j.Proceed) RestoreTarget(j);
+    if (j.Safe ? ReplaceTarget(j) : !j.EqualShortcut) FWrittenTargets.emplace(NameHash(j.Target), j.Item.Ref);
+}
+
 TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     TCopyJob j(item);
     j.Planned = item.Size;
@@ -610,19 +625,20 @@ TCopyResult TFileOpSteps::CopyOneFile(TCopyItem& item) {
     CurrentCopyFrom = j.Source;
     CurrentCopyTo = j.Target;
     FileRule = RunRule;
-
-    if (!OpenSource(j) || !DecideTarget(j) || !CreateWritten(j)) return j.Result;
-    CopyData(j);
-    SetTimesAndAttributes(j);
-    if (j.RemoveWritten || (j.Safe && !j.Proceed)) {
-        DropWritten(j);
-        RestoreTarget(j);
-        if (!j.Proceed && j.Result.Code == 0) j.Result.Code = ERROR_OPERATION_ABORTED;
-        return j.Result;
+    try {
+        CopySteps(j);
+    } catch (...) {
+        // A copy that broke off leaves what a failed one leaves: the old target as it was.
+        if (j.Safe || !j.DataComplete) {
+            try {
+                j.Out.Close();
+                DropWritten(j);
+                RestoreTarget(j);
+            } catch (...) {
+            }
+        }
+        throw;
     }
-    // The target that only was to get new times keeps its protection when a step failed.
-    if (j.EqualShortcut && !j.Proceed) RestoreTarget(j);
-    if (j.Safe ? ReplaceTarget(j) : !j.EqualShortcut) FWrittenTargets.emplace(NameHash(j.Target), item.Ref);
     return j.Result;
 }
 

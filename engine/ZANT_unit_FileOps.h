@@ -188,6 +188,7 @@ private:
     void SetTimesAndAttributes(TCopyJob& j);
     bool ReplaceTarget(TCopyJob& j);
     void DropWritten(TCopyJob& j);
+    void CopySteps(TCopyJob& j);
 
     // The answer to a failing copy step: true retry; otherwise proceed says skip or ignore.
     bool AskCopyError(int32_t kind, DWORD code, const std::wstring& file, bool& proceed);

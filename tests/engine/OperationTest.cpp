@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <map>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -693,6 +694,73 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
         EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 2);
         EXPECT_EQ(f.Run.CopyProgress.CopyErrors, 1);
         EXPECT_EQ(TempFilesBelow(dest), 0);
+    }
+}
+
+// Reading a chosen file throws, as a fault nobody foresaw would.
+struct TThrowingFileSystem : TFaultyFileSystem {
+    std::wstring Part;
+    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override {
+        if (file.Path().find(Part) != std::wstring::npos) throw std::runtime_error("read broke");
+        return TFaultyFileSystem::Read(file, buf, size, done);
+    }
+};
+
+// A copy phase that ends by an exception ends the run as failed: nothing is deleted after it, the
+// file being copied keeps its old target, both logs say what happened and that the run failed,
+// and the end message carries the failure.
+TEST(OperationRun, ACopyPhaseThatBreaksOffFailsTheRun) {
+    const struct {
+        const char* Name;
+        bool CopyTo;
+        bool Safe;
+    } cases[] = {
+        {"synchronisation, safe", false, true},
+        {"synchronisation, unsafe", false, false},
+        {"Copy To", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        TThrowingFileSystem fs;
+        fs.Part = L"L\\b.txt";
+        f.Run.FileSystem = &fs;
+        for (const wchar_t* n : {L"a.txt", L"b.txt", L"c.txt"}) {
+            MakeFile(f.Left + n, std::string(200000, 'n'), kTime + kHour);
+            MakeFile(f.Right + n, "old", kTime);
+        }
+        MakeFile(f.Right + L"d.txt", "planned for deletion");
+        f.Scan();
+        std::wstring dest = f.Right;
+        int32_t kind = okSynchronize;
+        if (c.CopyTo) {
+            kind = okCopyTo;
+            f.SelectAllFiles();
+            f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, c.Safe, 0x15, omOverwrite); });
+        } else {
+            f.PlanByRules(TwoWayRules());
+            f.Sync(omOverwrite, c.Safe);
+        }
+
+        EXPECT_EQ(Bytes(dest + L"a.txt"), std::string(200000, 'n'));
+        EXPECT_EQ(Bytes(dest + L"b.txt"), c.Safe ? "old" : "<none>");
+        EXPECT_EQ(Bytes(dest + L"c.txt"), "old");
+        EXPECT_TRUE(Exists(f.Right + L"d.txt"));
+        EXPECT_EQ(TempFilesBelow(dest), 0);
+        const std::wstring what = L"An error occured: TOperationThread.CopyFiles: read broke";
+        const std::wstring end = c.CopyTo ? L"Copy To operation failed {T}" : L"Synchronization failed {T}";
+        const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+        for (const auto* log : {&full, &errors}) {
+            EXPECT_EQ(CountMatching(*log, what), 1u) << Dump(*log);
+            EXPECT_EQ(CountMatching(*log, end), 1u);
+            EXPECT_EQ(CountMatching(*log, L"{T} completed {T}"), 0u);
+        }
+        EXPECT_EQ(CountMatching(full, L"*** Deleting Files ***"), 0u);
+        EXPECT_TRUE(f.Run.ErrorLogWritten);
+        std::vector<LPARAM> ends;
+        for (const TRecordedMessage& m : f.Main.Messages())
+            if (m.Msg == WM_ZANT_OPERATION && m.Code == OPERATION_FINISHED) ends.push_back(m.LParam);
+        EXPECT_EQ(ends, std::vector<LPARAM>{kind | OPERATION_RUN_FAILED});
     }
 }
 
