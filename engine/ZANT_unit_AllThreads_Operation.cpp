@@ -55,7 +55,7 @@ TLangTexts OperationWorkerTexts() {
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
         TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved,
         TLang::s_TargetWrittenInRun, TLang::v120_ErrorOccured,   TLang::s_SyncFailed,
-        TLang::s_CopyToFailed,     TLang::s_DeleteFailed};
+        TLang::s_CopyToFailed,     TLang::s_DeleteFailed,        TLang::s_StillThere};
 }
 
 struct TOperationThread::TItem {
@@ -570,7 +570,9 @@ void TOperationThread::CopyFiles() {
 
 // ---------------------------------------------------------------- delete phase
 
-void TOperationThread::DeleteItem(const std::wstring& path, int64_t size, int side, bool& declined) {
+void TOperationThread::DeleteItem(const std::wstring& folder, const std::wstring& name, int64_t size, int side,
+                                  bool& declined) {
+    const std::wstring path = folder + name;
     bool skipped = false;
     const DWORD code = FSteps.DeleteOneFile(path, size, skipped);
     declined = skipped || code != 0;
@@ -582,18 +584,46 @@ void TOperationThread::DeleteItem(const std::wstring& path, int64_t size, int si
     TOpCounters& n = FSteps.Counters;
     n.FilesProcessed += 1;
     n.BytesProcessed += size;
-    const std::wstring time = NowLogTimeText();
-    if (code != 0) {
-        FTotals.DeleteErrors[side].Add(size);
-        LogBoth(Fmt(TLang::v120_fmt_FailedDel, {time, path, SysErrorText(code)}));
-    } else if (skipped) {
-        FTotals.DeleteErrors[side].Add(size);
-        LogBoth(Fmt(TLang::v120_fmt_SkipDel, {time, path, FormatBigThousands(0, 0, size, FSet.ThousandSep)}));
-    } else {
-        FTotals.Deleted[side].Add(size);
-        LogFull(Fmt(TLang::v120_fmt_SuccessDel, {time, path, FormatBigThousands(0, 0, size, FSet.ThousandSep)}));
+    TDeleteBatch& batch = FDeleteBatches[static_cast<size_t>(side)];
+    if (batch.Folder != folder) {
+        CheckDeletes(side);
+        batch.Folder = folder;
     }
+    batch.Files.push_back({name, size, code, skipped, false});
     Publish(true, false);
+}
+
+void TOperationThread::CheckDeletes(int side) {
+    TDeleteBatch& batch = FDeleteBatches[static_cast<size_t>(side)];
+    std::vector<std::wstring> names;
+    std::vector<size_t> at;
+    for (size_t i = 0; i < batch.Files.size(); ++i) {
+        if (batch.Files[i].Code != 0 || batch.Files[i].Skipped) continue;
+        names.push_back(batch.Files[i].Name);
+        at.push_back(i);
+    }
+    for (const size_t k : FSteps.StillThere(batch.Folder, names)) {
+        TDeleted& f = batch.Files[at[k]];
+        f.Code = ERROR_ACCESS_DENIED;
+        f.StillThere = true;
+    }
+    const std::wstring time = batch.Files.empty() ? std::wstring() : NowLogTimeText();
+    for (const TDeleted& f : batch.Files) {
+        const std::wstring path = batch.Folder + f.Name;
+        const std::wstring size = FormatBigThousands(0, 0, f.Size, FSet.ThousandSep);
+        if (f.Code != 0) {
+            FTotals.DeleteErrors[side].Add(f.Size);
+            const std::wstring why = f.StillThere ? Text(TLang::s_StillThere) : SysErrorText(f.Code);
+            LogBoth(Fmt(TLang::v120_fmt_FailedDel, {time, path, why}));
+        } else if (f.Skipped) {
+            FTotals.DeleteErrors[side].Add(f.Size);
+            LogBoth(Fmt(TLang::v120_fmt_SkipDel, {time, path, size}));
+        } else {
+            FTotals.Deleted[side].Add(f.Size);
+            LogFull(Fmt(TLang::v120_fmt_SuccessDel, {time, path, size}));
+        }
+    }
+    batch.Files.clear();
 }
 
 void TOperationThread::DeleteFiles() {
@@ -611,34 +641,45 @@ void TOperationThread::DeleteFiles() {
     n.BytesProcessed = 0;
     n.FilesToDelete = p.DeleteLeftCount + p.DeleteRightCount;
     n.BytesToDelete = static_cast<int64_t>(p.DeleteLeftBytes + p.DeleteRightBytes);
+    FDeleteBatches = {};
     Publish(false);
 
     const uint32_t files = s.lstFile.Count();
     bool found = false;
-    for (uint32_t i = 0; i < s.lstOperation.Count(); ++i) {
-        const TCmpRowItem row = s.lstOperation[i];
-        bool declined = false;
-        for (int side = 0; side < 2; ++side) {
-            const uint8_t action = side == 0 ? row.Kind : row.Selected;
-            const int32_t file = side == 0 ? row.LeftFile : row.RightFile;
-            if (action != saDelete || file < 0 || static_cast<uint32_t>(file) >= files) continue;
-            const std::wstring folder = s.GetDirFullPath(s.lstFile[static_cast<uint32_t>(file)].DirIndex);
-            if (folder.empty()) continue;
-            found = true;  // also when a stop leaves it untouched: there were files to delete
-            if (Terminated()) break;
-            DeleteItem(WithBackslash(folder) + s.GetFileName(static_cast<uint32_t>(file)),
-                       static_cast<int64_t>(s.lstFile[static_cast<uint32_t>(file)].Size), side, declined);
-        }
-        if (!CheckPause() || Terminated()) {
-            // A user who ended the run in a question of this file needs no further notice.
-            if (!declined) {
-                Synchronize([&] {
-                    if (RealWindow(FMainWnd)) SendMessageW(FMainWnd, WM_ZANT_OPERATION, OPERATION_ABORTED, 0);
-                });
+    auto checkAll = [&] {
+        CheckDeletes(0);
+        CheckDeletes(1);
+    };
+    try {
+        for (uint32_t i = 0; i < s.lstOperation.Count(); ++i) {
+            const TCmpRowItem row = s.lstOperation[i];
+            bool declined = false;
+            for (int side = 0; side < 2; ++side) {
+                const uint8_t action = side == 0 ? row.Kind : row.Selected;
+                const int32_t file = side == 0 ? row.LeftFile : row.RightFile;
+                if (action != saDelete || file < 0 || static_cast<uint32_t>(file) >= files) continue;
+                const std::wstring folder = s.GetDirFullPath(s.lstFile[static_cast<uint32_t>(file)].DirIndex);
+                if (folder.empty()) continue;
+                found = true;  // also when a stop leaves it untouched: there were files to delete
+                if (Terminated()) break;
+                DeleteItem(WithBackslash(folder), s.GetFileName(static_cast<uint32_t>(file)),
+                           static_cast<int64_t>(s.lstFile[static_cast<uint32_t>(file)].Size), side, declined);
             }
-            break;
+            if (!CheckPause() || Terminated()) {
+                // A user who ended the run in a question of this file needs no further notice.
+                if (!declined) {
+                    Synchronize([&] {
+                        if (RealWindow(FMainWnd)) SendMessageW(FMainWnd, WM_ZANT_OPERATION, OPERATION_ABORTED, 0);
+                    });
+                }
+                break;
+            }
         }
+    } catch (...) {
+        checkAll();  // what was deleted before is told all the same
+        throw;
     }
+    checkAll();
     if (!found) LogFull(L"  " + Text(TLang::v120_NoDelete));
     Publish(false);
 }

@@ -125,7 +125,11 @@ private:
     // The full path of a file of the store.
     std::wstring SourcePath(uint64_t file) const;
     void CopyItem(TItem& item);
-    void DeleteItem(const std::wstring& path, int64_t size, int side, bool& declined);
+    // folder with its trailing backslash.
+    void DeleteItem(const std::wstring& folder, const std::wstring& name, int64_t size, int side, bool& declined);
+    // Counts and logs the files of the side's last folder, once one listing of it made sure that
+    // those deleted are gone.
+    void CheckDeletes(int side);
     void AddFolderTimePairs();
     void CopyFolderTimes();
     void CloseLogs();
@@ -172,6 +176,20 @@ private:
     // Walk of the copy items.
     uint32_t FPos = 0;
     bool FRevisit = false;
+    // A file of the delete phase whose count and line wait for its folder's check.
+    struct TDeleted {
+        std::wstring Name;
+        int64_t Size;
+        DWORD Code;
+        bool Skipped;
+        bool StillThere;  // the delete answered success, but the file was listed afterwards
+    };
+    // By side: the folder whose deletes wait to be made sure of, and its files.
+    struct TDeleteBatch {
+        std::wstring Folder;
+        std::vector<TDeleted> Files;
+    };
+    std::array<TDeleteBatch, 2> FDeleteBatches;
 };
 
 // Starts the worker, waits for it, frees it and posts WM_ZANT_OPERATION, OPERATION_FINISHED with

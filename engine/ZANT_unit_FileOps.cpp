@@ -49,6 +49,11 @@ int ProtectionClass(DWORD attributes) {
 }
 
 bool Missing(DWORD code) { return code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND; }
+// The last error of a call that failed; a failure is never code 0, whatever the call left.
+DWORD FailureCode() {
+    const DWORD code = GetLastError();
+    return code ? code : ERROR_ACCESS_DENIED;
+}
 bool IsFolder(DWORD attributes) {
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
@@ -647,24 +652,25 @@ DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool&
     CurrentDeleteText = path;
     FHost.Publish(true);
     if (!FHost.CheckPause() || FHost.Terminated()) return 0;
-    {
-        TFileHandle file;
-        BY_HANDLE_FILE_INFORMATION info;
-        if (FFS.OpenRead(file, path) && FFS.GetInfo(file, info)) {
-            int64_t now = InfoSize(info);
-            Counters.BytesToDelete += now - size;
-            size = now;
-        }
-    }  // closed before the delete
     DeleteYesOnce[0] = DeleteYesOnce[1] = false;
+    bool sized = false;
     for (;;) {
-        DWORD attributes = FFS.GetAttr(path);
-        if (attributes == INVALID_FILE_ATTRIBUTES) {
-            DWORD code = GetLastError();
+        // One lookup gives the attributes and the current size: under Wine each call by path costs
+        // about as much as the delete itself.
+        WIN32_FILE_ATTRIBUTE_DATA data;
+        if (!FFS.GetAttrEx(path, data)) {
+            const DWORD code = FailureCode();
             if (AskDeleteError(21, code, path)) continue;
             return code;
         }
-        int cls = ProtectionClass(attributes);
+        if (!sized) {
+            const int64_t now = static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow);
+            Counters.BytesToDelete += now - size;
+            size = now;
+            sized = true;
+        }
+        const DWORD attributes = data.dwFileAttributes;
+        const int cls = ProtectionClass(attributes);
         if (cls >= 0 && !ProtectedDelete(cls, path)) {
             skipped = true;
             return 0;
@@ -672,7 +678,7 @@ DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool&
         bool cleared = false;
         if (attributes & kProtected) {
             if (!FFS.SetAttr(path, FILE_ATTRIBUTE_NORMAL)) {
-                DWORD code = GetLastError();
+                const DWORD code = FailureCode();
                 if (AskDeleteError(22, code, path)) continue;
                 return code;
             }
@@ -680,12 +686,37 @@ DWORD TFileOpSteps::DeleteOneFile(const std::wstring& path, int64_t& size, bool&
         }
         const bool recycle = UseRecycleBin && path.size() < kRecycleBinPathLimit;
         if (recycle ? FFS.Recycle(path) : FFS.Delete(path)) return 0;
-        DWORD code = GetLastError();
-        if (code == 0) code = ERROR_ACCESS_DENIED;  // not deleted, whatever the call left as its code
+        const DWORD code = FailureCode();
         if (cleared) FFS.SetAttr(path, attributes);  // a file that stays keeps its protection
         if (AskDeleteError(recycle ? 23 : 25, code, path)) continue;
         return code;
     }
+}
+
+std::vector<size_t> TFileOpSteps::StillThere(const std::wstring& folder, const std::vector<std::wstring>& names) {
+    std::vector<size_t> left;
+    if (names.empty()) return left;
+    // By the exact names: a name that differs only in letter case is another file.
+    std::unordered_map<std::wstring, size_t> deleted;
+    for (size_t i = 0; i < names.size(); ++i) deleted.emplace(names[i], i);
+    TFindHandle find;
+    WIN32_FIND_DATAW data;
+    bool complete = false;
+    if (FFS.FindFirst(find, folder, data)) {
+        do {
+            const auto it = deleted.find(data.cFileName);
+            if (it != deleted.end()) left.push_back(it->second);
+        } while (FFS.FindNext(find, data));
+        complete = GetLastError() == ERROR_NO_MORE_FILES;
+    } else {
+        complete = Missing(GetLastError());
+    }
+    if (complete) return left;
+    // The listing broke off: each name is looked up, and one that cannot be ruled out stays.
+    left.clear();
+    for (size_t i = 0; i < names.size(); ++i)
+        if (FFS.GetAttr(folder + names[i]) != INVALID_FILE_ATTRIBUTES || !Missing(GetLastError())) left.push_back(i);
+    return left;
 }
 
 void TFileOpSteps::CreateFolderChain(const std::wstring& root, const std::wstring& relative,

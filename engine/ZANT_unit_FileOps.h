@@ -165,6 +165,11 @@ public:
                                   bool& overwrite);
     // 0 when deleted or declined (skipped := true), else the Windows error code. size in/out.
     DWORD DeleteOneFile(const std::wstring& path, int64_t& size, bool& skipped);
+    // Of names deleted from folder (with its trailing backslash), the positions of those it still
+    // lists. Under Wine a delete can answer success and leave the file (one that another program
+    // holds open, or that the host made immutable), and a lookup of a name that is gone reads the
+    // whole folder: so the deletes of a folder are made sure of by one listing after them.
+    std::vector<size_t> StillThere(const std::wstring& folder, const std::vector<std::wstring>& names);
     void CreateFolderChain(const std::wstring& root, const std::wstring& relative, const std::wstring& sourceFolder);
 
 private:

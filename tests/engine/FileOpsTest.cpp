@@ -570,6 +570,25 @@ TEST(FileOpsDelete, RecycleBinForReal) {
     EXPECT_TRUE(f.Questions.empty());
 }
 
+// The deletes of a folder are made sure of by one listing, by the exact names: a name that differs
+// only in letter case is another file. A folder that cannot be listed has each name looked up, and
+// what a lookup cannot rule out counts as still there.
+TEST(FileOpsDelete, StillThereAfterTheDeletesOfAFolder) {
+    const std::vector<std::wstring> deleted = {L"gone.txt", L"kept.txt", L"missing.txt"};
+    for (const bool listable : {true, false}) {
+        SCOPED_TRACE(listable ? "listed" : "not listable");
+        TStepsFixture f;
+        ASSERT_TRUE(WriteTestFile(f.Dst + L"kept.txt", "x"));
+        ASSERT_TRUE(WriteTestFile(f.Dst + L"other.txt", "x"));
+        ASSERT_TRUE(HostWriteFile(f.Dst, "GONE.TXT", "x"));
+        if (!listable) f.FS.Fail(TFsCall::FindFirst, f.Dst, ERROR_ACCESS_DENIED);
+        const std::vector<size_t> expect = listable ? std::vector<size_t>{1} : std::vector<size_t>{0, 1};
+        EXPECT_EQ(f.Steps.StillThere(f.Dst, deleted), expect);
+        EXPECT_EQ(f.FS.FindFirstCount(f.Dst), 1u);
+        EXPECT_TRUE(f.Steps.StillThere(f.Dst + L"gone\\", deleted).empty());
+    }
+}
+
 TEST(FileOpsFolders, CreateFolderChainLogsAndRemembersTimePairs) {
     TStepsFixture f;
     CreateDirectoryW((f.Dst + L"a").c_str(), nullptr);

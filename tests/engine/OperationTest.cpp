@@ -936,6 +936,61 @@ TEST(OperationRun, StopBeforeTheFirstDeletion) {
     EXPECT_EQ(f.Aborted(), 1u);
 }
 
+// The real file system, except that deleting one chosen file answers success and does nothing, as
+// Wine does for a file that the host made immutable.
+struct TPretendedDelete : TFaultyFileSystem {
+    std::wstring Path;
+    bool Delete(const std::wstring& path) override {
+        if (path == Path) return true;
+        return TFaultyFileSystem::Delete(path);
+    }
+};
+
+// A delete counts only when the file is gone. Under Wine DeleteFileW can answer success and leave
+// the file: one that another program holds open (it goes when that program lets go), one that the
+// host made immutable. Such a file is a failure in both logs; the files beside it count as deleted.
+TEST(OperationRun, ADeleteThatDidNotHappenIsAFailure) {
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "another program holds it" : "the delete answers success and does nothing");
+        TOpFixture f;
+        TPretendedDelete fs;
+        f.Run.FileSystem = &fs;
+        const std::vector<std::wstring> names = {L"a.txt", L"b.txt", L"c.txt", L"sub\\d.txt"};
+        for (const std::wstring& n : names) MakeFile(f.Right + n, "123");
+        f.Scan();
+        TSyncRules rules;
+        rules.SingleRight = 2;  // delete
+        f.PlanByRules(rules);
+        const std::wstring kept = f.Right + L"b.txt";
+        HANDLE other = INVALID_HANDLE_VALUE;
+        if (held) {
+            other = CreateFileW(kept.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+            ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        } else {
+            fs.Path = kept;
+        }
+        f.Sync();
+        EXPECT_TRUE(Exists(kept));
+        if (other != INVALID_HANDLE_VALUE) CloseHandle(other);
+
+        // The held file goes once it is let go; the one whose delete did nothing stays.
+        for (const std::wstring& n : names)
+            EXPECT_EQ(Exists(f.Right + n), !held && f.Right + n == kept) << WideToUtf8(n);
+        const std::wstring line = L"{T} failed to delete file '" + kept +
+                                  L"': the file is still there after its delete was reported as done";
+        const std::vector<std::wstring> full = f.FullLog(), errors = f.ErrorLog();
+        EXPECT_EQ(CountMatching(full, line), 1u) << Dump(full);
+        EXPECT_EQ(CountMatching(errors, line), 1u) << Dump(errors);
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok deleting: '" + kept + L"'{T}"), 0u);
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok deleting: {T}"), 3u);
+        const TCopySafeProgress& p = f.Run.CopyProgress;
+        EXPECT_EQ(p.FilesDeleted, 4);
+        EXPECT_EQ(p.DeleteErrors, 1);
+        EXPECT_EQ(CountMatching(full, L"   right side: 3 [9 bytes]"), 1u);
+    }
+}
+
 // The operation slot while a run waits in a question: further starts are refused and change
 // nothing, a pause holds the run, and the slot stays set until the main window ends it.
 TEST(OperationSlot, RefusedStartsPauseAndFinish) {
