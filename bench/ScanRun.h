@@ -4,6 +4,7 @@
 
 #include "core/ZANT_unit_Language.h"
 #include "engine/ZANT_unit_AllThreads.h"
+#include "engine/ZANT_unit_AllThreads_Operation.h"
 #include "engine/ZANT_unit_CmpList.h"
 
 #include <memory>
@@ -44,4 +45,17 @@ inline bool RunContentPass(TScanData& store, double* passSeconds = nullptr) {
     worker.WaitFor();
     if (passSeconds) *passSeconds = worker.PassSeconds();
     return !worker.FailedByException && !store.Aborted;
+}
+
+// Both operation logs of store into the folder logs, overwritten by every run.
+inline void ConfigureBenchLogs(TScanData& store, const std::wstring& logs) {
+    store.LogFull.Configure(logs, true, false, true, 1000);
+    store.LogError.Configure(logs, true, false, true, 1000);
+}
+
+// One operation run over store, waiting for the worker directly.
+inline void RunOperation(TScanData& store, const TOperationSettings& set, const TLangTexts& texts,
+                         TCopySafeProgress& cells) {
+    TOperationThread worker(&store, NoWindow, NoWindow, &cells, set, texts, std::make_shared<TJobControl>());
+    if (worker.Resume()) worker.WaitFor();
 }

@@ -2,7 +2,6 @@
 // counted) against plain DeleteFileW calls on the same files.
 #include "bench/BenchSupport.h"
 #include "bench/ScanRun.h"
-#include "engine/ZANT_unit_AllThreads_Operation.h"
 
 #include <algorithm>
 #include <memory>
@@ -44,17 +43,13 @@ int main(int argc, char** argv) {
     rules.SingleRight = 2;  // delete
     if (store->BuildSyncList(false, false, rules, false) != 0 || store->PlanTotals.DeleteRightCount != files)
         return finish(1);
-    store->LogFull.Configure(logs, true, false, true, 1000);
-    store->LogError.Configure(logs, true, false, true, 1000);
+    ConfigureBenchLogs(*store, logs);
     TOperationSettings set;
     set.OperationKind = okDelete;
     const TLangTexts texts = OperationWorkerTexts();
     TCopySafeProgress cells;
 
-    auto run = [&] {
-        TOperationThread worker(store.get(), NoWindow, NoWindow, &cells, set, texts, std::make_shared<TJobControl>());
-        if (worker.Resume()) worker.WaitFor();
-    };
+    auto run = [&] { RunOperation(*store, set, texts, cells); };
     auto platform = [&] {
         for (const std::wstring& path : paths) DeleteFileW(path.c_str());
     };

@@ -3,7 +3,6 @@
 // files: the folders made, then CopyFileW to a temporary name and MoveFileExW.
 #include "bench/BenchSupport.h"
 #include "bench/ScanRun.h"
-#include "engine/ZANT_unit_AllThreads_Operation.h"
 
 #include <memory>
 #include <string>
@@ -44,18 +43,14 @@ int main(int argc, char** argv) {
     TSyncRules rules;
     rules.SingleLeft = 1;
     if (store->BuildSyncList(false, false, rules, false) != 0) return finish(1);
-    store->LogFull.Configure(logs, true, false, true, 1000);
-    store->LogError.Configure(logs, true, false, true, 1000);
+    ConfigureBenchLogs(*store, logs);
     TOperationSettings set;
     set.OverwriteMode = omOverwrite;
     set.SafeCopy = true;
     const TLangTexts texts = OperationWorkerTexts();
     TCopySafeProgress cells;
 
-    auto run = [&] {
-        TOperationThread worker(store.get(), NoWindow, NoWindow, &cells, set, texts, std::make_shared<TJobControl>());
-        if (worker.Resume()) worker.WaitFor();
-    };
+    auto run = [&] { RunOperation(*store, set, texts, cells); };
     auto platform = [&] {
         for (int d = 0; d < folders; ++d) CreateDirectoryW((dst + L"dir" + std::to_wstring(d)).c_str(), nullptr);
         for (const std::wstring& name : names) {

@@ -182,6 +182,12 @@ struct TOpFixture {
         RunToEnd([&] { return Run.StartSync(Main.Handle(), Main.Handle(), 0x24, mode, safe, folderTimes, true); });
     }
 
+    // Copy To of every file of the table.
+    void CopyAllTo(const std::wstring& dest, bool safe, uint32_t flags, int32_t mode = omOverwrite) {
+        SelectAllFiles();
+        RunToEnd([&] { return Run.StartCopyTo(Main.Handle(), Main.Handle(), dest, safe, flags, mode); });
+    }
+
     std::vector<std::wstring> FullLog() { return Lines(Logs + L"ZANT_full.log"); }
     std::vector<std::wstring> ErrorLog() { return Lines(Logs + L"ZANT_error.log"); }
     size_t Aborted() const { return Main.CountOf(WM_ZANT_OPERATION, OPERATION_ABORTED); }
@@ -672,8 +678,7 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
         if (c.Flat) {
             dest = f.Dir / L"dest\\";
             CreateDirectoryW(dest.c_str(), nullptr);
-            f.SelectAllFiles();
-            f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, c.Safe, 0x11, omOverwrite); });
+            f.CopyAllTo(dest, c.Safe, 0x11);
         } else {
             f.PlanByRules(TwoWayRules());
             f.Sync(omOverwrite, c.Safe);
@@ -735,8 +740,7 @@ TEST(OperationRun, ACopyPhaseThatBreaksOffFailsTheRun) {
         int32_t kind = okSynchronize;
         if (c.CopyTo) {
             kind = okCopyTo;
-            f.SelectAllFiles();
-            f.RunToEnd([&] { return f.Run.StartCopyTo(f.Main.Handle(), f.Main.Handle(), dest, c.Safe, 0x15, omOverwrite); });
+            f.CopyAllTo(dest, c.Safe, 0x15);
         } else {
             f.PlanByRules(TwoWayRules());
             f.Sync(omOverwrite, c.Safe);
