@@ -2,7 +2,90 @@
 
 #include <vector>
 
-bool CaptureWindowToBmp(HWND wnd, const std::wstring& path) {
+// ---------------------------------------------------------------- TMemoryPicture
+
+TMemoryPicture::TMemoryPicture(int width, int height)
+    : FWidth(width > 0 ? width : 0), FHeight(height > 0 ? height : 0), FStride(((FWidth * 3 + 3) / 4) * 4) {
+    if (FWidth == 0 || FHeight == 0) return;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = FWidth;
+    bi.bmiHeader.biHeight = -FHeight;  // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    bi.bmiHeader.biCompression = BI_RGB;
+    FDc = CreateCompatibleDC(nullptr);
+    void* bits = nullptr;
+    FBitmap = FDc ? CreateDIBSection(FDc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+    if (!FBitmap) return;
+    FOldBitmap = SelectObject(FDc, FBitmap);
+    FBits = static_cast<BYTE*>(bits);
+    RECT all{0, 0, FWidth, FHeight};
+    FillRect(FDc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+}
+
+TMemoryPicture::~TMemoryPicture() {
+    if (FOldBitmap) SelectObject(FDc, FOldBitmap);
+    if (FBitmap) DeleteObject(FBitmap);
+    if (FDc) DeleteDC(FDc);
+}
+
+COLORREF TMemoryPicture::Pixel(int x, int y) const {
+    if (!FBits || x < 0 || y < 0 || x >= FWidth || y >= FHeight) return CLR_INVALID;
+    GdiFlush();
+    const BYTE* p = FBits + static_cast<size_t>(y) * FStride + static_cast<size_t>(x) * 3;
+    return RGB(p[2], p[1], p[0]);
+}
+
+int TMemoryPicture::DifferentPixels(const TMemoryPicture& other) const {
+    if (!Ok() || !other.Ok() || FWidth != other.FWidth || FHeight != other.FHeight) return FWidth * FHeight;
+    int n = 0;
+    for (int y = 0; y < FHeight; ++y)
+        for (int x = 0; x < FWidth; ++x)
+            if (Pixel(x, y) != other.Pixel(x, y)) ++n;
+    return n;
+}
+
+bool TMemoryPicture::SaveBmp(const std::wstring& path) const {
+    if (!Ok()) return false;
+    GdiFlush();
+    BITMAPINFOHEADER bi{};
+    bi.biSize = sizeof bi;
+    bi.biWidth = FWidth;
+    bi.biHeight = FHeight;  // a BMP file keeps its bottom row first
+    bi.biPlanes = 1;
+    bi.biBitCount = 24;
+    bi.biCompression = BI_RGB;
+    const DWORD size = static_cast<DWORD>(FStride) * static_cast<DWORD>(FHeight);
+    BITMAPFILEHEADER fh{};
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = sizeof fh + sizeof bi;
+    fh.bfSize = fh.bfOffBits + size;
+    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (f == INVALID_HANDLE_VALUE) return false;
+    DWORD n = 0;
+    bool ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) && WriteFile(f, &bi, sizeof bi, &n, nullptr);
+    for (int y = FHeight - 1; ok && y >= 0; --y)
+        ok = WriteFile(f, FBits + static_cast<size_t>(y) * FStride, static_cast<DWORD>(FStride), &n, nullptr) != FALSE;
+    CloseHandle(f);
+    return ok;
+}
+
+// ---------------------------------------------------------------- TWindowPicture
+
+int TWindowPicture::WindowWidth(HWND wnd) {
+    RECT r{};
+    return GetWindowRect(wnd, &r) ? r.right - r.left : 0;
+}
+
+int TWindowPicture::WindowHeight(HWND wnd) {
+    RECT r{};
+    return GetWindowRect(wnd, &r) ? r.bottom - r.top : 0;
+}
+
+TWindowPicture::TWindowPicture(HWND wnd) : TMemoryPicture(WindowWidth(wnd), WindowHeight(wnd)) {
+    if (!Ok()) return;
+    // Brings the frames up to date.
     RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_FRAME);
     MSG m;
     while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
@@ -10,44 +93,70 @@ bool CaptureWindowToBmp(HWND wnd, const std::wstring& path) {
         DispatchMessageW(&m);
     }
     RECT r;
-    if (!GetWindowRect(wnd, &r)) return false;
-    int w = r.right - r.left, h = r.bottom - r.top;
-    if (w <= 0 || h <= 0) return false;
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = SelectObject(mem, bmp);
-    // What the screen shows (Wine's PrintWindow leaves child windows out); a window that is not
-    // on the screen is asked to print itself.
-    bool ok = IsWindowVisible(wnd) ? BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY) != FALSE
-                                   : PrintWindow(wnd, mem, 0) != FALSE;
-    SelectObject(mem, old);
-    BITMAPINFOHEADER bi{};
-    bi.biSize = sizeof bi;
-    bi.biWidth = w;
-    bi.biHeight = h;
-    bi.biPlanes = 1;
-    bi.biBitCount = 24;
-    bi.biCompression = BI_RGB;
-    int stride = ((w * 3 + 3) / 4) * 4;
-    std::vector<BYTE> pixels(static_cast<size_t>(stride) * h);
-    ok = ok && GetDIBits(mem, bmp, 0, static_cast<UINT>(h), pixels.data(), reinterpret_cast<BITMAPINFO*>(&bi),
-                         DIB_RGB_COLORS) == h;
-    DeleteObject(bmp);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-    if (!ok) return false;
-    BITMAPFILEHEADER fh{};
-    fh.bfType = 0x4D42;
-    fh.bfOffBits = sizeof fh + sizeof bi;
-    fh.bfSize = fh.bfOffBits + static_cast<DWORD>(pixels.size());
-    HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    DWORD n = 0;
-    ok = WriteFile(f, &fh, sizeof fh, &n, nullptr) && WriteFile(f, &bi, sizeof bi, &n, nullptr) &&
-         WriteFile(f, pixels.data(), static_cast<DWORD>(pixels.size()), &n, nullptr);
-    CloseHandle(f);
-    return ok;
+    GetWindowRect(wnd, &r);
+    POINT origin{r.left, r.top};
+    POINT client{0, 0};
+    ClientToScreen(wnd, &client);
+    FClient = POINT{client.x - origin.x, client.y - origin.y};
+    // A window DC reads what the window drew into its own surface, not the screen.
+    if (IsWindowVisible(wnd)) {
+        HDC own = GetWindowDC(wnd);
+        BitBlt(Dc(), 0, 0, Width(), Height(), own, 0, 0, SRCCOPY);
+        ReleaseDC(wnd, own);
+    }
+    HRGN all = CreateRectRgn(0, 0, Width(), Height());
+    PrintClients(wnd, origin, all);
+    DeleteObject(all);
+}
+
+// Paints the client area of `wnd` where `allowed` (picture coordinates) lets it, leaving out its
+// children as WS_CLIPCHILDREN would, then each child the same way, over the siblings below it.
+void TWindowPicture::PrintClients(HWND wnd, POINT origin, HRGN allowed) {
+    RECT c;
+    GetClientRect(wnd, &c);
+    POINT at{0, 0};
+    ClientToScreen(wnd, &at);
+    const int dx = at.x - origin.x, dy = at.y - origin.y;
+    HRGN clip = CreateRectRgn(dx, dy, dx + c.right, dy + c.bottom);
+    CombineRgn(clip, clip, allowed, RGN_AND);
+
+    std::vector<HWND> children;  // topmost first
+    for (HWND child = GetWindow(wnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetWindowLongPtrW(child, GWL_STYLE) & WS_VISIBLE) children.push_back(child);
+    std::vector<HRGN> childAllowed;
+    HRGN own = CreateRectRgn(0, 0, 0, 0);
+    CombineRgn(own, clip, nullptr, RGN_COPY);
+    for (HWND child : children) {
+        RECT cr;
+        GetWindowRect(child, &cr);
+        OffsetRect(&cr, -origin.x, -origin.y);
+        HRGN shape = CreateRectRgnIndirect(&cr);
+        HRGN left = CreateRectRgn(0, 0, 0, 0);
+        // A child shows within its parent's client area, where no sibling above it lies.
+        CombineRgn(left, own, nullptr, RGN_COPY);
+        childAllowed.push_back(left);
+        CombineRgn(own, own, shape, RGN_DIFF);
+        DeleteObject(shape);
+    }
+
+    HDC dc = Dc();
+    SelectClipRgn(dc, own);
+    POINT old;
+    SetViewportOrgEx(dc, dx, dy, &old);
+    SendMessageW(wnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0);
+    SendMessageW(wnd, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    SetViewportOrgEx(dc, old.x, old.y, nullptr);
+    SelectClipRgn(dc, nullptr);
+    DeleteObject(own);
+    DeleteObject(clip);
+
+    for (size_t i = children.size(); i-- > 0;) PrintClients(children[i], origin, childAllowed[i]);
+    for (HRGN a : childAllowed) DeleteObject(a);
+}
+
+bool CaptureWindowToBmp(HWND wnd, const std::wstring& path) {
+    TWindowPicture picture(wnd);
+    return picture.Ok() && picture.SaveBmp(path);
 }
 
 bool UseUnmanagedTestWindows() {

@@ -5,7 +5,50 @@
 
 #include <string>
 
-// Brings the window up to date and writes what it shows on the screen; false on failure.
+// A 24-bit picture in memory, with a DC to draw into it.
+class TMemoryPicture {
+public:
+    TMemoryPicture(int width, int height);
+    ~TMemoryPicture();
+    TMemoryPicture(const TMemoryPicture&) = delete;
+    TMemoryPicture& operator=(const TMemoryPicture&) = delete;
+
+    bool Ok() const { return FBits != nullptr; }
+    HDC Dc() const { return FDc; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    COLORREF Pixel(int x, int y) const;
+    // How many pixels differ from the other picture; every pixel when the sizes differ.
+    int DifferentPixels(const TMemoryPicture& other) const;
+    bool SaveBmp(const std::wstring& path) const;
+
+private:
+    int FWidth, FHeight, FStride;
+    HDC FDc = nullptr;
+    HBITMAP FBitmap = nullptr;
+    HGDIOBJ FOldBitmap = nullptr;
+    BYTE* FBits = nullptr;
+};
+
+// The window as it paints itself, frame included, (0, 0) being its top-left corner. It is made
+// in memory, so neither the screen nor other programs' windows over it play a part: the client
+// areas of the window and of its children are painted for the picture (WM_ERASEBKGND and
+// WM_PRINTCLIENT). Wine prints no frames, edges or scroll bars, so those are copied from what
+// the window last drew of itself; only the client areas are sure.
+class TWindowPicture : public TMemoryPicture {
+public:
+    explicit TWindowPicture(HWND wnd);
+    // A pixel of the window's client area, in client coordinates.
+    COLORREF ClientPixel(int x, int y) const { return Pixel(x + FClient.x, y + FClient.y); }
+
+private:
+    static int WindowWidth(HWND wnd);
+    static int WindowHeight(HWND wnd);
+    void PrintClients(HWND wnd, POINT origin, HRGN allowed);
+    POINT FClient{};
+};
+
+// Writes the window's picture (see TWindowPicture) as a BMP file; false on failure.
 bool CaptureWindowToBmp(HWND wnd, const std::wstring& path);
 
 // Without a window manager Wine waits two seconds for every top-level window it hides, unless
