@@ -8,6 +8,7 @@
 #include <vssym32.h>
 
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -207,19 +208,51 @@ TEST(BKMSpeedBtn, CloseButtonsPickTheirThemePartAndClassicLook) {
 TEST(BKMSpeedBtn, PaintsBothWaysAndAnImageButtonLosesItsCaption) {
     TShowcase f;
     f.Show();
-    for (TThemeMode mode : {TThemeMode::Classic, TThemeMode::Themed}) {
-        SetThemeMode(mode);
-        f.close.Repaint();
-        HDC dc = GetDC(f.close.Handle());
-        // The classic close glyph is dark on the button face: the middle is not the face colour.
-        COLORREF mid = GetPixel(dc, 9, 9);
-        ReleaseDC(f.close.Handle(), dc);
-        HTHEME theme = OpenThemeData(f.close.Handle(), L"WINDOW");
-        if (mode == TThemeMode::Classic || !theme) {
-            EXPECT_NE(mid, GetSysColor(COLOR_BTNFACE));
+    const HWND w = f.close.Handle();
+    RECT r;
+    GetClientRect(w, &r);
+    // What each look must show, drawn on the button's own background.
+    auto expected = [&](HTHEME theme) {
+        auto p = std::make_unique<TMemoryPicture>(r.right, r.bottom);
+        SendMessageW(w, WM_ERASEBKGND, reinterpret_cast<WPARAM>(p->Dc()), 0);
+        if (theme) {
+            DrawThemeBackground(theme, p->Dc(), WP_CLOSEBUTTON, CBS_NORMAL, &r, nullptr);
+        } else {
+            DrawFrameControl(p->Dc(), &r, DFC_CAPTION, DFCS_CAPTIONCLOSE);
         }
-        if (theme) CloseThemeData(theme);
+        return p;
+    };
+    auto classic = expected(nullptr);
+    struct Case {
+        const char* name;
+        TThemeMode mode;
+        bool windowTheme;  // false: theming is switched off for the button's window
+    } cases[] = {
+        {"classic", TThemeMode::Classic, true},
+        {"themed", TThemeMode::Themed, true},
+        {"themed, but no theme opens for the window", TThemeMode::Themed, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetThemeMode(c.mode);
+        if (!c.windowTheme) SetWindowTheme(w, L" ", L" ");
+        HTHEME theme = c.mode == TThemeMode::Themed ? OpenThemeData(w, L"WINDOW") : nullptr;
+        if (!c.windowTheme) {
+            ASSERT_EQ(theme, nullptr);
+        }
+        TWindowPicture shown(w);
+        ASSERT_TRUE(shown.Ok());
+        if (theme) {
+            EXPECT_EQ(shown.DifferentPixels(*expected(theme)), 0) << "the theme's close button";
+            EXPECT_GT(shown.DifferentPixels(*classic), 0) << "not the classic look";
+            CloseThemeData(theme);
+        } else {
+            EXPECT_EQ(shown.DifferentPixels(*classic), 0) << "the classic caption close button";
+            // The classic close glyph is dark on the button face: the middle is not the face colour.
+            EXPECT_NE(shown.ClientPixel(9, 9), GetSysColor(COLOR_BTNFACE));
+        }
     }
+
     SetThemeMode(TThemeMode::Auto);
     f.close.SetCaption(L"x");
     f.close.SetStyleExtension(TStyleExt::bsImage);
