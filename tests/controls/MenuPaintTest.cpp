@@ -92,9 +92,7 @@ class TCanvas {
 public:
     static constexpr int W = 200, H = 22;
     TCanvas() {
-        HDC screen = GetDC(nullptr);
-        FDc = CreateCompatibleDC(screen);
-        ReleaseDC(nullptr, screen);
+        FDc = CreateCompatibleDC(nullptr);
         BITMAPINFO bi{};
         bi.bmiHeader.biSize = sizeof bi.bmiHeader;
         bi.bmiHeader.biWidth = W;
@@ -140,11 +138,17 @@ private:
     HGDIOBJ FOldFont;
 };
 
+// 24 bits whatever the screen's depth, so the colour stays exact.
 HBITMAP SolidBitmap(int size, COLORREF color) {
-    HDC screen = GetDC(nullptr);
-    HDC dc = CreateCompatibleDC(screen);
-    HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
-    ReleaseDC(nullptr, screen);
+    HDC dc = CreateCompatibleDC(nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size;
+    bi.bmiHeader.biHeight = size;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP bmp = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(dc, bmp);
     RECT r{0, 0, size, size};
     HBRUSH b = CreateSolidBrush(color);
