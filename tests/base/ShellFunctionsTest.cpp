@@ -275,46 +275,66 @@ TEST_F(ShellTest, IconsForLongPathsComeFromTheWindowsFolder) {
     EXPECT_FALSE(ShellDisplayName(windows).empty());
 }
 
-// Drives the folder picker from a thread timer inside its modal loop: optionally selects an item,
-// waits until the picker's tree shows it (Wine fills the tree late), then presses a button.
-struct TPickerDriver {
-    // Selected by the driver, again every second until the tree shows it; with neither set the
-    // picker keeps its own selection.
+// Answers the folder picker from inside its modal loop. The loop tells the picker's owner with
+// WM_ENTERIDLE when the dialog is up and has nothing left to do; the driver then notes what the
+// tree shows, optionally selects an item (the picker selects before the message returns), notes
+// the tree again and presses a button.
+class TPickerDriver {
+public:
     LPCITEMIDLIST SelectItem = nullptr;
     std::wstring SelectPath;
-    std::wstring WaitFor;  // caption of the tree's selected item before the button is pressed
     int Button = IDOK;
-    int Ticks = 0;
-    std::wstring LastSeen;
+    std::wstring Opened;  // the tree's selected item when the picker came up
+    std::wstring Chosen;  // and when the button was pressed
 
-    static TPickerDriver* Current;
-    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
-        TPickerDriver& d = *Current;
-        HWND dialog = nullptr;
-        EnumThreadWindows(GetCurrentThreadId(), [](HWND w, LPARAM out) {
-            wchar_t cls[16] = {};
-            GetClassNameW(w, cls, 16);
-            if (wcscmp(cls, L"#32770") != 0) return TRUE;
-            *reinterpret_cast<HWND*>(out) = w;
-            return FALSE;
-        }, reinterpret_cast<LPARAM>(&dialog));
-        if (!dialog) return;
-        // Wine's tree sometimes stops half-way down a path it is asked to select.
-        if (++d.Ticks % 10 == 1) {
-            if (d.SelectItem) SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(d.SelectItem));
-            if (!d.SelectPath.empty())
-                SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(d.SelectPath.c_str()));
-        }
-        // Give up waiting after about 20 s; the result then shows what went wrong.
-        d.LastSeen = SelectedTreeText(dialog);
-        if (d.Ticks < 200 && !d.WaitFor.empty() && d.LastSeen != d.WaitFor) return;
-        PostMessageW(dialog, WM_COMMAND, d.Button, 0);
+    bool Run(std::wstring& folder) {
+        static const ATOM kind = [] {
+            WNDCLASSW wc{};
+            wc.lpfnWndProc = OwnerProc;
+            wc.hInstance = GetModuleHandleW(nullptr);
+            wc.lpszClassName = L"ZantPickerOwner";
+            return RegisterClassW(&wc);
+        }();
+        HWND owner = CreateWindowExW(0, MAKEINTATOM(kind), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                     GetModuleHandleW(nullptr), nullptr);
+        SetWindowLongPtrW(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+        FPressed = false;
+        const bool chosen = BrowseForFolder(owner, L"Pick", L"", folder);
+        DestroyWindow(owner);
+        EXPECT_TRUE(FPressed) << "the picker never came up";
+        return chosen;
     }
-    static std::wstring SelectedTreeText(HWND dialog) {
+
+private:
+    bool FPressed = false;
+
+    static LRESULT CALLBACK OwnerProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+        if (msg == WM_ENTERIDLE && wp == MSGF_DIALOGBOX) {
+            if (auto* d = reinterpret_cast<TPickerDriver*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)))
+                d->Idle(reinterpret_cast<HWND>(lp));
+            return 0;
+        }
+        return DefWindowProcW(wnd, msg, wp, lp);
+    }
+    void Idle(HWND dialog) {
+        if (FPressed) return;
         HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
         for (HWND child = GetWindow(dialog, GW_CHILD); !tree && child; child = GetWindow(child, GW_HWNDNEXT))
             tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
-        if (!tree) return {};
+        if (!tree || !TreeView_GetRoot(tree)) {
+            PostMessageW(dialog, WM_NULL, 0, 0);  // not filled yet: the loop comes round again
+            return;
+        }
+        Opened = SelectedText(tree);
+        if (SelectItem) SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(SelectItem));
+        if (!SelectPath.empty())
+            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(SelectPath.c_str()));
+        Chosen = SelectedText(tree);
+        FPressed = true;
+        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
+                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, Button)));
+    }
+    static std::wstring SelectedText(HWND tree) {
         wchar_t text[MAX_PATH] = {};
         TVITEMW item{};
         item.mask = TVIF_TEXT;
@@ -323,31 +343,43 @@ struct TPickerDriver {
         item.cchTextMax = MAX_PATH;
         return item.hItem && TreeView_GetItem(tree, &item) ? std::wstring(text) : std::wstring();
     }
-    bool Run(std::wstring& folder) {
-        Current = this;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 100, Tick);
-        const bool chosen = BrowseForFolder(nullptr, L"Pick", L"", folder);
-        KillTimer(nullptr, timer);
-        EXPECT_LT(Ticks, 200) << "the picker showed " << WideToUtf8(LastSeen) << ", not " << WideToUtf8(WaitFor);
-        return chosen;
-    }
 };
-TPickerDriver* TPickerDriver::Current = nullptr;
+
+// The picker's folder and its Sub folder. Wine's picker finds a folder by its listing entry, the
+// time stamps included, so no folder on the way may change while the picker is open: the folder
+// sits right below C:\, away from the folders other test programs keep making and removing, and
+// each folder is listed once beforehand, as the first listing after a change moves the folder's
+// last-access time.
+class TPickerFolder {
+public:
+    TPickerFolder() : FPath(L"C:\\zant_picker_" + std::to_wstring(GetCurrentProcessId()) + L"\\") {
+        RemoveTree(FPath);
+        CreateDirectoryW(FPath.c_str(), nullptr);
+        CreateDirectoryW(Sub().c_str(), nullptr);
+        FilesIn(FPath);
+        FilesIn(Sub() + L"\\");
+    }
+    ~TPickerFolder() { RemoveTree(FPath); }
+    const std::wstring& Path() const { return FPath; }
+    std::wstring Sub() const { return FPath + L"Sub"; }
+
+private:
+    std::wstring FPath;
+};
 
 TEST_F(ShellTest, FolderPickerResults) {
-    TTempDir dir(L"picker");
-    const std::wstring sub = dir / L"Sub";
-    ASSERT_TRUE(CreateDirectoryW(sub.c_str(), nullptr));
+    TPickerFolder dir;
+    const std::wstring own = StripPathDelim(dir.Path()), sub = dir.Sub();
+    ASSERT_TRUE(FolderExists(sub));
 
-    // OK hands back the chosen folder's path. (Wine's tree may stop short of a folder made while
-    // other processes change its parent, so the test's own folder is chosen, not Sub.)
-    const std::wstring chosen = StripPathDelim(dir.Path());
+    // The picker opens on the given folder; OK hands back the folder chosen in it.
     std::wstring folder = sub;
     TPickerDriver ok;
-    ok.SelectPath = chosen;
-    ok.WaitFor = ExtractLastPart(chosen);
+    ok.SelectPath = own;
     EXPECT_TRUE(ok.Run(folder));
-    EXPECT_EQ(UpperCopy(folder), UpperCopy(chosen));
+    EXPECT_EQ(ok.Opened, L"Sub");
+    EXPECT_EQ(ok.Chosen, ExtractLastPart(own));
+    EXPECT_EQ(UpperCopy(folder), UpperCopy(own));
 
     // Cancel keeps the folder; a start folder that does not exist was emptied first.
     TPickerDriver cancel;
@@ -355,7 +387,7 @@ TEST_F(ShellTest, FolderPickerResults) {
     folder = sub;
     EXPECT_FALSE(cancel.Run(folder));
     EXPECT_EQ(folder, sub);
-    folder = dir / L"Missing";
+    folder = dir.Path() + L"Missing";
     EXPECT_FALSE(cancel.Run(folder));
     EXPECT_EQ(folder, L"");
 
@@ -365,9 +397,9 @@ TEST_F(ShellTest, FolderPickerResults) {
     TPidl computer(drives);
     TPickerDriver virtualItem;
     virtualItem.SelectItem = computer.Get();
-    virtualItem.WaitFor = PidlDisplayName(computer.Get(), false);
     folder = sub;
     EXPECT_FALSE(virtualItem.Run(folder));
+    EXPECT_EQ(virtualItem.Chosen, PidlDisplayName(computer.Get(), false));
     EXPECT_EQ(folder, sub);
 }
 
