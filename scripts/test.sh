@@ -11,6 +11,17 @@ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
 cmake --build "$build" -j "$jobs"
 zant_wine_warm
 cd "$build"
-# A test program that fails is run once more: Wine on a loaded machine now and then loses a start
-# of a program. Both runs are printed, so a test that fails only sometimes still shows.
-ctest --output-on-failure --repeat until-pass:2 -j "$jobs" "$@"
+# Every test runs once: a test that fails only sometimes fails the run. The one thing tried again
+# is a start of a test program that Wine failed to make (scripts/run-test-program); those are
+# listed right above CTest's closing line, which stays the last summary line.
+export ZANT_RESTART_LOG="$build/Testing/wine-restarts.log"
+mkdir -p "$build/Testing"
+: >"$ZANT_RESTART_LOG"
+ctest --output-on-failure -j "$jobs" "$@" | awk -v restarts="$ZANT_RESTART_LOG" '
+  /^[0-9]+% tests passed/ {
+    while ((getline line < restarts) > 0) {
+      if (!n++) print "Test programs that Wine did not start at first, started again:"
+      print "  " line
+    }
+  }
+  { print; fflush() }'
