@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Prepares a Debian machine for building and testing: packages, the Wine prefix, a display and a warm
-# wineserver. Source it (". scripts/setup.sh") so that DISPLAY and the Wine variables stay set; a ready
-# machine takes seconds. It stops only the Xvfb that it started itself, when the sourcing shell exits.
+# Prepares a Debian 12 machine for building and testing: packages, the Wine prefix, a display of its
+# own and a warm wineserver. Source it (". scripts/setup.sh") so that DISPLAY and the Wine variables
+# stay set; a ready machine takes seconds. It stops the Xvfb that it started when the sourcing shell
+# exits.
 
 zant_packages=(g++-mingw-w64-x86-64-posix wine wine64 xvfb xauth cmake googletest libz-mingw-w64-dev fp-utils procps)
 
@@ -27,6 +28,27 @@ export WINEARCH=win64
 # No Mono or Gecko install prompts: they would wait for a click under Xvfb.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# The windows of the tests go to a display of their own, whatever DISPLAY was: screen pictures
+# would read the person's screen and key presses would go to it. Xvfb takes a free display number
+# itself and writes it out once it takes connections, so runs side by side never share one. It
+# comes first: creating the prefix shows windows too.
+zant_display="$(mktemp)"
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$zant_display" >/dev/null 2>&1 &
+ZANT_XVFB_PID=$!
+trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
+for _ in $(seq 1 100); do
+  [ -s "$zant_display" ] && break
+  kill -0 "$ZANT_XVFB_PID" 2>/dev/null || break
+  sleep 0.1
+done
+zant_display_number="$(tr -dc 0-9 <"$zant_display")"
+rm -f "$zant_display"
+if [ -z "$zant_display_number" ]; then
+  echo "setup: Xvfb did not start" >&2
+  return 1 2>/dev/null || exit 1
+fi
+export DISPLAY=":$zant_display_number"
+
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix $WINEPREFIX"
   wineboot -i >/dev/null 2>&1
@@ -41,22 +63,6 @@ if [ ! -f "$WINEPREFIX/.zant-no-debugger" ]; then
   touch "$WINEPREFIX/.zant-no-debugger"
 fi
 
-if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 90 140); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-      Xvfb ":$n" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-      ZANT_XVFB_PID=$!
-      export DISPLAY=":$n"
-      for _ in $(seq 1 50); do
-        [ -e "/tmp/.X11-unix/X$n" ] && break
-        sleep 0.1
-      done
-      trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
-      break
-    fi
-  done
-fi
-
 # Keeps Wine warm between test programs (it goes by itself five minutes after its last client) and
 # starts Wine's own services with no terminal or pipe attached: a service started by a test program
 # would inherit its output pipe and keep the test runner waiting for it. Call it right before the
@@ -66,13 +72,26 @@ fi
 zant_wine_warm() {
   wineserver -p300 >/dev/null 2>&1 </dev/null || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
-  if [ -n "${DISPLAY:-}" ] && ! pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1; then
+  if ! zant_desktop_running; then
     (wine explorer.exe /desktop </dev/null >/dev/null 2>&1 &)
     for _ in $(seq 1 50); do
-      pgrep -f 'explorer.exe /desktop' >/dev/null 2>&1 && break
+      zant_desktop_running && break
       sleep 0.1
     done
     sleep 1
   fi
+}
+
+# Whether this prefix's own desktop process runs; other prefixes on the machine may run theirs.
+# Wine shows a program's Windows path as its command line, and a Wine process keeps the WINEPREFIX
+# it was started with in its environment.
+zant_desktop_running() {
+  local pid prefix own
+  own="$(readlink -f "$WINEPREFIX")"
+  for pid in $(pgrep -if '^c:\\windows\\system32\\explorer\.exe /desktop'); do
+    prefix="$(tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | sed -n 's/^WINEPREFIX=//p')"
+    [ -n "$prefix" ] && [ "$(readlink -f "$prefix")" = "$own" ] && return 0
+  done
+  return 1
 }
 zant_wine_warm
