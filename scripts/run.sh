@@ -17,6 +17,10 @@ done
 [ -n "$shot" ] && case "$shot" in /*) ;; *) shot="$PWD/$shot" ;; esac
 
 had_display="${DISPLAY:-}"
+# The program, unlike the tests, goes to the person's display when there is one, and has a Wine
+# prefix of its own: a Wine kept warm by a test run holds the screen size of that run's display.
+export ZANT_KEEP_DISPLAY=1
+export WINEPREFIX="${WINEPREFIX:-$HOME/.wine-zant-run}"
 # shellcheck source=setup.sh
 . "$here/scripts/setup.sh"
 if [ -z "$had_display" ]; then

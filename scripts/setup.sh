@@ -31,23 +31,26 @@ export WINEDLLOVERRIDES="mscoree,mshtml="
 # The windows of the tests go to a display of their own, whatever DISPLAY was: screen pictures
 # would read the person's screen and key presses would go to it. Xvfb takes a free display number
 # itself and writes it out once it takes connections, so runs side by side never share one. It
-# comes first: creating the prefix shows windows too.
-zant_display="$(mktemp)"
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$zant_display" >/dev/null 2>&1 &
-ZANT_XVFB_PID=$!
-trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
-for _ in $(seq 1 100); do
-  [ -s "$zant_display" ] && break
-  kill -0 "$ZANT_XVFB_PID" 2>/dev/null || break
-  sleep 0.1
-done
-zant_display_number="$(tr -dc 0-9 <"$zant_display")"
-rm -f "$zant_display"
-if [ -z "$zant_display_number" ]; then
-  echo "setup: Xvfb did not start" >&2
-  return 1 2>/dev/null || exit 1
+# comes first: creating the prefix shows windows too. Only the program's start script keeps the
+# person's display, by ZANT_KEEP_DISPLAY=1.
+if [ "${ZANT_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
+  zant_display="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$zant_display" >/dev/null 2>&1 &
+  ZANT_XVFB_PID=$!
+  trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
+  for _ in $(seq 1 100); do
+    [ -s "$zant_display" ] && break
+    kill -0 "$ZANT_XVFB_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  zant_display_number="$(tr -dc 0-9 <"$zant_display")"
+  rm -f "$zant_display"
+  if [ -z "$zant_display_number" ]; then
+    echo "setup: Xvfb did not start" >&2
+    return 1 2>/dev/null || exit 1
+  fi
+  export DISPLAY=":$zant_display_number"
 fi
-export DISPLAY=":$zant_display_number"
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "setup: creating the Wine prefix $WINEPREFIX"
