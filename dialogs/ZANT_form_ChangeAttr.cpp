@@ -8,16 +8,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <memory>
 
 Tform_ChangeAttr* form_ChangeAttr = nullptr;
 
-Tform_ChangeAttr* CreateForm_ChangeAttr() {
-    static std::unique_ptr<Tform_ChangeAttr> form;
-    if (!form) form = std::make_unique<Tform_ChangeAttr>();
-    form_ChangeAttr = form.get();
-    return form_ChangeAttr;
-}
+Tform_ChangeAttr* CreateForm_ChangeAttr() { return CreateDialogOnce(form_ChangeAttr); }
 
 namespace {
 

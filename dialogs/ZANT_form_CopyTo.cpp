@@ -9,16 +9,10 @@
 #include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
-#include <memory>
 
 Tform_CopyTo* form_CopyTo = nullptr;
 
-Tform_CopyTo* CreateForm_CopyTo() {
-    static std::unique_ptr<Tform_CopyTo> form;
-    if (!form) form = std::make_unique<Tform_CopyTo>();
-    form_CopyTo = form.get();
-    return form_CopyTo;
-}
+Tform_CopyTo* CreateForm_CopyTo() { return CreateDialogOnce(form_CopyTo); }
 
 // ---------------------------------------------------------------- destinations inside a root
 

@@ -14,12 +14,7 @@
 
 Tform_FilterTree* form_FilterTree = nullptr;
 
-Tform_FilterTree* CreateForm_FilterTree() {
-    static std::unique_ptr<Tform_FilterTree> form;
-    if (!form) form = std::make_unique<Tform_FilterTree>();
-    form_FilterTree = form.get();
-    return form_FilterTree;
-}
+Tform_FilterTree* CreateForm_FilterTree() { return CreateDialogOnce(form_FilterTree); }
 
 namespace {
 

@@ -9,17 +9,11 @@
 #include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
-#include <memory>
 #include <tuple>
 
 Tform_RemoveEmpty* form_RemoveEmpty = nullptr;
 
-Tform_RemoveEmpty* CreateForm_RemoveEmpty() {
-    static std::unique_ptr<Tform_RemoveEmpty> form;
-    if (!form) form = std::make_unique<Tform_RemoveEmpty>();
-    form_RemoveEmpty = form.get();
-    return form_RemoveEmpty;
-}
+Tform_RemoveEmpty* CreateForm_RemoveEmpty() { return CreateDialogOnce(form_RemoveEmpty); }
 
 namespace {
 

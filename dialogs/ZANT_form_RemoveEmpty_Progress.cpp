@@ -12,7 +12,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <memory>
 
 Tform_RemoveEmpty_Progress* form_RemoveEmpty_Progress = nullptr;
 
@@ -21,12 +20,7 @@ namespace {
 constexpr WPARAM kStartRun = 100;
 }  // namespace
 
-Tform_RemoveEmpty_Progress* CreateForm_RemoveEmpty_Progress() {
-    static std::unique_ptr<Tform_RemoveEmpty_Progress> form;
-    if (!form) form = std::make_unique<Tform_RemoveEmpty_Progress>();
-    form_RemoveEmpty_Progress = form.get();
-    return form_RemoveEmpty_Progress;
-}
+Tform_RemoveEmpty_Progress* CreateForm_RemoveEmpty_Progress() { return CreateDialogOnce(form_RemoveEmpty_Progress); }
 
 // ---------------------------------------------------------------- window
 
