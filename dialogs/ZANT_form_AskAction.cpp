@@ -107,8 +107,7 @@ void Tform_AskForAction::DoShow() {
     Layout();
     // 4.
     auto path = [](TLabel& label, const TControl& button, const std::wstring& text, const std::wstring& suffix) {
-        const TFont& font = label.Font();
-        auto measure = [&font](const std::wstring& t) { return TextWidthIn(font, t); };
+        const TTextWidthFunc measure = TextWidthsIn(label.Font());
         const int room = button.Left() - label.Left() - measure(suffix + L"w");
         label.SetCaption(ShortenPathSmart(text, measure, room) + suffix);
     };

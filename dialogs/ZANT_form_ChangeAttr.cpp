@@ -168,7 +168,7 @@ void Tform_ChangeAttr::Layout() {
     const int bh = ButtonHeightFor(font);
     const int ch = line + 6;  // a control row
     const int margin = 8, gx = 10;
-    auto textWidth = [&](const std::wstring& t) { return TextWidthIn(font, t); };
+    const TTextWidthFunc textWidth = TextWidthsIn(font);
     const int okWidth = std::max(75, textWidth(btnOk.Caption()) + 24);
 
     // One absolute row: box, "Date" picker, "Time" picker, "<0>", "Set current".

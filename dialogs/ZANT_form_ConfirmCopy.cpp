@@ -115,8 +115,7 @@ void Tform_ConfirmCopy::Layout() {
     if (MainForm() && MainForm()->HandleAllocated()) mainWidth = MainForm()->ClientWidth();
     if (mainWidth <= 0) mainWidth = GetSystemMetrics(SM_CXSCREEN) * 2 / 3;
     const int pathWidth = mainWidth / 9 * 7;
-    const TFont& infoFont = lblInformation.Font();
-    auto measure = [&infoFont](const std::wstring& t) { return TextWidthIn(infoFont, t); };
+    const TTextWidthFunc measure = TextWidthsIn(lblInformation.Font());
     const std::wstring target = ShortenPath(TargetFile, measure, pathWidth);
     const std::wstring source = ShortenPath(SourceFile, measure, pathWidth);
 

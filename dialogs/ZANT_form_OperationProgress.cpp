@@ -253,8 +253,7 @@ bool Tform_OperationProgress::TitleWanted() {
 void Tform_OperationProgress::UpdateCopyPanel() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     const int room = prgCurrent.Left() + prgCurrent.Width() - lblCopyFrom.Left();
-    const TFont& font = lblCopyFrom.Font();
-    auto measure = [&font](const std::wstring& t) { return TextWidthIn(font, t); };
+    const TTextWidthFunc measure = TextWidthsIn(lblCopyFrom.Font());
     lblCopyFrom.SetCaption(ShortenPath(p.CopyFromText, measure, room));
     lblCopyTo.SetCaption(ShortenPath(p.CopyToText, measure, room));
 
@@ -282,8 +281,7 @@ void Tform_OperationProgress::UpdateCopyPanel() {
 void Tform_OperationProgress::UpdateDeleteBar() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     const int room = prgDelete.Left() + prgDelete.Width() - lblDeleteFile.Left();
-    const TFont& font = lblDeleteFile.Font();
-    lblDeleteFile.SetCaption(ShortenPath(p.CurrentFileText, [&font](const std::wstring& t) { return TextWidthIn(font, t); }, room));
+    lblDeleteFile.SetCaption(ShortenPath(p.CurrentFileText, TextWidthsIn(lblDeleteFile.Font()), room));
     prgDelete.SetMax(p.FilesToDelete);
     prgDelete.SetPosition(p.FilesDeleted);
     const int64_t max = prgDelete.Max() <= 0 ? 1 : prgDelete.Max();

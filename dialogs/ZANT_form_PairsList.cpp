@@ -145,8 +145,7 @@ std::wstring Tform_ComparedPairs::CellText(int col, int row) {
     if (col < 0 || col > 2) return L"???";
     if (row == 0) return col == 0 ? L" " + Lang(TLang::SG_LeftDir) : col == 1 ? L"S" : L" " + Lang(TLang::SG_RightDir);
     if (row > FCount || col == 1) return L"";
-    const TFont& font = SideFont(col);
-    auto measure = [&font](const std::wstring& t) { return TextWidthIn(font, t); };
+    const TTextWidthFunc measure = TextWidthsIn(SideFont(col));
     return L" " + ShortenPathSmart(FullPath(col, row), measure, sgPairs.ColWidth(col) - 4 - measure(L" "));
 }
 

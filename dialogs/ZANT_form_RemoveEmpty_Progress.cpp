@@ -73,11 +73,7 @@ void Tform_RemoveEmpty_Progress::DoShow() {
     lblNotepad.SetVisible(false);
     lblInf_Log.SetCaption(FStoreLog ? Lang(TLang::v119_LogStored) + L":" : Lang(TLang::v119_LogNotStored));
     Layout();
-    if (FStoreLog) {
-        const TFont& font = lblLog.Font();
-        lblLog.SetCaption(ShortenPathSmart(
-            FLogPath, [&](const std::wstring& t) { return TextWidthIn(font, t); }, lblLog.Width()));
-    }
+    if (FStoreLog) lblLog.SetCaption(ShortenPathSmart(FLogPath, TextWidthsIn(lblLog.Font()), lblLog.Width()));
     SetActiveControl(&btnCancel);
     TForm::DoShow();
     PlaceOnMainMonitor(Handle(), 10, 15);
@@ -124,7 +120,7 @@ void Tform_RemoveEmpty_Progress::StartRun() {
 void Tform_RemoveEmpty_Progress::SetPathCaption(TLabel& label, const std::wstring& format, const std::wstring& path) {
     const TFont& font = label.Font();
     const int room = bvlUnderline.Width() - TextWidthIn(font, FormatLang(format, {L""}));
-    const std::wstring shown = ShortenPathSmart(path, [&](const std::wstring& t) { return TextWidthIn(font, t); }, room);
+    const std::wstring shown = ShortenPathSmart(path, TextWidthsIn(font), room);
     label.SetCaption(FormatLang(format, {shown}));
 }
 

@@ -65,28 +65,26 @@ void SetWindowIcon(TForm& form, HICON icon) {
     SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
 
-int TextWidthIn(const TFont& font, const std::wstring& text) {
-    HDC dc = GetDC(nullptr);
-    if (!dc) return 0;
+namespace {
+SIZE TextExtentIn(const TFont& font, const std::wstring& text) {
     SIZE s{};
+    HDC dc = GetDC(nullptr);
+    if (!dc) return s;
     {
         TSelect sel(dc, font.Handle());
         GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
     }
     ReleaseDC(nullptr, dc);
-    return s.cx;
+    return s;
 }
+}  // namespace
 
-int TextHeightIn(const TFont& font, const std::wstring& text) {
-    HDC dc = GetDC(nullptr);
-    if (!dc) return 0;
-    SIZE s{};
-    {
-        TSelect sel(dc, font.Handle());
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-    }
-    ReleaseDC(nullptr, dc);
-    return s.cy;
+int TextWidthIn(const TFont& font, const std::wstring& text) { return TextExtentIn(font, text).cx; }
+
+int TextHeightIn(const TFont& font, const std::wstring& text) { return TextExtentIn(font, text).cy; }
+
+TTextWidthFunc TextWidthsIn(const TFont& font) {
+    return [&font](const std::wstring& text) { return TextWidthIn(font, text); };
 }
 
 int ButtonHeightFor(const TFont& font) { return std::max(25, TextHeightIn(font, L"Ty") + 12); }

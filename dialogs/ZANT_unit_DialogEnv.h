@@ -7,6 +7,7 @@
 // placing a message box through a thread-local hook.
 #pragma once
 
+#include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_Buttons.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_Grids.h"
@@ -84,6 +85,8 @@ void SetWindowIcon(TForm& form, HICON icon);
 // ---- measuring
 int TextWidthIn(const TFont& font, const std::wstring& text);
 int TextHeightIn(const TFont& font, const std::wstring& text);
+// TextWidthIn as a measure for the path shorteners; the font must outlive it.
+TTextWidthFunc TextWidthsIn(const TFont& font);
 // A push button for the font: 25 pixels high at the usual 8-point font, more for larger fonts.
 int ButtonHeightFor(const TFont& font);
 

@@ -63,7 +63,7 @@ std::wstring TSourcePanels::PathText(TLabel& label, const std::wstring& root) co
     if (SeveralPairs) return FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(PairsCount))});
     const TFont& font = label.Font();
     const int room = label.Width() - TextWidthIn(font, L" w");
-    return L" " + ShortenPathSmart(root, [&](const std::wstring& t) { return TextWidthIn(font, t); }, room);
+    return L" " + ShortenPathSmart(root, TextWidthsIn(font), room);
 }
 
 void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
