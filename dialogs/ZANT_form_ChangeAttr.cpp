@@ -169,7 +169,7 @@ void Tform_ChangeAttr::Layout() {
     const int ch = line + 6;  // a control row
     const int margin = 8, gx = 10;
     const TTextWidthFunc textWidth = TextWidthsIn(font);
-    const int okWidth = std::max(75, textWidth(btnOk.Caption()) + 24);
+    const int okWidth = ButtonWidthFor(font, btnOk.Caption());
 
     // One absolute row: box, "Date" picker, "Time" picker, "<0>", "Set current".
     int checkWidth = 0;
@@ -244,13 +244,7 @@ void Tform_ChangeAttr::Layout() {
     }
     y += attrHeight + 10;
 
-    int bx = 0;
-    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) {
-        const int w = std::max(75, textWidth(b->Caption()) + 24);
-        b->SetBounds(bx, 0, w, bh);
-        bx += w + 6;
-    }
-    pnlButtons.SetBounds((width - (bx - 6)) / 2, y, bx - 6, bh);
+    PlaceButtonRow(pnlButtons, {&btnOk, &btnCancel, &btnHelp}, font, bh, width, y);
     SetClientSize(width, y + bh + margin);
 }
 

@@ -155,7 +155,7 @@ void Tform_CopyTo::Layout() {
     const TFont& font = Font();
     const int line = TextHeightIn(font, L"Ty");
     const int bh = ButtonHeightFor(font);
-    auto bw = [&](const TBKMBtnEx& b) { return std::max(75, TextWidthIn(font, b.Caption()) + 24); };
+    auto bw = [&](const TBKMBtnEx& b) { return ButtonWidthFor(font, b.Caption()); };
     const int margin = 8, width = std::max(520, TextWidthIn(font, Lang(TLang::cap_chkWithStructure)) + 80);
     const int inner = width - 2 * margin, gx = 10, gw = inner - 2 * gx;
     int y = margin;
@@ -195,12 +195,7 @@ void Tform_CopyTo::Layout() {
     chkWithStructure.SetBounds(margin + gx, y, inner - gx, line + 4);
     y += line + 14;
 
-    int bx = 0;
-    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) {
-        b->SetBounds(bx, 0, bw(*b), bh);
-        bx += bw(*b) + 6;
-    }
-    pnlButtons.SetBounds((width - (bx - 6)) / 2, y, bx - 6, bh);
+    PlaceButtonRow(pnlButtons, {&btnOk, &btnCancel, &btnHelp}, font, bh, width, y);
     SetClientSize(width, y + bh + margin);
 }
 

@@ -356,14 +356,8 @@ void Tform_FilterTree::Layout() {
     chkSelected.SetBounds(box, line + 6 + line + 6, checkWidth, line + 4);
     chkSelected.SetChecked(true);
     memTips.SetBounds(legendWidth + 12, 8, std::max(60, ClientWidth() - legendWidth - 18), legendHeight - 4);
-    int bx = 0;
-    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) {
-        const int w = std::max(75, TextWidthIn(font, b->Caption()) + 24);
-        b->SetBounds(bx, 0, w, bh);
-        bx += w + 6;
-    }
-    pnlButtons.SetBounds((ClientWidth() - (bx - 6)) / 2, legendHeight + 10, bx - 6, bh);
-    SetMinSize(bx - 6 + btnOk.Width() / 2, 0);
+    PlaceButtonRow(pnlButtons, {&btnOk, &btnCancel, &btnHelp}, font, bh, ClientWidth(), legendHeight + 10);
+    SetMinSize(pnlButtons.Width() + btnOk.Width() / 2, 0);
 }
 
 void Tform_FilterTree::DoShow() {

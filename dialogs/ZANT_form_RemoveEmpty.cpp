@@ -94,7 +94,7 @@ void Tform_RemoveEmpty::LoadTexts() {
 void Tform_RemoveEmpty::Layout() {
     const TFont& font = Font();
     const int line = TextHeightIn(font, L"Ty"), bh = ButtonHeightFor(font);
-    auto bw = [&](const TBKMBtnEx& b) { return std::max(75, TextWidthIn(font, b.Caption()) + 24); };
+    auto bw = [&](const TBKMBtnEx& b) { return ButtonWidthFor(font, b.Caption()); };
     const int margin = 8, gx = 10;
     const int width = std::max(520, TextWidthIn(font, gbxInclude.Caption()) + 60);
     const int inner = width - 2 * margin, gw = inner - 2 * gx;
@@ -130,12 +130,7 @@ void Tform_RemoveEmpty::Layout() {
         y += specHeight + 6;
     }
     y += 4;
-    int bx = 0;
-    for (TBKMBtnEx* b : {&btnStart, &btnCancel, &btnHelp}) {
-        b->SetBounds(bx, 0, bw(*b), bh);
-        bx += bw(*b) + 6;
-    }
-    pnlButtons.SetBounds((width - (bx - 6)) / 2, y, bx - 6, bh);
+    PlaceButtonRow(pnlButtons, {&btnStart, &btnCancel, &btnHelp}, font, bh, width, y);
     SetClientSize(width, y + bh + margin);
 }
 

@@ -89,6 +89,22 @@ TTextWidthFunc TextWidthsIn(const TFont& font) {
 
 int ButtonHeightFor(const TFont& font) { return std::max(25, TextHeightIn(font, L"Ty") + 12); }
 
+int ButtonWidthFor(const TFont& font, const std::wstring& caption) {
+    return std::max(75, TextWidthIn(font, caption) + 24);
+}
+
+void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, const TFont& font, int height,
+                    int width, int top) {
+    int x = 0;
+    for (TBKMBtnEx* b : buttons) {
+        const int w = ButtonWidthFor(font, b->Caption());
+        b->SetBounds(x, 0, w, height);
+        x += w + 6;
+    }
+    const int row = std::max(0, x - 6);
+    panel.SetBounds((width - row) / 2, top, row, height);
+}
+
 TMessageBoxPlacer::TMessageBoxPlacer(HWND except, HWND centreOver, int left, int top)
     : FExcept(except), FCentreOver(centreOver), FLeft(left), FTop(top), FPrevious(GPlacer) {
     GPlacer = this;

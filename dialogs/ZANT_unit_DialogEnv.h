@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -89,6 +90,12 @@ int TextHeightIn(const TFont& font, const std::wstring& text);
 TTextWidthFunc TextWidthsIn(const TFont& font);
 // A push button for the font: 25 pixels high at the usual 8-point font, more for larger fonts.
 int ButtonHeightFor(const TFont& font);
+// A push button as wide as its caption in the font plus 24 pixels, but at least 75.
+int ButtonWidthFor(const TFont& font, const std::wstring& caption);
+// The closing buttons of a dialog: side by side from the left of their panel, 6 pixels apart, each
+// ButtonWidthFor wide and `height` high; the panel fits them, centred in `width`, at `top`.
+void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, const TFont& font, int height,
+                    int width, int top);
 
 // While it lives, the next message box of this thread (any newly activated window other than
 // `except`) is moved to top-left (left, top) without activation, sizing or reordering; with

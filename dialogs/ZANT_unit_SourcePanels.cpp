@@ -39,7 +39,7 @@ int TSourcePanels::Layout(int left, int top, int width) {
     const int line = TextHeightIn(font, L"Ty");
     const int bh = ButtonHeightFor(font);
     const int gx = 10, gw = width - 2 * gx;
-    const int pairsWidth = std::max(75, TextWidthIn(font, btnPairsList.Caption()) + 24);
+    const int pairsWidth = ButtonWidthFor(font, btnPairsList.Caption());
     const int height = line + 10 + 2 * (line + 4) + 2 * (line + 2) + 8;
     const int pathWidth = gw - 18 - pairsWidth - 8;
     pnlDoubleSource.SetBounds(left, top, width, height);
