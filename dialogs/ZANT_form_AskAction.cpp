@@ -25,10 +25,7 @@ Tform_AskForAction::Tform_AskForAction() : FQuestionIcon(LoadIconW(nullptr, IDI_
     btnDeleteBoth.SetModalResult(mrDeleteBoth);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    for (TBKMBtnEx* b : {&btnLAction, &btnRAction, &btnDeleteBoth, &btnCancel, &btnHelp}) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
+    for (TBKMBtnEx* b : {&btnLAction, &btnRAction, &btnDeleteBoth, &btnCancel, &btnHelp}) StyleButton(*b);
     for (TLabel* l : {&lblLFilePath, &lblLFileName, &lblLFileDescription, &lblRFileDescription, &lblRFileName,
                       &lblRFilePath})
         l->SetShowAccelChar(false);

@@ -77,7 +77,6 @@ Tform_ChangeAttr::Tform_ChangeAttr() {
     for (TPanel* p : {&pnlSetAbsoluteTime, &pnlSetRelativeTime, &pnlButtons}) p->SetBevelOuter(TBevelCut::bvNone);
     for (TTimeRow& r : FRows) {
         r.Time->SetKind(TDateTimeKind::dtkTime);
-        r.Check->SetTabStop(true);
         r.Check->OnClick = [this, &r] { TimeBoxClick(r); };
         r.Current->OnClick = [&r] {
             const SYSTEMTIME now = NowWholeSeconds();
@@ -98,12 +97,10 @@ Tform_ChangeAttr::Tform_ChangeAttr() {
     lblExample.SetShowAccelChar(false);
     lblExample.SetWordWrap(true);
     for (TCheckBox* c : {&chkShiftCreated, &chkShiftModified, &chkShiftAccessed}) {
-        c->SetTabStop(true);
         c->OnClick = [this] { CheckStatusClick(); };
     }
     for (TCheckBox* c : {&chkArchive, &chkReadOnly, &chkHidden, &chkSystem}) {
         c->SetAllowGrayed(true);
-        c->SetTabStop(true);
         c->OnClick = [this] { CheckStatusClick(); };
     }
     for (TCheckBox* c : {&chkGrayed, &chkUnchecked, &chkChecked}) c->SetAllowGrayed(true);
@@ -117,10 +114,8 @@ Tform_ChangeAttr::Tform_ChangeAttr() {
     btnCancel.SetCancel(true);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), kHelpContext); };
     for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp, &btnCreatedCurrent, &btnModifiedCurrent, &btnAccessedCurrent,
-                         &btnSetZeroCreated, &btnSetZeroModified, &btnSetZeroAccessed}) {
-        b->SetTabStop(true);
+                         &btnSetZeroCreated, &btnSetZeroModified, &btnSetZeroAccessed})
         StyleButton(*b);
-    }
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() == mrOk) canClose = CloseWithOk();
     };

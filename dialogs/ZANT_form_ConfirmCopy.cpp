@@ -73,10 +73,7 @@ Tform_ConfirmCopy::Tform_ConfirmCopy()
     lblErrorNote.SetLeft(5);
     lblInformation.SetLeft(5);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
-    for (TBKMBtnEx* b : Buttons()) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
+    for (TBKMBtnEx* b : Buttons()) StyleButton(*b);
 }
 
 void Tform_ConfirmCopy::SetButtonKind(TBKMBtnEx& button, int kind) {

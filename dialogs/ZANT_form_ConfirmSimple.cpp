@@ -27,11 +27,7 @@ Tform_ConfirmSimple::Tform_ConfirmSimple()
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
-    chkNeverAskMe.SetTabStop(true);
+    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), FHelpContext); };
     OnCloseQuery = [this](bool& canClose) {
         if (!(FFlags & cfNeverAsk) || !chkNeverAskMe.Checked()) return;

@@ -91,14 +91,8 @@ Tform_CopyTo::Tform_CopyTo() {
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
-    for (TBKMBtnEx* b : {&btnBrowse, &btnSetPath, &btnRemove, &btnClear, &btnOk,
-                         &btnCancel, &btnHelp}) {
-        b->SetTabStop(true);
+    for (TBKMBtnEx* b : {&btnBrowse, &btnSetPath, &btnRemove, &btnClear, &btnOk, &btnCancel, &btnHelp})
         StyleButton(*b);
-    }
-    for (TControl* c : std::initializer_list<TControl*>{&edtDestination, &lbxCopyHistory,
-                                                        &rbtOverwrite, &rbtSkip, &rbtAutorename, &rbtAsk, &chkWithStructure})
-        c->SetTabStop(true);
     btnOk.SetModalResult(mrOk);
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);

@@ -63,7 +63,6 @@ Tform_FilterTree::Tform_FilterTree() {
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     pnlBottom.SetAlign(TAlign::alBottom);
     treeSource.SetAlign(TAlign::alClient);
-    treeSource.SetTabStop(true);
     treeSource.SetHideSelection(false);
     memTips.SetAutoSize(false);
     memTips.SetWordWrap(true);
@@ -73,10 +72,7 @@ Tform_FilterTree::Tform_FilterTree() {
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
+    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), kHelpContext); };
     treeSource.OnExpanding = [this](TTreeNode node, bool& allow) {
         allow = !FClearing;

@@ -67,11 +67,7 @@ Tform_OperationInfo::Tform_OperationInfo() {
     btnClose.SetModalResult(mrOk);
     btnClose.SetDefault(true);
     btnClose.SetCancel(true);
-    for (TBKMBtnEx* b : {&btnClose, &btnHelp}) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
-    chkOperationInfo.SetTabStop(true);
+    for (TBKMBtnEx* b : {&btnClose, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), 710); };
     lblPath_FullLog.OnClick = [this] { OpenInNotepad(RunCtl().FullLogPath); };
     lblPath_ErrLog.OnClick = [this] { OpenInNotepad(RunCtl().ErrorLogPath); };

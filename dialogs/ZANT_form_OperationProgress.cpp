@@ -55,7 +55,6 @@ Tform_OperationProgress::Tform_OperationProgress() {
         p->SetBevelOuter(TBevelCut::bvNone);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    btnCancel.SetTabStop(true);
     StyleButton(btnCancel);
     for (TLabel* l : {&lblInf_Copy, &lblInf_Delete}) {
         l->SetAutoSize(false);

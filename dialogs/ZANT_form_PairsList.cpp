@@ -43,7 +43,6 @@ Tform_ComparedPairs::Tform_ComparedPairs() {
     sgPairs.SetDefaultDrawing(false);
     sgPairs.SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
     sgPairs.SetScrollBars(TScrollStyle::ssVertical);
-    sgPairs.SetTabStop(true);
     sgPairs.MoveSelectOnKey = true;
     sgPairs.OnDrawCell = [this](HDC dc, int col, int row, const RECT& r, TGridDrawState s) { DrawCell(dc, col, row, r, s); };
     sgPairs.OnMouseMove = [this](TShiftState, int x, int y) { GridMouseMove(x, y); };
@@ -52,10 +51,7 @@ Tform_ComparedPairs::Tform_ComparedPairs() {
     btnOk.SetModalResult(mrOk);
     btnOk.SetDefault(true);
     btnOk.SetCancel(true);
-    for (TBKMBtnEx* b : {&btnOk, &btnHelp}) {
-        b->SetTabStop(true);
-        StyleButton(*b);
-    }
+    for (TBKMBtnEx* b : {&btnOk, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), 590); };
     OnResize = [this] { Layout(); };
     const int avg = TextWidthIn(Font(), L"0");

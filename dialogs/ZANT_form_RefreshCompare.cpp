@@ -20,7 +20,6 @@ Tform_RefreshCompare::Tform_RefreshCompare() {
     pnlProgress.SetBevelOuter(TBevelCut::bvRaised);
     pnlProgress.SetBorderWidth(1);
     btnCancel.SetCancel(true);
-    btnCancel.SetTabStop(true);
     StyleButton(btnCancel);
     btnCancel.OnClick = [this] {
         // Esc with Shift, Alt or Ctrl held does not ask.

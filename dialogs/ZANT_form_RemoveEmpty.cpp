@@ -36,13 +36,8 @@ Tform_RemoveEmpty::Tform_RemoveEmpty() {
     ApplyDialogFont(*this);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     for (TBKMBtnEx* b : {&btnBrowse, &btnTreeInclude, &btnIncludeClear, &btnTreeExclude, &btnExcludeClear, &btnStart,
-                         &btnCancel, &btnHelp}) {
-        b->SetTabStop(true);
+                         &btnCancel, &btnHelp})
         StyleButton(*b);
-    }
-    for (TControl* c : std::initializer_list<TControl*>{&chkSubfolders, &chkAllowHidden, &chkAllowSystem, &chkRemoveLog,
-                                                        &memInclude, &memExclude})
-        c->SetTabStop(true);
     btnStart.SetModalResult(mrOk);
     btnStart.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);

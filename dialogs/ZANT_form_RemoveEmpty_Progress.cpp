@@ -36,7 +36,6 @@ Tform_RemoveEmpty_Progress::Tform_RemoveEmpty_Progress() {
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
     btnCancel.SetDefault(true);
-    btnCancel.SetTabStop(true);
     StyleButton(btnCancel);
     lblLog.OnClick = [this] {
         if (lblLog.Link()) OpenLogWithNotepad();

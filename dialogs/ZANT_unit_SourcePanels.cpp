@@ -13,14 +13,12 @@ TSourcePanels::TSourcePanels(TControl* parent) : pnlDoubleSource(parent), pnlSin
         l->SetShowAccelChar(false);
     }
     for (TBKMBtnEx* b : {&btnPairsList, &btnPairs_Single}) {
-        b->SetTabStop(true);
         StyleButton(*b);
         b->OnClick = [this] {
             if (OnPairsList) OnPairsList(PairsCount);
         };
     }
     for (TCheckBox* c : {&chkSourcePathL, &chkSourcePathR}) {
-        c->SetTabStop(true);
         c->OnClick = [this] {
             if (OnSideClick) OnSideClick();
         };

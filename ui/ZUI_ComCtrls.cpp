@@ -380,7 +380,6 @@ void TDateTimePicker::SetValue(const SYSTEMTIME& value) {
 // ---------------------------------------------------------------- TSpinEdit
 
 TSpinEdit::TSpinEdit(TControl* parent) : TEdit(parent) {
-    SetTabStop(true);
     SetCaption(L"0");
 }
 
