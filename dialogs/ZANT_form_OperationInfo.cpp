@@ -8,8 +8,6 @@
 #include "engine/ZANT_unit_DoRun.h"
 #include "ui/ZUI_Dialogs.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <memory>
 
@@ -127,7 +125,7 @@ void Tform_OperationInfo::DoShow() {
         lbl_DelErrors.SetCaption(CountAndBytesText(p.DeleteErrors, p.DeleteErrorBytes));
     }
     // 5.
-    FNotepad = PathExists(WindowsFolderPath() + L"notepad.exe");
+    FNotepad = NotepadExists();
     lblPath_FullLog.SetLink(FNotepad);
     lblPath_ErrLog.SetLink(FNotepad);
     // 6.
@@ -218,15 +216,5 @@ void Tform_OperationInfo::CentreButtons() {
 }
 
 void Tform_OperationInfo::OpenInNotepad(const std::wstring& file) {
-    if (!FNotepad) return;
-    // Quoted: a log path with blanks is one argument, not a file named by its first word.
-    const std::wstring params = L"\"" + file + L"\"";
-    const std::wstring notepad = WindowsFolderPath() + L"notepad.exe";
-    INT_PTR result = DialogEnv.ShellOpen
-                         ? DialogEnv.ShellOpen(Handle(), L"open", notepad, params)
-                         : reinterpret_cast<INT_PTR>(ShellExecuteW(Handle(), L"open", notepad.c_str(), params.c_str(),
-                                                                  L"", SW_SHOWDEFAULT));
-    if (result <= 32)
-        ShowMessageBox(Handle(), ShellExecuteErrorText(static_cast<unsigned>(result)) + L"\r\n\r\n" + file, Caption(),
-                       MB_OK | MB_ICONWARNING);
+    if (FNotepad) OpenWithNotepad(Handle(), file, Caption());
 }

@@ -9,8 +9,6 @@
 #include "engine/ZANT_unit_Messages.h"
 #include "ui/ZUI_Dialogs.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
 Tform_RemoveEmpty_Progress* form_RemoveEmpty_Progress = nullptr;
@@ -59,7 +57,7 @@ void Tform_RemoveEmpty_Progress::DoShow() {
     FMainFolder = Settings ? ExpandEnvText(TrimText(Settings->MainFolder)) : std::wstring();
     FLogPath = Settings ? TRemoveJob::From(*Settings, RunCtl().LogFolder).LogPath : std::wstring();
     if (FLogPath.empty()) FStoreLog = false;
-    FNotepad = PathExists(WindowsFolderPath() + L"notepad.exe");
+    FNotepad = NotepadExists();
 
     SetCaption(Lang(TLang::v116_EmptyProgressCaption));
     btnCancel.SetCaption(Lang(TLang::v116_btnAbort));
@@ -170,15 +168,7 @@ void Tform_RemoveEmpty_Progress::AskAbort(bool& canClose) {
 }
 
 void Tform_RemoveEmpty_Progress::OpenLogWithNotepad() {
-    if (FLogPath.empty()) return;
-    const std::wstring notepad = WindowsFolderPath() + L"notepad.exe";
-    const INT_PTR r = DialogEnv.ShellOpen
-                          ? DialogEnv.ShellOpen(Handle(), L"open", notepad, FLogPath)
-                          : reinterpret_cast<INT_PTR>(ShellExecuteW(Handle(), L"open", notepad.c_str(),
-                                                                    FLogPath.c_str(), L"", SW_SHOWDEFAULT));
-    if (r <= 32)
-        ShowMessageBox(Handle(), ShellExecuteErrorText(static_cast<unsigned>(r)) + L"\r\n\r\n" + FLogPath, L"An error",
-                       MB_OK | MB_ICONWARNING);
+    if (!FLogPath.empty()) OpenWithNotepad(Handle(), FLogPath, L"An error");
 }
 
 LRESULT Tform_RemoveEmpty_Progress::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

@@ -1,5 +1,7 @@
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
+#include "base/BKM_BaseFunctions.h"
+#include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_Graphics.h"
 
 #include <mmsystem.h>
@@ -34,6 +36,21 @@ std::wstring WindowsFolderPath() {
     }
     if (!folder.empty() && folder.back() != L'\\') folder += L'\\';
     return folder;
+}
+
+bool NotepadExists() { return PathExists(WindowsFolderPath() + L"notepad.exe"); }
+
+void OpenWithNotepad(HWND owner, const std::wstring& file, const std::wstring& caption) {
+    const std::wstring notepad = WindowsFolderPath() + L"notepad.exe";
+    // Quoted: a path with blanks is one argument, not a file named by its first word.
+    const std::wstring params = L"\"" + file + L"\"";
+    const INT_PTR result = DialogEnv.ShellOpen
+                               ? DialogEnv.ShellOpen(owner, L"open", notepad, params)
+                               : reinterpret_cast<INT_PTR>(ShellExecuteW(owner, L"open", notepad.c_str(),
+                                                                        params.c_str(), L"", SW_SHOWDEFAULT));
+    if (result <= 32)
+        ShowMessageBox(owner, ShellExecuteErrorText(static_cast<unsigned>(result)) + L"\r\n\r\n" + file, caption,
+                       MB_OK | MB_ICONWARNING);
 }
 
 int32_t& ConfirmationsWord() {

@@ -75,6 +75,11 @@ T* CreateDialogOnce(T*& global) {
 void ApplyDialogFont(TForm& form);
 void StyleButton(TBKMBtnEx& button);
 std::wstring WindowsFolderPath();
+// Whether notepad.exe stands in the Windows folder.
+bool NotepadExists();
+// Opens the file in that Notepad, with owner as the owner window (through ShellOpen); a failure
+// is told in a warning box with this caption.
+void OpenWithNotepad(HWND owner, const std::wstring& file, const std::wstring& caption);
 int32_t& ConfirmationsWord();
 int32_t& GeneralCheckWord();
 void SetApplicationTitleText(const std::wstring& text);

@@ -113,3 +113,32 @@ TEST(RemoveEmptyProgress, TheAbortQuestionPausesTheRunAndOnlyYesStopsIt) {
     EXPECT_EQ(dialogs.Asked.size(), 2u);
     EXPECT_TRUE(FolderExists(x.main + L"Empty"));
 }
+
+TEST(RemoveEmptyProgress, TheNotepadLinkOpensALogPathWithBlanksAsOneArgument) {
+    TProgressRun x;
+    x.run.LogFolder = x.dir / L"log files";
+    TTempDir windows{L"rmwin"};
+    WriteTestFile(windows / L"notepad.exe", "MZ");
+    std::vector<std::wstring> opened;
+    struct TEnvGuard {
+        ~TEnvGuard() {
+            DialogEnv.WindowsFolder.clear();
+            DialogEnv.ShellOpen = nullptr;
+        }
+    } guard;
+    DialogEnv.WindowsFolder = windows.Path();
+    DialogEnv.ShellOpen = [&](HWND, const std::wstring& verb, const std::wstring& file, const std::wstring& params) {
+        opened = {verb, file, params};
+        return INT_PTR{42};
+    };
+    ShowModalAnd(x.f, [&] {
+        EXPECT_TRUE(PumpFor([&] { return x.f.btnCancel.Caption() == L"Close"; }));
+        EXPECT_TRUE(x.f.lblNotepad.Visible());
+        PostMessageW(x.f.lblNotepad.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(3, 3));
+        PostMessageW(x.f.lblNotepad.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(3, 3));
+        EXPECT_TRUE(PumpFor([&] { return !opened.empty(); }, 5000));
+        ClickButton(x.f.btnCancel);
+    });
+    EXPECT_EQ(opened, (std::vector<std::wstring>{L"open", windows.Path() + L"notepad.exe",
+                                                 L"\"" + x.dir / L"log files\\zantRemovedFolders.txt" + L"\""}));
+}
