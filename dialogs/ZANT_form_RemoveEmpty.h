@@ -9,6 +9,7 @@
 
 #include "controls/BKM_unit_Buttons.h"
 #include "engine/ZANT_class_RemoveEmpty.h"
+#include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -39,7 +40,7 @@ public:
     const TRemoveEmpty& Copy() const { return FCopy; }
 
     TGroupBox gbxMainFolder{this};
-    TEditComboBox cmbMainFolder{&gbxMainFolder};
+    TComboBox cmbMainFolder{&gbxMainFolder, TComboBoxStyle::csDropDown};
     TBKMBtnEx btnBrowse{&gbxMainFolder};
     TCheckBox chkSubfolders{&gbxMainFolder};
     TCheckBox chkAllowHidden{&gbxMainFolder};

@@ -102,20 +102,39 @@ void TProgressBar::SetPosition(int32_t value) {
 
 // ---------------------------------------------------------------- TComboBox
 
-TComboBox::TComboBox(TControl* parent) : TControl(parent) {
+TComboBox::TComboBox(TControl* parent, TComboBoxStyle style) : TControl(parent), FStyle(style) {
     SetTabStop(true);
-    SetBounds(0, 0, 145, 200);
+    if (FStyle == TComboBoxStyle::csDropDown) {
+        // The typed text stands on the window colour, as in an edit.
+        SetColor(clWindow);
+        SetBounds(0, 0, 185, 200);
+    } else {
+        SetBounds(0, 0, 145, 200);
+    }
 }
 
 void TComboBox::CreateParams(TCreateParams& p) {
     p.ClassName = L"COMBOBOX";
-    p.Style = WS_CLIPSIBLINGS | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_HASSTRINGS |
-              (FOwnerDraw ? CBS_OWNERDRAWFIXED : 0);
+    p.Style = WS_CLIPSIBLINGS | WS_VSCROLL | CBS_HASSTRINGS | (FOwnerDraw ? CBS_OWNERDRAWFIXED : 0) |
+              (FStyle == TComboBoxStyle::csDropDown ? CBS_DROPDOWN | CBS_AUTOHSCROLL : CBS_DROPDOWNLIST);
 }
 
 void TComboBox::CreateWnd() {
+    const std::wstring text = TControl::Caption();
     TControl::CreateWnd();
+    if (!FHandle) return;
     Fill();
+    if (FStyle == TComboBoxStyle::csDropDown) SetWindowTextW(FHandle, text.c_str());
+    if (FDroppedWidth > 0) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(FDroppedWidth), 0);
+}
+
+std::wstring TComboBox::Caption() const {
+    if (!FHandle || FStyle != TComboBoxStyle::csDropDown) return TControl::Caption();
+    int n = GetWindowTextLengthW(FHandle);
+    std::wstring s(static_cast<size_t>(n) + 1, L'\0');
+    n = GetWindowTextW(FHandle, s.data(), n + 1);
+    s.resize(static_cast<size_t>(std::max(n, 0)));
+    return s;
 }
 
 void TComboBox::Fill() {
@@ -126,9 +145,12 @@ void TComboBox::Fill() {
 }
 
 void TComboBox::SetItems(const std::vector<std::wstring>& items) {
+    const bool typed = FStyle == TComboBoxStyle::csDropDown;
+    const std::wstring text = typed ? Caption() : std::wstring();
     FItems = items;
-    if (FItemIndex >= static_cast<int>(FItems.size())) FItemIndex = -1;
+    if (typed || FItemIndex >= static_cast<int>(FItems.size())) FItemIndex = -1;
     Fill();
+    if (typed && FHandle) SetWindowTextW(FHandle, text.c_str());
 }
 
 int TComboBox::ItemIndex() const {
@@ -148,6 +170,15 @@ void TComboBox::SetOwnerDraw(bool value) {
     RecreateWnd();
 }
 
+void TComboBox::SetDroppedWidth(int width) {
+    FDroppedWidth = width;
+    if (FHandle) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void TComboBox::DropDown() {
+    if (FHandle) SendMessageW(FHandle, CB_SHOWDROPDOWN, TRUE, 0);
+}
+
 int TComboBox::BoxHeight() {
     RECT r{};
     if (Handle()) GetWindowRect(FHandle, &r);
@@ -159,6 +190,8 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case CN_COMMAND:
             if (HIWORD(wp) == CBN_SELCHANGE) {
                 FItemIndex = ItemIndex();
+                if (OnChange) OnChange();
+            } else if (HIWORD(wp) == CBN_EDITCHANGE) {
                 if (OnChange) OnChange();
             }
             return 0;

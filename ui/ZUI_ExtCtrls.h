@@ -1,5 +1,5 @@
-// Small controls: an icon or picture, a bevel line or frame, a progress bar, the drop-down combo
-// box, the timer and the notification-area icon.
+// Small controls: an icon or picture, a bevel line or frame, a progress bar, the combo box, the
+// timer and the notification-area icon.
 #pragma once
 
 #include "ui/ZUI_Control.h"
@@ -75,10 +75,21 @@ private:
     int32_t FMin = 0, FMax = 100, FPosition = 0;
 };
 
-// A drop-down list of texts; owner-drawn items go to OnDrawItem.
+// csDropDownList: the text is one of the list's; csDropDown: it is typed or taken from the list
+// (a history).
+enum class TComboBoxStyle { csDropDown, csDropDownList };
+
+// A combo box; owner-drawn items go to OnDrawItem. The height given is the one of the dropped
+// list; the box itself takes the height of its font.
 class TComboBox : public TControl {
 public:
-    explicit TComboBox(TControl* parent);
+    explicit TComboBox(TControl* parent, TComboBoxStyle style = TComboBoxStyle::csDropDownList);
+    TComboBoxStyle Style() const { return FStyle; }
+    // csDropDown: the text as typed.
+    std::wstring Caption() const override;
+    std::wstring Text() const { return Caption(); }
+    void SetText(const std::wstring& text) { SetCaption(text); }
+    // csDropDown keeps the typed text and chooses no item.
     void SetItems(const std::vector<std::wstring>& items);
     const std::vector<std::wstring>& Items() const { return FItems; }
     int ItemIndex() const;
@@ -87,7 +98,10 @@ public:
     void SetOwnerDraw(bool value);
     // Height of the closed box (what the control makes of its font).
     int BoxHeight();
-    // The user chose another item.
+    // Width of the dropped list; 0: the box's.
+    void SetDroppedWidth(int width);
+    void DropDown();
+    // The user chose another item, or (csDropDown) changed the text.
     TNotifyEvent OnChange;
     // index, dc, rect, ODS_* state
     std::function<void(int, HDC, const RECT&, UINT)> OnDrawItem;
@@ -99,8 +113,10 @@ protected:
 
 private:
     void Fill();
+    const TComboBoxStyle FStyle;
     std::vector<std::wstring> FItems;
     int FItemIndex = -1;
+    int FDroppedWidth = 0;
     bool FOwnerDraw = false;
 };
 

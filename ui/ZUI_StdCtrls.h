@@ -1,5 +1,5 @@
 // The everyday controls: panel, label, buttons, check and radio boxes, edit, list box, splitter,
-// speed button, group box, and a combo box whose text is typed or taken from its list.
+// speed button, group box.
 #pragma once
 
 #include "ui/ZUI_Control.h"
@@ -309,33 +309,4 @@ protected:
     // The native group box paints only its frame: the room inside, where its controls stand, is
     // filled here.
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-};
-
-// A text the user types or picks from a drop-down list (a history). The height given is the one
-// of the dropped list; the box itself takes the height of its font.
-class TEditComboBox : public TControl {
-public:
-    explicit TEditComboBox(TControl* parent);
-    std::wstring Caption() const override;  // the text as typed
-    std::wstring Text() const { return Caption(); }
-    void SetText(const std::wstring& text) { SetCaption(text); }
-    const std::vector<std::wstring>& Items() const { return FItems; }
-    void SetItems(const std::vector<std::wstring>& items);
-    int ItemIndex() const;
-    void SetItemIndex(int index);
-    // Width of the dropped list; 0: the box's.
-    void SetDroppedWidth(int width);
-    void DropDown();
-    // The text changed, typed or picked.
-    TNotifyEvent OnChange;
-
-protected:
-    void CreateParams(TCreateParams& params) override;
-    void CreateWnd() override;
-    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
-
-private:
-    std::vector<std::wstring> FItems;
-    int FItemIndex = -1;
-    int FDroppedWidth = 0;
 };

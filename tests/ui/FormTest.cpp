@@ -1,5 +1,6 @@
 #include "ui/ZUI_ComCtrls.h"
 #include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -320,6 +321,44 @@ TEST(Controls, ListBoxKeepsItsItemsAcrossRecreation) {
     EXPECT_STREQ(buf, L"Apple");
     EXPECT_EQ(lb.ItemIndex(), 1);
     EXPECT_EQ(lb.Item(1), L"fig");
+}
+
+TEST(Controls, ComboBoxesKeepTheirChoiceOrTheirTypedTextAcrossNewItemsAndRecreation) {
+    TForm f;
+    TComboBox list(&f);
+    TComboBox typed(&f, TComboBoxStyle::csDropDown);
+    list.SetItems({L"one", L"two", L"three"});
+    list.SetItemIndex(2);
+    typed.SetItems({L"C:\\a", L"C:\\b"});
+    typed.SetText(L"C:\\typed");  // before the window exists
+    int changes = 0;
+    typed.OnChange = [&] { ++changes; };
+    f.Show();
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(typed.Text(), L"C:\\typed");
+    EXPECT_EQ(SendMessageW(typed.Handle(), CB_GETCOUNT, 0, 0), 2);
+
+    list.SetItems({L"uno", L"dos", L"tres", L"cuatro"});  // the choice stays while it exists
+    EXPECT_EQ(list.ItemIndex(), 2);
+    list.SetOwnerDraw(true);  // re-creates the window
+    EXPECT_EQ(list.ItemIndex(), 2);
+    EXPECT_EQ(SendMessageW(list.Handle(), CB_GETCOUNT, 0, 0), 4);
+    list.SetItems({L"only"});
+    EXPECT_EQ(list.ItemIndex(), -1);
+
+    typed.SetItems({L"C:\\c"});  // a new history leaves the typed text and chooses nothing
+    EXPECT_EQ(typed.Text(), L"C:\\typed");
+    EXPECT_EQ(typed.ItemIndex(), -1);
+    EXPECT_EQ(SendMessageW(typed.Handle(), CB_GETCOUNT, 0, 0), 1);
+    typed.SetItemIndex(0);
+    EXPECT_EQ(typed.Text(), L"C:\\c");
+    HWND edit = FindWindowExW(typed.Handle(), nullptr, L"Edit", nullptr);
+    ASSERT_NE(edit, nullptr);
+    SendMessageW(edit, EM_SETSEL, 4, 4);  // typed at the end
+    SendMessageW(edit, WM_CHAR, L'x', 1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(typed.Text(), L"C:\\cx");
+    f.Hide();
 }
 
 TEST(Controls, ClicksOfNativeControlsComeBackAsEvents) {
