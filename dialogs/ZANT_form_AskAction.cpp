@@ -43,7 +43,7 @@ void Tform_AskForAction::LoadTexts() {
 void Tform_AskForAction::DoShow() {
     ApplyDialogFont(*this);
     LoadTexts();
-    // 1.
+    // The names and descriptions as given.
     AskForActionDeleteBoth = false;
     SetActiveControl(&btnLAction);
     std::wstring leftSuffix, rightSuffix;
@@ -52,7 +52,7 @@ void Tform_AskForAction::DoShow() {
     lblLFileDescription.SetCaption(LeftDescription);
     lblRFileName.SetCaption(RightName);
     lblRFileDescription.SetCaption(RightDescription);
-    // 2.
+    // Captions, glyphs and help page by the action.
     HICON glyph = nullptr;
     switch (Action) {
         case aaDelete:
@@ -92,7 +92,7 @@ void Tform_AskForAction::DoShow() {
     if (Action != aaDelete && !ActionCaption.empty()) SetCaption(ActionCaption);
     btnLAction.SetGlyph(glyph);
     btnRAction.SetGlyph(glyph);
-    // 3.
+    // Each side's labels in the colour and style of its table columns.
     auto sideFont = [](TLabel& l, const TFont* font) {
         if (!font) return;
         l.Font().SetColor(font->Color());
@@ -100,9 +100,8 @@ void Tform_AskForAction::DoShow() {
     };
     for (TLabel* l : {&lblLFilePath, &lblLFileName, &lblLFileDescription}) sideFont(*l, DialogEnv.LeftColumnsFont);
     for (TLabel* l : {&lblRFileDescription, &lblRFileName, &lblRFilePath}) sideFont(*l, DialogEnv.RightColumnsFont);
-    // 5. first, so that 4 knows the buttons' places
+    // The layout first: the paths are shortened to the room left of their buttons.
     Layout();
-    // 4.
     auto path = [](TLabel& label, const TControl& button, const std::wstring& text, const std::wstring& suffix) {
         const TTextWidthFunc measure = TextWidthsIn(label.Font());
         const int room = button.Left() - label.Left() - measure(suffix + L"w");
@@ -144,7 +143,7 @@ void Tform_AskForAction::Layout() {
     bvlSecond.SetBounds(left, top, width - 2 * left - 12, 2);
     btnDeleteBoth.SetBounds(buttonLeft, top + 8, buttonWidth, buttonHeight);
     bvlThird.SetBounds(left, top + 8 + buttonHeight + 10, width - 2 * left - 12, 2);
-    // 5.
+    // The delete-both row only for a delete.
     btnDeleteBoth.SetVisible(AskForActionDeleteBoth);
     bvlThird.SetVisible(AskForActionDeleteBoth);
     const int mainHeight = (AskForActionDeleteBoth ? bvlThird.Top() : bvlSecond.Top()) + 2 + 6;

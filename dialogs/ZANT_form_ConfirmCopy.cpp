@@ -98,7 +98,7 @@ void Tform_ConfirmCopy::Layout() {
     const int kind = std::clamp(QuestionKind, 1, 5);
     const bool error = kind >= 3;
 
-    // 1. The note and the question's top.
+    // The note and the question's top.
     lblErrorNote.SetVisible(error);
     const int noteHeight = TextHeightIn(lblErrorNote.Font(), L"Ty");
     lblErrorNote.SetCaption(error ? L" " + ErrorNoteText(kind, ErrorCode) + L" " : std::wstring());
@@ -107,7 +107,7 @@ void Tform_ConfirmCopy::Layout() {
     lblInformation.SetLeft(5);
     lblInformation.SetTop(error ? lblErrorNote.Top() + 2 * noteHeight : noteHeight / 2);
 
-    // 2. The paths, shortened to 7/9 of the main window's width.
+    // The paths, shortened to 7/9 of the main window's width.
     int mainWidth = 0;
     if (MainForm() && MainForm()->HandleAllocated()) mainWidth = MainForm()->ClientWidth();
     if (mainWidth <= 0) mainWidth = GetSystemMetrics(SM_CXSCREEN) * 2 / 3;
@@ -116,7 +116,7 @@ void Tform_ConfirmCopy::Layout() {
     const std::wstring target = ShortenPath(TargetFile, measure, pathWidth);
     const std::wstring source = ShortenPath(SourceFile, measure, pathWidth);
 
-    // 3. Buttons, icon, caption and question by kind.
+    // Buttons, icon, caption and question by kind.
     for (TBKMBtnEx* b : Buttons()) {
         b->Hide();
         b->SetCancel(false);
@@ -145,7 +145,7 @@ void Tform_ConfirmCopy::Layout() {
     }
     lblInformation.SetCaption(text);
 
-    // 4. One width for every button: the widest caption, at least 75, plus room on both sides.
+    // One width for every button: the widest caption, at least 75, plus room on both sides.
     const TFont& buttonFont = btnL1.Font();
     int widest = 75;
     for (TBKMBtnEx* b : Buttons())
@@ -162,7 +162,7 @@ void Tform_ConfirmCopy::Layout() {
         panelHeight = std::max(panelHeight, top + buttonHeight);
     }
 
-    // 5. The dialog's size.
+    // The dialog's size.
     int needed = lblInformation.Width() + 2 * lblInformation.Left();
     if (error) needed = std::max(needed, lblErrorNote.Width() + lblErrorNote.Left());
     const int clientWidth = panelWidth + 10 >= needed + 5 ? panelWidth + 5 : needed + 5;
@@ -171,7 +171,7 @@ void Tform_ConfirmCopy::Layout() {
     pnlButtons.SetBounds((clientWidth - panelWidth) / 2, clientHeight - 5 - panelHeight, panelWidth, panelHeight);
     SetActiveControl(buttons[0]);
 
-    // 6. Level with the progress window's Cancel button, centred on the main window.
+    // Level with the progress window's Cancel button, centred on the main window.
     TForm* main = MainForm();
     if (form_OperationProgress && form_OperationProgress->HandleAllocated() &&
         IsWindowVisible(form_OperationProgress->Handle()) && main && main->HandleAllocated()) {
@@ -184,6 +184,6 @@ void Tform_ConfirmCopy::Layout() {
         SetPosition(TPosition::poMainMonitorCenter);
     }
 
-    // 7.
+    // The delete wording holds for one question only.
     ForDelete = false;
 }

@@ -100,13 +100,11 @@ void Tform_OperationInfo::DoShow() {
     LoadTexts();
     TDoRun& run = RunCtl();
     const TCopySafeProgress& p = run.CopyProgress;
-    // 1.
     chkOperationInfo.SetChecked((ConfirmationsWord() & KShowOperationInfo) != 0);
-    // 2.
     SetCaption(Lang(run.OperationKind == 1   ? TLang::v121_InfoSync
                     : run.OperationKind == 2 ? TLang::v121_InfoCopy
                                              : TLang::v121_InfoDelete));
-    // 3. A skipped file is counted as an error, so it is no success.
+    // The counts. A skipped file is counted as an error, so it is no success.
     if (run.HasCopies) {
         lbl_CopyToDo.SetCaption(CountAndBytesText(p.FilesToCopy, p.BytesToCopy));
         lbl_CopySuccess.SetCaption(
@@ -115,7 +113,6 @@ void Tform_OperationInfo::DoShow() {
                                                     p.BytesToCopy + p.CopyErrorBytes - p.BytesCopied));
         lbl_CopyErrors.SetCaption(CountAndBytesText(p.CopyErrors, p.CopyErrorBytes));
     }
-    // 4.
     if (run.HasDeletes) {
         lbl_DeleteToDo.SetCaption(CountAndBytesText(p.FilesToDelete, p.BytesToDelete));
         lbl_DelSuccess.SetCaption(
@@ -124,11 +121,11 @@ void Tform_OperationInfo::DoShow() {
                                                    p.BytesToDelete + p.DeleteErrorBytes - p.BytesDeleted));
         lbl_DelErrors.SetCaption(CountAndBytesText(p.DeleteErrors, p.DeleteErrorBytes));
     }
-    // 5.
+    // The log paths are links only when Notepad can open them.
     FNotepad = NotepadExists();
     lblPath_FullLog.SetLink(FNotepad);
     lblPath_ErrLog.SetLink(FNotepad);
-    // 6.
+    // Only the panels of what the run did.
     pnlCopy.SetVisible(run.HasCopies);
     pnlDelete.SetVisible(run.HasDeletes);
     pnlFullLog.SetVisible(run.FullLogWritten);
@@ -136,7 +133,6 @@ void Tform_OperationInfo::DoShow() {
     pnlErrLog.SetVisible(run.ErrorLogWritten);
     lblPath_ErrLog.SetCaption(run.ErrorLogPath);
     bvlDivider.SetVisible(run.FullLogWritten || run.ErrorLogWritten);
-    // 7.
     Layout();
     SetActiveControl(&btnClose);
     TForm::DoShow();

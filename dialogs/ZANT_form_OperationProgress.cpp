@@ -84,7 +84,6 @@ void Tform_OperationProgress::LoadTexts() {
 }
 
 void Tform_OperationProgress::Prepare(int32_t kind) {
-    // 1.
     Handle();  // sizes are taken from the real frame
     ApplyDialogFont(*this);
     FPreparing = true;
@@ -97,11 +96,11 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
         l->SetColor(DialogEnv.FocusBackColor);
         l->Font().SetColor(DialogEnv.FocusTextColor);
     }
-    // 2.
+    // Which panels the run needs.
     FHasCopies = int64_t{FTotals.CopyFromLeftCount} + FTotals.CopyFromRightCount > 0;
     FHasDeletes = int64_t{FTotals.DeleteLeftCount} + FTotals.DeleteRightCount > 0;
     if (FKind == pkSync && !FHasCopies) FKind = pkDelete;
-    // 3. The size bar counts in steps of 2^shift bytes, so its maximum stays below 2^20.
+    // The bars' ranges. The size bar counts in steps of 2^shift bytes, so its maximum stays below 2^20.
     const uint64_t copyBytes = FTotals.CopyFromLeftBytes + FTotals.CopyFromRightBytes;
     FSizeShift = std::max(0, static_cast<int>(std::bit_width(copyBytes)) - 20);
     prgCurrent.SetMin(0);
@@ -109,14 +108,13 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
     prgSize.SetMax(Clamp32(static_cast<int64_t>(copyBytes >> FSizeShift)));
     prgDelete.SetPosition(0);
     prgDelete.SetMax(Clamp32(int64_t{FTotals.DeleteLeftCount} + FTotals.DeleteRightCount));
-    // 4.
     LoadTexts();
     lblInf_Delete.SetCaption(L"  " + Lang(TLang::v121_lblInf_Delete));
     lblInf_ToDelete.SetCaption(Lang(TLang::v121_lblInf_ToDelete));
     lblInf_DeleteErrors.SetCaption(Lang(TLang::v121_lblInf_DeleteErrors));
     lblInf_DeleteFile.SetCaption(Lang(TLang::v121_lblInf_DeleteFile));
     lblInf_DeleteProgress.SetCaption(Lang(TLang::v121_lblInf_DeleteProgress));
-    // 5.
+    // Caption, icon and abort question by the kind of run.
     switch (FKind) {
         case pkSync:
             FAbortText = Lang(TLang::v121_MsgAbort_Sync);
@@ -149,12 +147,11 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
             SetWindowIcon(*this, ActionIconOf(L"actChangeAttributes"));
             break;
     }
-    // 7. first, so that the path labels know their room
+    // The layout first: the path labels are shortened to their room.
     Layout();
-    // 6.
     UpdateDeletePanel();
     if (FKind != pkChangeAttr) UpdateCopyPanel();
-    // 8.
+    // Just below the main window's path bar, or centred on its monitor.
     TForm* main = MainForm();
     if (DialogEnv.ProgressWindowTop && main && main->HandleAllocated()) {
         RECT r;
@@ -164,7 +161,6 @@ void Tform_OperationProgress::Prepare(int32_t kind) {
     } else {
         SetPosition(TPosition::poMainMonitorCenter);
     }
-    // 9.
     MayClose = false;
     FPreparing = false;
 }
