@@ -8,42 +8,6 @@ void TAction::Changed() {
     for (auto& c : clients) c.second();
 }
 
-void TAction::SetCaption(const std::wstring& caption) {
-    if (caption == FCaption) return;
-    FCaption = caption;
-    Changed();
-}
-
-void TAction::SetHint(const std::wstring& hint) {
-    if (hint == FHint) return;
-    FHint = hint;
-    Changed();
-}
-
-void TAction::SetImageIndex(int index) {
-    if (index == FImageIndex) return;
-    FImageIndex = index;
-    Changed();
-}
-
-void TAction::SetEnabled(bool value) {
-    if (value == FEnabled) return;
-    FEnabled = value;
-    Changed();
-}
-
-void TAction::SetChecked(bool value) {
-    if (value == FChecked) return;
-    FChecked = value;
-    Changed();
-}
-
-void TAction::SetVisible(bool value) {
-    if (value == FVisible) return;
-    FVisible = value;
-    Changed();
-}
-
 bool TAction::Execute() {
     if (!FEnabled || !OnExecute) return false;
     OnExecute();

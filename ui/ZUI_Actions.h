@@ -20,21 +20,21 @@ public:
     UINT Id() const { return FId; }  // the WM_COMMAND id of its menu items and accelerators
 
     const std::wstring& Caption() const { return FCaption; }
-    void SetCaption(const std::wstring& caption);
+    void SetCaption(const std::wstring& caption) { Set(FCaption, caption); }
     const std::wstring& Hint() const { return FHint; }
-    void SetHint(const std::wstring& hint);
+    void SetHint(const std::wstring& hint) { Set(FHint, hint); }
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut shortCut) { FShortCut = shortCut; }
     int ImageIndex() const { return FImageIndex; }
-    void SetImageIndex(int index);
+    void SetImageIndex(int index) { Set(FImageIndex, index); }
     int HelpContext() const { return FHelpContext; }
     void SetHelpContext(int id) { FHelpContext = id; }
     bool Enabled() const { return FEnabled; }
-    void SetEnabled(bool value);
+    void SetEnabled(bool value) { Set(FEnabled, value); }
     bool Checked() const { return FChecked; }
-    void SetChecked(bool value);
+    void SetChecked(bool value) { Set(FChecked, value); }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool value);
+    void SetVisible(bool value) { Set(FVisible, value); }
     intptr_t Tag = 0;
 
     // Runs OnExecute when the action is enabled and has one; false otherwise.
@@ -51,6 +51,13 @@ public:
     void RemoveClient(const void* key);
 
 private:
+    // A change of what the clients show tells them.
+    template <class T>
+    void Set(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        Changed();
+    }
     void Changed();
     std::wstring FName;
     UINT FId;
