@@ -95,16 +95,10 @@ void Tform_ComparedPairs::DoShow() {
     TForm::DoShow();
 }
 
-int Tform_ComparedPairs::ImageWidth() const {
+SIZE Tform_ComparedPairs::ImageSize() const {
     int w = 16, h = 16;
     if (DialogEnv.GridImages) ImageList_GetIconSize(DialogEnv.GridImages, &w, &h);
-    return w;
-}
-
-int Tform_ComparedPairs::ImageHeight() const {
-    int w = 16, h = 16;
-    if (DialogEnv.GridImages) ImageList_GetIconSize(DialogEnv.GridImages, &w, &h);
-    return h;
+    return SIZE{w, h};
 }
 
 void Tform_ComparedPairs::Layout() {
@@ -120,10 +114,10 @@ void Tform_ComparedPairs::Layout() {
     TFont bold(UIFontOf(*this));
     bold.SetStyle(bold.Style() | fsBold);
     sgPairs.SetDefaultRowHeight(std::max({TextHeightIn(FLeftFont, L"Ty") + 2, TextHeightIn(FRightFont, L"Ty") + 2,
-                                          ImageHeight()}));
+                                          static_cast<int>(ImageSize().cy)}));
     sgPairs.SetRowHeight(0, TextHeightIn(bold, L"Ty") + 3);
     if (sgPairs.ColCount() < 3) return;
-    const int middle = ImageWidth();
+    const int middle = ImageSize().cx;
     int room = sgPairs.ClientWidth() - middle - 3 * sgPairs.GridLineWidth();
     sgPairs.SetColWidth(1, middle);
     sgPairs.SetColWidth(0, std::max(10, room / 2));
@@ -175,10 +169,11 @@ void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, T
     if (col == 1) {
         TColor back = current ? (focused ? SysColor(COLOR_ACTIVECAPTION) : clInactiveCaption) : clWindow;
         FillColor(dc, rect, back);
-        if (DialogEnv.GridImages && row <= FCount)
-            ImageList_Draw(DialogEnv.GridImages, SubfolderImage(row), dc,
-                           rect.left + (rect.right - rect.left - ImageWidth()) / 2,
-                           rect.top + (rect.bottom - rect.top - ImageHeight()) / 2, ILD_NORMAL);
+        if (DialogEnv.GridImages && row <= FCount) {
+            const SIZE image = ImageSize();
+            ImageList_Draw(DialogEnv.GridImages, SubfolderImage(row), dc, rect.left + (rect.right - rect.left - image.cx) / 2,
+                           rect.top + (rect.bottom - rect.top - image.cy) / 2, ILD_NORMAL);
+        }
         return;
     }
     const TFont& font = SideFont(col);

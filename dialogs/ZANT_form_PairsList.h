@@ -47,8 +47,8 @@ private:
     void GridMouseMove(int x, int y);
     const TFont& SideFont(int col) const { return col == 0 ? FLeftFont : FRightFont; }
     std::wstring FullPath(int col, int row) const;
-    int ImageWidth() const;
-    int ImageHeight() const;
+    // Of the grid images; 16 x 16 without them.
+    SIZE ImageSize() const;
     void ShowHint(const std::wstring& text);
 
     int32_t FCount = 0;
