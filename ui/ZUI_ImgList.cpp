@@ -1,22 +1,10 @@
 #include "ui/ZUI_ImgList.h"
 
+#include "base/BKM_unit_Functions.h"
+#include "ui/ZUI_Graphics.h"
+
 #include <objbase.h>
 #include <wincodec.h>
-
-
-namespace {
-
-template <class T>
-struct TRelease {
-    T* P = nullptr;
-    ~TRelease() {
-        if (P) P->Release();
-    }
-    T** operator&() { return &P; }
-    T* operator->() const { return P; }
-};
-
-}  // namespace
 
 HBITMAP CreateDib32(int width, int height, uint32_t** pixels) {
     BITMAPINFO bi{};
@@ -62,20 +50,21 @@ bool TPicture::LoadFromMemory(const void* data, size_t size, bool premultiplied)
     HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     bool ok = false;
     {
-        TRelease<IWICImagingFactory> factory;
-        TRelease<IWICStream> stream;
-        TRelease<IWICBitmapDecoder> decoder;
-        TRelease<IWICBitmapFrameDecode> frame;
-        TRelease<IWICFormatConverter> converter;
+        TComPtr<IWICImagingFactory> factory;
+        TComPtr<IWICStream> stream;
+        TComPtr<IWICBitmapDecoder> decoder;
+        TComPtr<IWICBitmapFrameDecode> frame;
+        TComPtr<IWICFormatConverter> converter;
         UINT w = 0, h = 0;
         if (SUCCEEDED(CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER,
-                                       IID_IWICImagingFactory, reinterpret_cast<void**>(&factory))) &&
-            SUCCEEDED(factory->CreateStream(&stream)) &&
+                                       IID_IWICImagingFactory, factory.OutVoid())) &&
+            SUCCEEDED(factory->CreateStream(stream.Out())) &&
             SUCCEEDED(stream->InitializeFromMemory(static_cast<BYTE*>(const_cast<void*>(data)),
                                                    static_cast<DWORD>(size))) &&
-            SUCCEEDED(factory->CreateDecoderFromStream(stream.P, nullptr, WICDecodeMetadataCacheOnDemand, &decoder)) &&
-            SUCCEEDED(decoder->GetFrame(0, &frame)) && SUCCEEDED(factory->CreateFormatConverter(&converter)) &&
-            SUCCEEDED(converter->Initialize(frame.P, premultiplied ? GUID_WICPixelFormat32bppPBGRA
+            SUCCEEDED(factory->CreateDecoderFromStream(stream.Get(), nullptr, WICDecodeMetadataCacheOnDemand,
+                                                       decoder.Out())) &&
+            SUCCEEDED(decoder->GetFrame(0, frame.Out())) && SUCCEEDED(factory->CreateFormatConverter(converter.Out())) &&
+            SUCCEEDED(converter->Initialize(frame.Get(), premultiplied ? GUID_WICPixelFormat32bppPBGRA
                                                                    : GUID_WICPixelFormat32bppBGRA,
                                             WICBitmapDitherTypeNone, nullptr, 0, WICBitmapPaletteTypeCustom)) &&
             SUCCEEDED(converter->GetSize(&w, &h)) && w > 0 && h > 0 && w < 32768 && h < 32768) {
@@ -106,17 +95,15 @@ bool TPicture::LoadFromResource(HINSTANCE module, const wchar_t* name, bool prem
 
 void TPicture::Draw(HDC dc, const RECT& rect) const {
     if (!FBitmap) return;
-    HDC mem = CreateCompatibleDC(dc);
-    HGDIOBJ old = SelectObject(mem, FBitmap);
+    TMemoryDc mem(dc);
+    TSelect sel(mem.Get(), FBitmap);
     int w = rect.right - rect.left, h = rect.bottom - rect.top;
     if (FPremultiplied) {
         BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-        GdiAlphaBlend(dc, rect.left, rect.top, w, h, mem, 0, 0, FWidth, FHeight, bf);
+        GdiAlphaBlend(dc, rect.left, rect.top, w, h, mem.Get(), 0, 0, FWidth, FHeight, bf);
     } else {
-        StretchBlt(dc, rect.left, rect.top, w, h, mem, 0, 0, FWidth, FHeight, SRCCOPY);
+        StretchBlt(dc, rect.left, rect.top, w, h, mem.Get(), 0, 0, FWidth, FHeight, SRCCOPY);
     }
-    SelectObject(mem, old);
-    DeleteDC(mem);
 }
 
 TImageList::~TImageList() { Clear(); }
