@@ -21,29 +21,13 @@ namespace {
 constexpr int kHelpContext = 20;
 constexpr SHCONTF kListFlags = SHCONTF_FOLDERS | SHCONTF_NONFOLDERS | SHCONTF_INCLUDEHIDDEN;
 
-TComPtr<IShellFolder> Desktop() {
-    IShellFolder* d = nullptr;
-    if (FAILED(SHGetDesktopFolder(&d))) return TComPtr<IShellFolder>();
-    return TComPtr<IShellFolder>(d);
-}
-
 TComPtr<IShellFolder> BindFolder(LPCITEMIDLIST absolute) {
-    TComPtr<IShellFolder> desktop = Desktop();
-    if (!desktop) return desktop;
-    if (PidlItemCount(absolute) == 0) return desktop;
-    IShellFolder* f = nullptr;
-    if (FAILED(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, reinterpret_cast<void**>(&f))))
-        return TComPtr<IShellFolder>();
-    return TComPtr<IShellFolder>(f);
-}
-
-TPidl ParsePath(const std::wstring& path) {
-    TComPtr<IShellFolder> desktop = Desktop();
-    if (!desktop) return TPidl();
-    std::wstring text = path;
-    LPITEMIDLIST pidl = nullptr;
-    if (FAILED(desktop->ParseDisplayName(nullptr, nullptr, text.data(), nullptr, &pidl, nullptr))) return TPidl();
-    return TPidl(pidl);
+    TComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.Out()))) desktop.Reset();
+    if (!desktop || PidlItemCount(absolute) == 0) return desktop;
+    TComPtr<IShellFolder> folder;
+    if (FAILED(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, folder.OutVoid()))) folder.Reset();
+    return folder;
 }
 
 HIMAGELIST SmallSystemImages() {
@@ -202,7 +186,7 @@ void Tform_FilterTree::ClearTree() {
 
 void Tform_FilterTree::FillRoot(const std::wstring& initialFolder) {
     ClearTree();
-    TPidl pidl = ParsePath(initialFolder);
+    TPidl pidl = PathToPidl(initialFolder);
     if (!pidl) {
         ShowMessageBox(Handle(), L"wrong initial path", Caption(), MB_OK | MB_ICONWARNING);
         return;
@@ -225,9 +209,8 @@ void Tform_FilterTree::ListChildren(TTreeNode node) {
     TPidl absolute = AbsolutePidl(node);
     TComPtr<IShellFolder> folder = absolute ? BindFolder(absolute.Get()) : TComPtr<IShellFolder>();
     if (!folder) return;
-    IEnumIDList* raw = nullptr;
-    if (folder->EnumObjects(Handle(), kListFlags, &raw) != S_OK || !raw) return;
-    TComPtr<IEnumIDList> items(raw);
+    TComPtr<IEnumIDList> items;
+    if (folder->EnumObjects(Handle(), kListFlags, items.Out()) != S_OK || !items) return;
     struct TItem {
         TPidl Pidl;
         std::wstring Name, Path;
@@ -254,7 +237,7 @@ void Tform_FilterTree::ListChildren(TTreeNode node) {
 }
 
 bool Tform_FilterTree::SelectByPath(const std::wstring& path) {
-    TPidl wanted = ParsePath(path);
+    TPidl wanted = PathToPidl(path);
     if (!wanted) return false;
     // Compared by their paths: the shell's item bytes of one folder differ with how it was reached.
     const std::wstring target = UpperCopy(StripPathDelim(PidlDisplayName(wanted.Get(), true)));
