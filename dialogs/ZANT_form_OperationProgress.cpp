@@ -7,7 +7,6 @@
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_DoRun.h"
 #include "engine/ZANT_unit_Messages.h"
-#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 #include <bit>
@@ -342,14 +341,7 @@ void Tform_OperationProgress::AskAbort(bool& canClose) {
     const bool attr = FKind == pkChangeAttr;
     if (attr) run.PauseChangeAttr();
     else run.PauseOperation();
-    int answer;
-    {
-        RECT cancel{};
-        if (btnCancel.HandleAllocated()) GetWindowRect(btnCancel.Handle(), &cancel);
-        TMessageBoxPlacer placer(Handle(), Handle(), 0, cancel.top);
-        answer = ShowMessageBox(Handle(), FAbortText, FAbortCaption, MB_YESNO | MB_ICONQUESTION);
-    }
-    if (answer == IDYES) {
+    if (AskOverButton(*this, btnCancel, FAbortText, FAbortCaption)) {
         UserAborted = true;
         if (attr) run.AbortChangeAttr();
         else run.AbortOperation();

@@ -4,7 +4,6 @@
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_DoRun.h"
-#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 #include <memory>
@@ -71,15 +70,7 @@ void Tform_RefreshCompare::AskStop() {
     if (!run.ScanSlot.Running()) return;
     run.PauseScan();
     run.PauseContent();
-    int answer;
-    {
-        RECT cancel{};
-        GetWindowRect(btnCancel.Handle(), &cancel);
-        TMessageBoxPlacer placer(Handle(), Handle(), 0, cancel.top);
-        answer = ShowMessageBox(Handle(), Lang(TLang::v115_strCheckingAbortCnfm), Lang(TLang::v115_strCheckingChanges),
-                                MB_YESNO | MB_ICONQUESTION);
-    }
-    if (answer == IDYES) {
+    if (AskOverButton(*this, btnCancel, Lang(TLang::v115_strCheckingAbortCnfm), Lang(TLang::v115_strCheckingChanges))) {
         run.AbortScan();
         run.AbortContent();
     }

@@ -7,7 +7,6 @@
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_DoRun.h"
 #include "engine/ZANT_unit_Messages.h"
-#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 
@@ -154,15 +153,8 @@ void Tform_RemoveEmpty_Progress::AskAbort(bool& canClose) {
     canClose = false;
     TDoRun& run = RunCtl();
     run.PauseRemoveEmpty();
-    int answer;
-    {
-        RECT button{};
-        GetWindowRect(btnCancel.Handle(), &button);
-        TMessageBoxPlacer placer(Handle(), Handle(), 0, button.top);
-        answer = ShowMessageBox(Handle(), Lang(TLang::v116_msgAbortRemovingStr), Lang(TLang::v116_msgAbortRemovingCaption),
-                                MB_YESNO | MB_ICONQUESTION);
-    }
-    if (answer == IDYES) run.AbortRemoveEmpty();
+    if (AskOverButton(*this, btnCancel, Lang(TLang::v116_msgAbortRemovingStr), Lang(TLang::v116_msgAbortRemovingCaption)))
+        run.AbortRemoveEmpty();
     // A paused worker must run on to see the stop.
     run.ResumeRemoveEmpty();
 }

@@ -122,6 +122,13 @@ void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, co
     panel.SetBounds((width - row) / 2, top, row, height);
 }
 
+bool AskOverButton(TForm& form, TControl& button, const std::wstring& text, const std::wstring& caption) {
+    RECT r{};
+    if (button.HandleAllocated()) GetWindowRect(button.Handle(), &r);
+    TMessageBoxPlacer placer(form.Handle(), form.Handle(), 0, r.top);
+    return ShowMessageBox(form.Handle(), text, caption, MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
 TMessageBoxPlacer::TMessageBoxPlacer(HWND except, HWND centreOver, int left, int top)
     : FExcept(except), FCentreOver(centreOver), FLeft(left), FTop(top), FPrevious(GPlacer) {
     GPlacer = this;

@@ -102,6 +102,10 @@ int ButtonWidthFor(const TFont& font, const std::wstring& caption);
 void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, const TFont& font, int height,
                     int width, int top);
 
+// A Yes/No question of the form: the box stands centred over it, its top level with the button's.
+// True on Yes.
+bool AskOverButton(TForm& form, TControl& button, const std::wstring& text, const std::wstring& caption);
+
 // While it lives, the next message box of this thread (any newly activated window other than
 // `except`) is moved to top-left (left, top) without activation, sizing or reordering; with
 // centreOver set, it is centred horizontally over that window and `left` is not used.
