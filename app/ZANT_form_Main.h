@@ -7,7 +7,7 @@
 //   ZANT_form_Main_Tray.cpp       the taskbar button and the notification-area icon
 //   ZANT_form_Main_Actions.cpp    the action list from ZANT_form_Main_Actions.inc, menus, tool bars,
 //                                 accelerators, the handlers of this file's commands
-//   ZANT_form_Main_Updates.cpp    UpdateActions: enable rules over one state snapshot
+//   ZANT_form_Main_Updates.cpp    ActionState, StoreBusy and the enable rules over the snapshot
 //   ZANT_form_Main_Messages.cpp   the window procedure: commands, tray and shell messages
 // Later commands add their own files (compare road, table commands, operation road, painting,
 // basket panels, visibility bar, tree events).
@@ -40,8 +40,12 @@ struct TMainActionState {
     int32_t ViewState = vsTrees;
     bool TreeFocused = false;
     bool TableFocused = false;
+    // A job reads or writes the result store: nothing may clear or rebuild it.
+    bool StoreBusy = false;
 };
 using TEnableRule = bool (*)(const TMainActionState&);
+// The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
+// declared here, one block per concern.
 
 // Whether small icons are in use (set by ApplyIconSize).
 extern bool SmallIconsUsed;
@@ -230,6 +234,10 @@ public:
     void BuildViewButtons();
     void UpdateActions();
     TMainActionState ActionState();
+    // True while any job reads or writes the result store (a scan, a content comparison, an
+    // operation, an attribute change, the report writer, the disk-usage scan). Whatever clears or
+    // rebuilds the store asks this first and defers or refuses.
+    bool StoreBusy() const;
     void ViewChecks();
     void ShowTableView();
     void ShowTreesAndTableView();

@@ -70,15 +70,6 @@ void Tform_Main::UpdateActions() {
     }
 }
 
-TMainActionState Tform_Main::ActionState() {
-    TMainActionState s;
-    s.ViewState = ViewState;
-    HWND focus = GetFocus();
-    s.TreeFocused = focus && ((TreeViewL && focus == TreeViewL->Handle()) || (TreeViewR && focus == TreeViewR->Handle()));
-    s.TableFocused = focus && SG1 && focus == SG1->Handle();
-    return s;
-}
-
 void Tform_Main::actExitExecute() { Close(); }
 
 // ---------------------------------------------------------------- menus
