@@ -314,11 +314,7 @@ void Tform_Main::FormCreate() {
     SetCaption(L"Zantwell 2018");
     UpdateActions();
     OnShow = [this] { FormShow(); };
-    OnCloseQuery = [this](bool& canClose) {
-        canClose = true;
-        StoreWindowPlacement();
-        if (GeneralCheckContainer & 0x01) SaveSettings(ProgramPath);
-    };
+    OnClose = [this](TCloseAction&) { FormClose(); };
     Timer.OnTimer = [this] { TimerTimer(); };
     Timer.SetInterval(250);
     Timer.SetEnabled(true);

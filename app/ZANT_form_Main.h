@@ -18,6 +18,7 @@
 #include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
 #include "core/ZANT_unit_Tool.h"
+#include "engine/ZANT_unit_DoRun.h"
 #include "ui/ZUI_Actions.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
@@ -27,10 +28,12 @@
 #include "ui/ZUI_ToolBars.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 constexpr UINT WM_ZANT_TRAYNOTIFY = 0x0400;
+constexpr UINT WM_ZANT_RECHECK = 0x0411;
 
 // TViewState
 enum : int32_t { vsTrees = 1, vsTable = 2, vsTreesTable = 3, vsDiskPie = 4 };
@@ -269,6 +272,45 @@ public:
     void act_tlbVisibilityFilterExecute();
     void actLayoutApplyExecute();
     void TimerTimer();
+
+    // ---- operation road
+    // Set when the program became active while nothing ran: the next activation re-checks.
+    uint8_t RecheckPending = 0;
+    uint8_t WindowActive = 0;
+    // How long closing waits for the jobs to see their stop.
+    DWORD CloseBoundMs = TDoRun::kStopBoundMs;
+    // Ends the process at once, without destroying what a job that did not stop still uses.
+    std::function<void()> EndProcessNow = [] { ExitProcess(0); };
+    void actSynchronizeExecute();
+    void SynchronizeFiles();
+    void PrepareSyncDialog();
+    void actCopyToExecute();
+    void PrepareCopyToDialog();
+    void actDeleteExecute();
+    void DeleteSelectedFiles();
+    // side: 1 left, 2 right, 3 both.
+    bool ConfirmDeleteFiles(int32_t& side, int32_t& count);
+    void MarkForDelete(int32_t side);
+    void RunDelete();
+    void AfterOperation(bool deleteRun);
+    bool CheckComparedDirs();
+    void RefreshCompare();
+    // Every pair compares a folder with itself (or there is no pair).
+    bool PairSidesMatch() const;
+    LRESULT WMOperation(WPARAM wp, LPARAM lp);
+    void WMRecheck();
+    void WMActivateApp(bool active);
+    void WMActivate(WPARAM wp);
+    LRESULT WMQueryEndSession();
+    void ApplicationEventsMinimize();
+    void ApplicationEventsShortCut(WPARAM key);
+    void FormClose();
+    void ApplicationCloseProc(bool terminate);
+    bool PreTranslate(MSG& msg) override;
+    // Shows the progress window for a run that was (or was not) started, then the after-run step.
+    void RunOperationWindow(bool started, int32_t progressKind);
+    bool OperationEnded = false;
+    std::wstring CaptionBeforeRun;
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;

@@ -2,6 +2,7 @@
 #include "app/ZANT_form_Main.h"
 
 #include "app/ZANT_Program.h"
+#include "engine/ZANT_unit_Messages.h"
 
 LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (!FTaskbarCreatedMsg) FTaskbarCreatedMsg = RegisterWindowMessageW(L"TaskbarCreated");
@@ -13,12 +14,26 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ZANT_TRAYNOTIFY:
             WMTrayNotify(lp);
             return 0;
+        case WM_ZANT_OPERATION:
+            return WMOperation(wp, lp);
+        case WM_ZANT_RECHECK:
+            WMRecheck();
+            return 0;
+        case WM_ACTIVATEAPP:
+            WMActivateApp(wp != 0);
+            break;
+        case WM_ACTIVATE:
+            WMActivate(wp);
+            break;
+        case WM_QUERYENDSESSION:
+            return WMQueryEndSession();
         case WM_INITMENUPOPUP:
             UpdateActions();
             break;
         case WM_SIZE: {
             LRESULT r = TForm::WndProc(msg, wp, lp);
             FormResize();
+            if (wp == SIZE_MINIMIZED) ApplicationEventsMinimize();
             return r;
         }
         case WM_DESTROY:

@@ -1,0 +1,303 @@
+// The operation road of the main window: synchronise, Copy To and delete, from the command to the
+// run controller, the progress window and the worker's questions, then the summary, the refreshed
+// trees and a fresh comparison. Also the check that the compared folders still exist, and the
+// refresh scan that compares them again.
+#include "app/ZANT_form_Main.h"
+
+#include "app/ZANT_Program.h"
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_CopyTo.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
+#include "ui/ZUI_Dialogs.h"
+
+namespace {
+
+TScanData& Store() { return *DoRun->ScanData; }
+
+std::wstring Thousands(uint64_t value) { return FormatInt64Thousands(static_cast<int64_t>(value)); }
+
+// The first selected row with a file on the side; 0 when there is none.
+int32_t FirstSelectedFileRow(const TScanData& store, bool left) {
+    for (int32_t row = 1; row <= store.RowCount(); ++row)
+        if (store.GetRowSelected(row) && store.RowHasFile(row, left)) return row;
+    return 0;
+}
+
+// The first selected row with a file on either side; 0 when there is none.
+int32_t FirstSelectedRow(const TScanData& store) {
+    for (int32_t row = 1; row <= store.RowCount(); ++row)
+        if (store.GetRowSelected(row) && (store.RowHasFile(row, true) || store.RowHasFile(row, false))) return row;
+    return 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- Copy To
+
+bool Tform_Main::PairSidesMatch() const {
+    for (int32_t i = 0; i < ScanSet->PairCount(); ++i) {
+        const TDirPairItem* p = ScanSet->GetPair(i);
+        if (UpperCopy(p->LeftFull) != UpperCopy(p->RightFull)) return false;
+    }
+    return true;
+}
+
+void Tform_Main::PrepareCopyToDialog() {
+    TScanData& store = Store();
+    store.CalcStats(true);
+    const TDirPairItem* first = ScanSet->PairCount() > 0 ? ScanSet->GetPair(0) : nullptr;
+    std::vector<std::wstring> roots;
+    for (int32_t i = 0; i < ScanSet->PairCount(); ++i) {
+        roots.push_back(ScanSet->GetPair(i)->LeftFull);
+        roots.push_back(ScanSet->GetPair(i)->RightFull);
+    }
+    form_CopyTo->History = &CopyToHistory;
+    form_CopyTo->HistoryCount = HistoryCount;
+    form_CopyTo->Setup(PairSidesMatch(), ScanSet->PairCount(), store.LeftStats, store.RightStats,
+                       first ? first->LeftFull : std::wstring(), first ? first->RightFull : std::wstring(), roots);
+}
+
+void Tform_Main::actCopyToExecute() {
+    if (!form_CopyTo || StoreBusy()) return;
+    PrepareCopyToDialog();
+    const int result = form_CopyTo->ShowModal();
+    RecheckPending = 0;
+    if (result != mrOk) return;
+    const uint32_t flags = form_CopyTo->CopyFlags;
+    CopyToHistory.clear();
+    for (const std::wstring& item : form_CopyTo->lbxCopyHistory.Items()) CopyToHistory.push_back(TrimText(item));
+    TScanData& store = Store();
+    store.ClearPlanTotals();
+    if (flags & ofCopyLeft) {
+        store.PlanTotals.CopyFromLeftCount = store.LeftStats.SelectedCount;
+        store.PlanTotals.CopyFromLeftBytes = store.LeftStats.SelectedBytes;
+    }
+    if (flags & ofCopyRight) {
+        store.PlanTotals.CopyFromRightCount = store.RightStats.SelectedCount;
+        store.PlanTotals.CopyFromRightBytes = store.RightStats.SelectedBytes;
+    }
+    const bool started = DoRun->StartCopyTo(Handle(), form_OperationProgress->Handle(), form_CopyTo->Destination,
+                                            (GeneralCheckContainer & 0x80) != 0, flags, form_CopyTo->OverwriteMode);
+    RunOperationWindow(started, pkCopyTo);
+}
+
+// ---------------------------------------------------------------- delete
+
+void Tform_Main::actDeleteExecute() { DeleteSelectedFiles(); }
+
+void Tform_Main::DeleteSelectedFiles() {
+    // The Delete key comes here too: it may not act while the command could not be chosen.
+    UpdateActions();
+    if (!actDelete->Enabled() || StoreBusy()) return;
+    int32_t side = 0, count = 0;
+    if (!ConfirmDeleteFiles(side, count)) return;
+    MarkForDelete(side);
+    RunDelete();
+}
+
+bool Tform_Main::ConfirmDeleteFiles(int32_t& side, int32_t& count) {
+    side = 0;
+    count = 0;
+    if (!CheckComparedDirs()) return false;
+    TScanData& store = Store();
+    store.CalcStats(true);
+    const int32_t l = store.LeftStats.SelectedCount, r = store.RightStats.SelectedCount;
+    const bool samePlace = ScanSet->PairCount() > 0 && PairSidesMatch();
+    if ((l > 0) != (r > 0) || samePlace) {
+        side = l > 0 ? 1 : 2;
+        count = side == 1 ? l : r;
+        TLang many = samePlace ? TLang::confirmDelete : side == 1 ? TLang::confirmDeleteLeft : TLang::confirmDeleteRight;
+        TLang single = samePlace   ? TLang::confirmDeleteSingle
+                       : side == 1 ? TLang::confirmDeleteLeftSingle
+                                   : TLang::confirmDeleteRightSingle;
+        std::wstring question;
+        if (l > 1 || r > 1) {
+            question = FormatLang(Lang(many), {Thousands(static_cast<uint32_t>(count))});
+        } else {
+            const int32_t row = FirstSelectedRow(store);
+            const bool left = store.RowHasFile(row, true);
+            question = FormatLang(Lang(single), {store.GetRowFileName(row, left)});
+        }
+        form_ConfirmSimple->Setup(cfOk | cfCancel, ciQuestion, Lang(TLang::qstDelete), question, -1);
+        return form_ConfirmSimple->ShowModal() == mrOk;
+    }
+    // Both sides or neither: which side?
+    Tform_AskForAction& ask = *form_AskForAction;
+    ask.Action = aaDelete;
+    ask.SingleFlags = 0;
+    const TDirPairItem* onlyPair = ScanSet->PairCount() == 1 ? ScanSet->GetPair(0) : nullptr;
+    struct TSide {
+        bool Left;
+        int32_t Selected;
+        const TCmpStats& Stats;
+        std::wstring& Path;
+        std::wstring& Name;
+        std::wstring& Description;
+        uint32_t Flag;
+        TLang NoPair;
+    };
+    const TSide sides[] = {
+        {true, l, store.LeftStats, ask.LeftPath, ask.LeftName, ask.LeftDescription, asLeftSingle, TLang::cmpLeftDir},
+        {false, r, store.RightStats, ask.RightPath, ask.RightName, ask.RightDescription, asRightSingle,
+         TLang::cmpRightDir},
+    };
+    for (const TSide& s : sides) {
+        s.Description.clear();
+        const int32_t row = s.Selected == 1 ? FirstSelectedFileRow(store, s.Left) : 0;
+        if (row > 0) {
+            const TDirPairItem* pair = ScanSet->GetPair(store.GetRowPairIndex(row));
+            const std::wstring root = pair ? (s.Left ? pair->LeftFull : pair->RightFull) : std::wstring();
+            s.Path = root + store.GetRowRelPath(row);
+            s.Name = store.GetRowFileName(row, s.Left);
+            s.Description = Thousands(store.GetRowFileSize(row, s.Left)) + Lang(TLang::s_strBytes) +
+                            FileTimeToText(store.GetRowFileTime(row, s.Left));
+            ask.SingleFlags |= s.Flag;
+        } else {
+            s.Path = onlyPair ? (s.Left ? onlyPair->LeftFull : onlyPair->RightFull) : Lang(s.NoPair);
+            s.Name = FormatLang(Lang(TLang::StatusSG_filesb),
+                                {Thousands(s.Stats.SelectedBytes), Thousands(static_cast<uint32_t>(s.Selected))});
+        }
+    }
+    switch (ask.ShowModal()) {
+        case mrYes: side = 1; count = l; return true;
+        case mrNo: side = 2; count = r; return true;
+        case mrDeleteBoth: side = 3; count = l + r; return true;
+        default: return false;
+    }
+}
+
+void Tform_Main::MarkForDelete(int32_t side) {
+    const DWORD code = Store().BuildDeleteList(side == 1 || side == 3, side == 2 || side == 3);
+    if (code != 0) {
+        std::wstring text;
+        ShowErrorBox(code, Lang(TLang::qstDelete), text, L"");
+    }
+}
+
+void Tform_Main::RunDelete() {
+    const bool started = DoRun->StartDelete(Handle(), form_OperationProgress->Handle());
+    RunOperationWindow(started, pkDelete);
+}
+
+// ---------------------------------------------------------------- the run
+
+void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
+    if (!started) {
+        // Nothing will end this run, so no progress window opens; a removal queued for it goes too.
+        if (RemoveEmpty) RemoveEmpty->HasQueued = 0;
+        ShowMessageBox(Handle(),
+                       L"The operation could not be started: another job still works on the comparison. "
+                       L"Please wait until it has ended and try again.",
+                       ApplicationTitle, MB_OK | MB_ICONWARNING);
+        UpdateActions();
+        return;
+    }
+    OperationEnded = false;
+    CaptionBeforeRun = Caption();
+    form_OperationProgress->Prepare(progressKind);
+    // A run that ended before the window could open has already been handed on.
+    if (!OperationEnded) form_OperationProgress->ShowModal();
+    AfterOperation(DoRun->OperationKind == okDelete);
+}
+
+LRESULT Tform_Main::WMOperation(WPARAM wp, LPARAM lp) {
+    switch (wp) {
+        case OPERATION_ABORTED:
+            if (!form_OperationProgress->UserAborted) {
+                form_ConfirmSimple->Setup(cfOk, ciWarning, Lang(TLang::qstUsrAbortCap_Copy), Lang(TLang::qstUser_abort),
+                                          -1);
+                form_ConfirmSimple->ShowModal();
+            }
+            return 0;
+        case OPERATION_FINISHED:
+            OperationEnded = true;
+            form_OperationProgress->MayClose = true;
+            form_OperationProgress->Close();
+            return 0;
+        case OPERATION_QUESTION: {
+            const TCopySafeProgress& p = DoRun->CopyProgress;
+            Tform_ConfirmCopy& q = *form_ConfirmCopy;
+            q.QuestionKind = p.QuestionMode;
+            q.ErrorCode = p.QuestionError;
+            q.SetCaption(p.QuestionCaption);
+            q.TargetFile = p.QuestionText1;
+            q.SourceFile = p.QuestionText2;
+            q.TargetDetails = p.QuestionText3;
+            q.SourceDetails = p.QuestionText4;
+            q.ForDelete = lp != 0;
+            return q.ShowModal();
+        }
+        default:
+            return 0;
+    }
+}
+
+void Tform_Main::AfterOperation(bool deleteRun) {
+    SetWindowTextW(ApplicationHandle(), ApplicationTitle);
+    if (DialogEnv.SetApplicationTitle) DialogEnv.SetApplicationTitle(ApplicationTitle);
+    else if (!CaptionBeforeRun.empty()) SetCaption(CaptionBeforeRun);
+    DoRun->OperationFinished();
+    if (RemoveEmpty && RemoveEmpty->HasQueued && form_RemoveEmpty_Progress) {
+        form_RemoveEmpty_Progress->Settings = RemoveEmpty.get();
+        form_RemoveEmpty_Progress->ShowModal();
+    }
+    DoRun->CollectLogs();
+    if ((ConfirmationsContainer & 0x100) && form_OperationInfo) form_OperationInfo->ShowModal();
+    for (TBKMTree* t : {TreeViewL, TreeViewR})
+        if (t) t->RefreshAll();
+    UpdateActions();
+    if (IsApplicationActive()) {
+        if (RecompareCheckContainer & (deleteRun ? 0x08 : 0x04)) RefreshCompare();
+        return;
+    }
+    // In the background: compare now only when re-activation will not do it.
+    if (!StoreBusy() && (RecompareCheckContainer & 0x04) && !(RecompareCheckContainer & 0x02)) RefreshCompare();
+}
+
+// ---------------------------------------------------------------- compared folders
+
+bool Tform_Main::CheckComparedDirs() {
+    if (Store().lstDir.Count() == 0) return true;
+    for (int32_t i = 0; i < ScanSet->PairCount(); ++i) {
+        const TDirPairItem* p = ScanSet->GetPair(i);
+        for (const std::wstring* root : {&p->LeftFull, &p->RightFull}) {
+            if (FolderExists(*root)) continue;
+            DWORD code = GetLastError();
+            if (code == 0) code = ERROR_PATH_NOT_FOUND;
+            std::wstring systemText;
+            ShowErrorBox(code, Lang(TLang::s_err_cap_RereadDir), systemText,
+                         Lang(TLang::s_err_RereadDir) + L"\r\n" + *root + L"\r\n");
+            // The store is dropped only when no job reads it; a running job keeps it to its end.
+            if (!StoreBusy()) {
+                Store().ClearView();
+                Store().ClearScanData();
+                ScanSet->Clear();
+                SG2->SetFixedRows(0);
+                SG2->SetRowCount(2);
+                SG1->SetFixedRows(0);
+                SG1->SetRowCount(2);
+                SG1->Invalidate();
+                SG2->Invalidate();
+            }
+            return false;
+        }
+    }
+    return true;
+}
+
+void Tform_Main::RefreshCompare() {
+    // A refresh replaces the store: never while a job reads or writes it.
+    if (StoreBusy() || ScanSet->PairCount() == 0 || !CheckComparedDirs()) return;
+    if (SG1) Store().RememberRow(SG1->Row() - 1);
+    ScanSet->CompareContent = actContentComparison->Checked() ? 1 : 0;
+    if (!DoRun->StartScan(*ScanSet, Handle(), ScanModeRefresh)) return;
+    UpdateActions();
+}

@@ -1,0 +1,581 @@
+// The main window's operation road on real folders: delete and Copy To from the table with their
+// questions answered in the real dialogs, the worker's questions, the re-check on activation, Esc,
+// and closing the program while jobs run.
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_CopyTo.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
+#include "engine/ZANT_unit_FileSystem.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/engine/JobTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+// Runs act from the form's modal loop the next time the form is shown.
+struct TPendingAnswer {
+    TForm* Form;
+    TNotifyEvent Previous;
+    std::function<void()> Act;
+};
+
+void WhenShown(TForm& form, std::function<void()> act) {
+    auto* job = new TPendingAnswer{&form, form.OnShow, std::move(act)};
+    form.OnShow = [job] {
+        if (job->Previous) job->Previous();
+        SetTimer(job->Form->Handle(), reinterpret_cast<UINT_PTR>(job), 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
+            KillTimer(w, id);
+            std::unique_ptr<TPendingAnswer> j(reinterpret_cast<TPendingAnswer*>(id));
+            j->Form->OnShow = j->Previous;
+            j->Act();
+        });
+    };
+}
+
+// Clicks an enabled button; a disabled one would leave the dialog open: it is cancelled instead.
+void Press(TForm& form, TControl& button) {
+    if (button.Enabled()) {
+        PostMessageW(button.Handle(), BM_CLICK, 0, 0);
+        return;
+    }
+    ADD_FAILURE() << "the button is disabled";
+    form.SetModalResult(mrCancel);
+}
+
+// The visible button of the question dialog that answers with this result.
+TButton* ConfirmCopyButton(int result) {
+    Tform_ConfirmCopy& q = *form_ConfirmCopy;
+    for (TBKMBtnEx* b : {&q.btnL1, &q.btnM1, &q.btnR1, &q.btnL2, &q.btnM2, &q.btnR2, &q.btnL3, &q.btnM3})
+        if (b->Visible() && b->ModalResult() == result) return b;
+    return nullptr;
+}
+
+// Listing that waits: each folder listing waits for the gate, at most DelayMs (INFINITE: until
+// the gate opens). A job inside it sees no stop request meanwhile.
+class TGateFileSystem : public TFileSystem {
+public:
+    TGateFileSystem() : Gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~TGateFileSystem() override { CloseHandle(Gate); }
+    void Open() { SetEvent(Gate); }
+    HANDLE Gate;
+    DWORD DelayMs = INFINITE;
+    std::atomic<int> Listings{0};
+
+protected:
+    HANDLE DoFindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data, bool& eachEntry) override {
+        ++Listings;
+        WaitForSingleObject(Gate, DelayMs);
+        return TFileSystem::DoFindFirst(folder, data, eachEntry);
+    }
+};
+
+class MainOperation : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+        CreateForm_ConfirmSimple();
+        CreateForm_AskForAction();
+        CreateForm_ConfirmCopy();
+        CreateForm_OperationProgress();
+        CreateForm_OperationInfo();
+        CreateForm_CopyTo();
+        CreateForm_RemoveEmpty_Progress();
+        ViewState = vsTreesTable;
+        GeneralCheckContainer &= ~0x01;          // no settings file written on closing
+        ConfirmationsContainer &= ~0x100;        // no summary unless a test asks for it
+        RecompareCheckContainer = 0;
+        DoRun->LogFolder = Logs.Path();
+        DoRun->DeleteToRecycleBin = false;
+        DialogEnv.ApplicationActive = [this] { return Active; };
+        Form->EndProcessNow = [this] { ++HardEnds; };
+    }
+    void TearDown() override {
+        Gate.Open();
+        DoRun->StopAll();
+        DoRun->FileSystem = &DefaultFileSystem();
+        DoRun->ScanFinished();
+        DialogEnv.ApplicationActive = nullptr;
+        Form.reset();
+        // A closed main window asked the loop to end: not this test program's loop.
+        MSG m;
+        while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
+        OleUninitialize();
+    }
+
+    // Compares the two folders to the end into the window's store, as the compare road leaves it.
+    void Compare(const std::wstring& left, const std::wstring& right) {
+        ScanSet->Clear();
+        ScanSet->Subfolders = 1;
+        ASSERT_TRUE(ScanSet->Pairs.AddPair(left, right, 1));
+        ASSERT_TRUE(CompareToEnd(*DoRun, *ScanSet, Recorder));
+    }
+    TScanData& Store() { return *DoRun->ScanData; }
+    int32_t RowOf(const std::wstring& name) {
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            for (bool left : {true, false})
+                if (Store().RowHasFile(row, left) && Store().GetRowFileName(row, left) == name) return row;
+        ADD_FAILURE() << "no row for " << std::string(name.begin(), name.end());
+        return 0;
+    }
+    void Select(std::initializer_list<const wchar_t*> names) {
+        for (const wchar_t* n : names) Store().SetRowSelected(RowOf(n), true);
+    }
+    // A slow compare scan that the window runs (its messages go to the window).
+    void StartGatedScan(DWORD delayMs) {
+        Gate.DelayMs = delayMs;
+        DoRun->FileSystem = &Gate;
+        ScanSet->Clear();
+        ASSERT_TRUE(ScanSet->Pairs.AddPair(Left.Path(), Right.Path(), 1));
+        ASSERT_TRUE(DoRun->StartScan(*ScanSet, Form->Handle(), ScanModeCompare));
+        ASSERT_TRUE(PumpUntil([&] { return Gate.Listings > 0; }));
+    }
+    static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+    std::unique_ptr<Tform_Main> Form;
+    TMessageRecorder Recorder;
+    TAnsweringDialogs Boxes;
+    TTempDir Left{L"opl"}, Right{L"opr"}, Logs{L"oplog"};
+    TGateFileSystem Gate;
+    bool Active = true;
+    int HardEnds = 0;
+};
+
+// ---------------------------------------------------------------- delete
+
+TEST_F(MainOperation, DeleteAsksTheQuestionOfTheSelectionAndDeletesOnThatSide) {
+    struct TCase {
+        const char* Name;
+        bool SameFolder;
+        std::vector<std::wstring> LeftFiles, RightFiles, Selected;
+        bool Approve;
+        std::wstring Question;
+        std::vector<std::wstring> GoneLeft, GoneRight;
+    };
+    const TCase cases[] = {
+        {"one left file", false, {L"a.txt", L"keep.txt"}, {L"keep.txt"}, {L"a.txt"}, true,
+         L"LEFT: Do you really want to delete the selected file \"a.txt\"?", {L"a.txt"}, {}},
+        {"two right files", false, {}, {L"b.txt", L"c.txt", L"d.txt"}, {L"b.txt", L"c.txt"}, true,
+         L"RIGHT: Do you really want to delete 2 selected files?", {}, {L"b.txt", L"c.txt"}},
+        {"a folder with itself", true, {L"x.txt", L"y.txt"}, {}, {L"x.txt"}, true,
+         L"Do you really want to delete the selected file \"x.txt\"?", {L"x.txt"}, {}},
+        {"cancelled", false, {L"a.txt"}, {}, {L"a.txt"}, false,
+         L"LEFT: Do you really want to delete the selected file \"a.txt\"?", {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir l(L"dl"), r(L"dr");
+        for (const std::wstring& n : c.LeftFiles) ASSERT_TRUE(WriteTestFile(l / n, "left " + std::to_string(n.size())));
+        for (const std::wstring& n : c.RightFiles) ASSERT_TRUE(WriteTestFile(r / n, "right"));
+        Compare(l.Path(), c.SameFolder ? l.Path() : r.Path());
+        for (const std::wstring& n : c.Selected) Store().SetRowSelected(RowOf(n), true);
+        std::wstring asked, caption;
+        WhenShown(*form_ConfirmSimple, [&] {
+            asked = form_ConfirmSimple->lblInfo.Caption();
+            caption = form_ConfirmSimple->Caption();
+            Press(*form_ConfirmSimple, c.Approve ? form_ConfirmSimple->btnOk : form_ConfirmSimple->btnCancel);
+        });
+        Form->DeleteSelectedFiles();
+        EXPECT_EQ(asked, c.Question);
+        EXPECT_EQ(caption, L"Delete:");
+        for (const std::wstring& n : c.LeftFiles) {
+            const bool gone = std::find(c.GoneLeft.begin(), c.GoneLeft.end(), n) != c.GoneLeft.end();
+            EXPECT_EQ(Exists(l / n), !gone) << std::string(n.begin(), n.end());
+        }
+        for (const std::wstring& n : c.RightFiles) {
+            const bool gone = std::find(c.GoneRight.begin(), c.GoneRight.end(), n) != c.GoneRight.end();
+            EXPECT_EQ(Exists(r / n), !gone) << std::string(n.begin(), n.end());
+        }
+        // The run is over and handed on: nothing is left busy.
+        EXPECT_FALSE(DoRun->IsBusy());
+        EXPECT_FALSE(form_OperationProgress->Visible());
+    }
+}
+
+TEST_F(MainOperation, DeleteWithFilesOnBothSidesAsksWhichSide) {
+    struct TCase {
+        const char* Name;
+        int Button;  // 0 left, 1 right, 2 both, 3 cancel
+        bool LeftGone, RightGone;
+    };
+    const TCase cases[] = {
+        {"left", 0, true, false}, {"right", 1, false, true}, {"both", 2, true, true}, {"cancel", 3, false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir l(L"bl"), r(L"br");
+        ASSERT_TRUE(WriteTestFile(l / L"sub\\same.txt", "left side, longer"));
+        ASSERT_TRUE(WriteTestFile(r / L"sub\\same.txt", "right"));
+        ASSERT_TRUE(WriteTestFile(l / L"other.txt", "stays"));
+        Compare(l.Path(), r.Path());
+        Select({L"same.txt"});
+        Tform_AskForAction& ask = *form_AskForAction;
+        std::wstring leftPath, leftName, rightDescription;
+        uint32_t singles = 0;
+        WhenShown(ask, [&] {
+            leftPath = ask.LeftPath;
+            leftName = ask.LeftName;
+            rightDescription = ask.RightDescription;
+            singles = ask.SingleFlags;
+            TBKMBtnEx* buttons[] = {&ask.btnLAction, &ask.btnRAction, &ask.btnDeleteBoth, &ask.btnCancel};
+            Press(ask, *buttons[c.Button]);
+        });
+        Form->DeleteSelectedFiles();
+        EXPECT_EQ(singles, asLeftSingle | asRightSingle);
+        EXPECT_EQ(leftPath, l.Path() + L"sub\\");
+        EXPECT_EQ(leftName, L"same.txt");
+        EXPECT_EQ(rightDescription.rfind(L"5 bytes, ", 0), 0u) << std::string(rightDescription.begin(), rightDescription.end());
+        EXPECT_EQ(Exists(l / L"sub\\same.txt"), !c.LeftGone);
+        EXPECT_EQ(Exists(r / L"sub\\same.txt"), !c.RightGone);
+        EXPECT_TRUE(Exists(l / L"other.txt"));
+    }
+}
+
+TEST_F(MainOperation, DeleteDoesNothingWhileAJobRunsOrNothingIsSelected) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    int shown = 0;
+    auto count = [&] { ++shown; };
+    form_ConfirmSimple->OnShow = count;
+    form_AskForAction->OnShow = count;
+    // Nothing selected: no question, no run.
+    Form->DeleteSelectedFiles();
+    EXPECT_EQ(shown, 0);
+    // Selected, but a scan reads the store.
+    Select({L"a.txt"});
+    TGateFileSystem gate;
+    TTempDir other(L"busy");
+    gate.DelayMs = INFINITE;
+    DoRun->FileSystem = &gate;
+    TScanSet set;
+    set.Pairs.AddPair(other.Path(), other.Path(), 1);
+    ASSERT_TRUE(DoRun->StartScan(set, Recorder.Handle(), ScanModeRefresh));
+    ASSERT_TRUE(PumpUntil([&] { return gate.Listings > 0; }));
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->actDelete->Enabled());
+    Form->DeleteSelectedFiles();
+    EXPECT_EQ(shown, 0);
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
+    gate.Open();
+    DoRun->AbortScan();
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+    DoRun->ScanFinished();
+    DoRun->FileSystem = &DefaultFileSystem();
+    form_ConfirmSimple->OnShow = nullptr;
+    form_AskForAction->OnShow = nullptr;
+}
+
+TEST_F(MainOperation, MissingComparedFolderIsReportedAndNothingStarts) {
+    TTempDir gone(L"gone");
+    ASSERT_TRUE(WriteTestFile(gone / L"a.txt", "a"));
+    Compare(gone.Path(), Right.Path());
+    Select({L"a.txt"});
+    const std::wstring root = gone.Path();
+    RemoveTree(root);
+    int shown = 0;
+    form_ConfirmSimple->OnShow = [&] { ++shown; };
+    Form->DeleteSelectedFiles();
+    form_ConfirmSimple->OnShow = nullptr;
+    EXPECT_EQ(shown, 0);
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Brockmyr ZANT: reread directory error");
+    EXPECT_EQ(Boxes.Asked[0].Text.rfind(L"Unable to locate main directory that is compared:\r\n" + root + L"\r\n", 0), 0u);
+    // The comparison is gone with its folder.
+    EXPECT_EQ(Store().RowCount(), 0);
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_EQ(ScanSet->PairCount(), 0);
+    EXPECT_FALSE(DoRun->IsBusy());
+}
+
+TEST_F(MainOperation, ARunTheControllerRefusesIsReportedAndOpensNoProgressWindow) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"a.txt"});
+    Store().BuildDeleteList(true, false);
+    RemoveEmpty->HasQueued = 1;
+    StartGatedScan(INFINITE);
+    // Should the window open anyway, it is closed again so that the test ends, and counted.
+    int opened = 0;
+    WhenShown(*form_OperationProgress, [&] {
+        ++opened;
+        form_OperationProgress->MayClose = true;
+        form_OperationProgress->Close();
+    });
+    Form->RunDelete();
+    EXPECT_EQ(opened, 0);
+    form_OperationProgress->OnShow = nullptr;
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_NE(Boxes.Asked[0].Text.find(L"could not be started"), std::wstring::npos);
+    EXPECT_EQ(RemoveEmpty->HasQueued, 0);
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
+}
+
+// ---------------------------------------------------------------- Copy To
+
+TEST_F(MainOperation, CopyToFromBothSidesSetsBothPlanTotalsAndCopiesEverySelectedFile) {
+    TTempDir dest(L"dest");
+    ASSERT_TRUE(WriteTestFile(Left / L"l.txt", "from the left"));
+    ASSERT_TRUE(WriteTestFile(Right / L"r.txt", "right"));
+    ASSERT_TRUE(WriteTestFile(Right / L"unselected.txt", "no"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"l.txt", L"r.txt"});
+    Tform_CopyTo& dlg = *form_CopyTo;
+    WhenShown(dlg, [&] {
+        dlg.edtDestination.SetText(dest.Path());
+        dlg.Source.chkSourcePathL.SetChecked(true);
+        dlg.Source.chkSourcePathR.SetChecked(true);
+        dlg.rbtOverwrite.SetChecked(true);
+        Press(dlg, dlg.btnOk);
+    });
+    Form->actCopyTo->Execute();
+    const TSyncPlanTotals& p = Store().PlanTotals;
+    EXPECT_EQ(p.CopyFromLeftCount, 1);
+    EXPECT_EQ(p.CopyFromLeftBytes, 13u);
+    EXPECT_EQ(p.CopyFromRightCount, 1);
+    EXPECT_EQ(p.CopyFromRightBytes, 5u);
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(dest / L"l.txt", text));
+    EXPECT_EQ(text, "from the left");
+    ASSERT_TRUE(ReadTestFile(dest / L"r.txt", text));
+    EXPECT_EQ(text, "right");
+    EXPECT_FALSE(Exists(dest / L"unselected.txt"));
+    EXPECT_EQ(CopyToHistory.front(), dest.Path());
+    EXPECT_FALSE(DoRun->IsBusy());
+}
+
+TEST_F(MainOperation, TheWorkersOverwriteQuestionIsAnsweredInTheQuestionDialog) {
+    struct TCase {
+        const char* Name;
+        int Answer;
+        std::string Expected;
+    };
+    const TCase cases[] = {{"no keeps the old file", oaNo, "old"}, {"yes replaces it", oaYes, "new content"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dest(L"qdest");
+        ASSERT_TRUE(WriteTestFile(Left / L"f.txt", "new content"));
+        ASSERT_TRUE(WriteTestFile(dest / L"f.txt", "old"));
+        Compare(Left.Path(), Right.Path());
+        Select({L"f.txt"});
+        Tform_CopyTo& dlg = *form_CopyTo;
+        WhenShown(dlg, [&] {
+            dlg.edtDestination.SetText(dest.Path());
+            dlg.rbtAsk.SetChecked(true);
+            Press(dlg, dlg.btnOk);
+        });
+        std::wstring target;
+        bool answered = false;
+        WhenShown(*form_ConfirmCopy, [&] {
+            target = form_ConfirmCopy->TargetFile;
+            if (TButton* b = ConfirmCopyButton(c.Answer)) {
+                answered = true;
+                Press(*form_ConfirmCopy, *b);
+            } else {
+                form_ConfirmCopy->SetModalResult(oaAbort);
+            }
+        });
+        Form->actCopyToExecute();
+        EXPECT_TRUE(answered);
+        EXPECT_NE(target.find(L"f.txt"), std::wstring::npos);
+        std::string text;
+        ASSERT_TRUE(ReadTestFile(dest / L"f.txt", text));
+        EXPECT_EQ(text, c.Expected);
+        EXPECT_FALSE(DoRun->IsBusy());
+    }
+}
+
+TEST_F(MainOperation, TheSummaryFollowsTheRunWhenTheSettingAsksForIt) {
+    ConfirmationsContainer |= 0x100;
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    ASSERT_TRUE(WriteTestFile(Left / L"b.txt", "b"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"a.txt", L"b.txt"});
+    WhenShown(*form_ConfirmSimple, [&] { Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk); });
+    std::wstring deleted;
+    bool busyDuringSummary = true;
+    WhenShown(*form_OperationInfo, [&] {
+        deleted = form_OperationInfo->lbl_DelSuccess.Caption();
+        busyDuringSummary = DoRun->IsBusy();
+        Press(*form_OperationInfo, form_OperationInfo->btnClose);
+    });
+    Form->DeleteSelectedFiles();
+    EXPECT_EQ(deleted.rfind(L"2", 0), 0u) << std::string(deleted.begin(), deleted.end());
+    EXPECT_FALSE(busyDuringSummary);
+    EXPECT_FALSE(Exists(Left / L"a.txt"));
+}
+
+// ---------------------------------------------------------------- comparing again
+
+TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) {
+    struct TCase {
+        const char* Name;
+        int32_t Recompare;
+        bool Active;
+        bool ScanAfterRun, ScanAfterActivation;
+    };
+    const TCase cases[] = {
+        {"active, delete runs compare again", 0x08, true, true, false},
+        {"active, no setting", 0x04, true, false, false},
+        {"inactive, compare now", 0x04, false, true, false},
+        {"inactive, compare on activation", 0x04 | 0x02, false, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir l(L"rl"), r(L"rr");
+        ASSERT_TRUE(WriteTestFile(l / L"a.txt", "a"));
+        Compare(l.Path(), r.Path());
+        Select({L"a.txt"});
+        RecompareCheckContainer = c.Recompare;
+        Active = c.Active;
+        WhenShown(*form_ConfirmSimple, [&] { Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk); });
+        Form->DeleteSelectedFiles();
+        ASSERT_FALSE(Exists(l / L"a.txt"));
+        EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterRun);
+        ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+        DoRun->ScanFinished();
+        // The user comes back to the program.
+        Active = true;
+        SendMessageW(Form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+        SendMessageW(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        ProcessMessages();
+        EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterActivation);
+        EXPECT_EQ(Form->RecheckPending, 0);
+        ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+        DoRun->ScanFinished();
+    }
+}
+
+TEST_F(MainOperation, RefreshAndRecheckLeaveTheStoreAloneWhileAJobRuns) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    const uint32_t dirs = Store().lstDir.Count();
+    // Another job reads the store (a refresh scan of another pair, held in its listing).
+    TTempDir other(L"busy");
+    TGateFileSystem gate;
+    DoRun->FileSystem = &gate;
+    TScanSet set;
+    set.Pairs.AddPair(other.Path(), other.Path(), 1);
+    ASSERT_TRUE(DoRun->StartScan(set, Recorder.Handle(), ScanModeRefresh));
+    ASSERT_TRUE(PumpUntil([&] { return gate.Listings > 0; }));
+    RemoveTree(Right.Path());
+    RecompareCheckContainer = 0x02;
+    Form->RefreshCompare();
+    SendMessageW(Form->Handle(), WM_ZANT_RECHECK, 0, 0);
+    // The missing root is reported, but neither the store nor the pairs go while the job runs.
+    ASSERT_FALSE(Boxes.Asked.empty());
+    EXPECT_EQ(Boxes.Asked.back().Caption, L"Brockmyr ZANT: reread directory error");
+    EXPECT_EQ(Store().lstDir.Count(), dirs);
+    EXPECT_EQ(ScanSet->PairCount(), 1);
+    gate.Open();
+    DoRun->AbortScan();
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+    DoRun->ScanFinished();
+    DoRun->FileSystem = &DefaultFileSystem();
+}
+
+// ---------------------------------------------------------------- Esc
+
+TEST_F(MainOperation, EscStopsTheRunningScanAndNothingElse) {
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(WriteTestFile(Left / (L"d" + std::to_wstring(i) + L"\\f.txt"), "f"));
+    Compare(Left.Path(), Right.Path());
+    const int32_t rows = Store().RowCount();
+    MSG esc{Form->Handle(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
+    // Nothing runs: the comparison and the window stay.
+    Form->Show();
+    SetActiveWindow(Form->Handle());
+    Form->PreTranslate(esc);
+    EXPECT_EQ(Store().RowCount(), rows);
+    EXPECT_TRUE(Form->Visible());
+    EXPECT_FALSE(DoRun->IsBusy());
+    // A scan runs: it sees the stop once its listing goes on.
+    StartGatedScan(50);
+    Form->PreTranslate(esc);
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+    EXPECT_LT(Gate.Listings.load(), 31);
+}
+
+// ---------------------------------------------------------------- closing
+
+TEST_F(MainOperation, ClosingWhileAScanRunsStopsItAndEndsOnceEverythingIsIdle) {
+    for (int i = 0; i < 30; ++i) ASSERT_TRUE(WriteTestFile(Left / (L"d" + std::to_wstring(i) + L"\\f.txt"), "f"));
+    StartGatedScan(100);
+    Form->Close();
+    EXPECT_FALSE(DoRun->IsBusy());
+    EXPECT_FALSE(DoRun->ScanSlot.Running());
+    EXPECT_LT(Gate.Listings.load(), 31);
+    EXPECT_EQ(HardEnds, 0);
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_FALSE(Form->TreeViewL->AllowChangeNode);
+    EXPECT_TRUE(Boxes.Asked.empty());
+}
+
+TEST_F(MainOperation, AJobThatDoesNotStopIsReportedAndTheProgramEndsWithoutFreeingItsStore) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    StartGatedScan(INFINITE);
+    TScanData* store = DoRun->ScanData.get();
+    Form->CloseBoundMs = 300;
+    const DWORD start = GetTickCount();
+    Form->ApplicationCloseProc(true);
+    EXPECT_LT(GetTickCount() - start, 5000u);
+    EXPECT_EQ(HardEnds, 1);
+    EXPECT_EQ(DoRun->ScanData.get(), store);
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_NE(Boxes.Asked[0].Text.find(L"TScanDirThread"), std::wstring::npos);
+    // Let the job end, as the process would have ended it.
+    Gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+}
+
+TEST_F(MainOperation, StoppingEveryJobWithoutEndingKeepsTheProgramUsable) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    Form->ApplicationCloseProc(false);
+    EXPECT_TRUE(Form->TableReady);
+    EXPECT_TRUE(Form->TreeViewL->AllowChangeNode);
+    EXPECT_EQ(Store().RowCount(), 0);
+    EXPECT_EQ(HardEnds, 0);
+    // A new comparison works on the same store.
+    Compare(Left.Path(), Right.Path());
+    EXPECT_GT(Store().RowCount(), 0);
+}
+
+TEST_F(MainOperation, TheEndOfTheSessionClosesTheWindowWhenItMayClose) {
+    struct TCase {
+        bool MayClose;
+        LRESULT Result;
+    };
+    for (const TCase& c : {TCase{true, 1}, TCase{false, 0}}) {
+        SCOPED_TRACE(c.MayClose);
+        SessionEnding = false;
+        Form->Show();
+        Form->OnCloseQuery = [&](bool& canClose) { canClose = c.MayClose; };
+        EXPECT_EQ(SendMessageW(Form->Handle(), WM_QUERYENDSESSION, 0, 0), c.Result);
+        EXPECT_EQ(SessionEnding, c.MayClose);
+        EXPECT_EQ(Form->Visible(), !c.MayClose);
+    }
+    Form->OnCloseQuery = nullptr;
+    SessionEnding = false;
+}
+
+}  // namespace
