@@ -45,10 +45,17 @@ struct TMainActionState {
     bool TableFocused = false;
     // A job reads or writes the result store: nothing may clear or rebuild it.
     bool StoreBusy = false;
+    // -- operation road (counted only while no job uses the store)
+    int32_t ViewRows = 0;       // rows of the table view
+    int32_t SelectedFiles = 0;  // selected files of both sides
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
 // declared here, one block per concern.
+// -- operation road
+bool RuleCopyTo(const TMainActionState& s);
+// A delete needs a selected file: with none it would ask about nothing.
+bool RuleDelete(const TMainActionState& s);
 
 // Whether small icons are in use (set by ApplyIconSize).
 extern bool SmallIconsUsed;

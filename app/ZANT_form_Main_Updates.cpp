@@ -13,7 +13,21 @@ TMainActionState Tform_Main::ActionState() {
     s.TreeFocused = focus && ((TreeViewL && focus == TreeViewL->Handle()) || (TreeViewR && focus == TreeViewR->Handle()));
     s.TableFocused = focus && SG1 && focus == SG1->Handle();
     s.StoreBusy = StoreBusy();
+    // -- operation road
+    if (DoRun && !s.StoreBusy) {
+        TScanData& store = *DoRun->ScanData;
+        s.ViewRows = store.RowCount();
+        store.CalcStats(true);
+        s.SelectedFiles = store.LeftStats.SelectedCount + store.RightStats.SelectedCount;
+    }
     return s;
 }
 
 bool Tform_Main::StoreBusy() const { return DoRun && DoRun->IsBusy(); }
+
+// ---------------------------------------------------------------- operation road
+
+bool RuleCopyTo(const TMainActionState& s) {
+    return !s.StoreBusy && (s.ViewState == vsTable || s.ViewState == vsTreesTable) && s.ViewRows > 0;
+}
+bool RuleDelete(const TMainActionState& s) { return RuleCopyTo(s) && s.SelectedFiles > 0; }

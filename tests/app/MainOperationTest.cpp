@@ -238,6 +238,7 @@ TEST_F(MainOperation, DeleteWithFilesOnBothSidesAsksWhichSide) {
             leftName = ask.LeftName;
             rightDescription = ask.RightDescription;
             singles = ask.SingleFlags;
+            if (c.Button == 2) CaptureDialog(ask, L"main_delete_which_side");
             TBKMBtnEx* buttons[] = {&ask.btnLAction, &ask.btnRAction, &ask.btnDeleteBoth, &ask.btnCancel};
             Press(ask, *buttons[c.Button]);
         });
@@ -348,6 +349,9 @@ TEST_F(MainOperation, CopyToFromBothSidesSetsBothPlanTotalsAndCopiesEverySelecte
         dlg.rbtOverwrite.SetChecked(true);
         Press(dlg, dlg.btnOk);
     });
+    // As the menu runs it: the action is brought up to date when the menu opens.
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actCopyTo->Enabled());
     Form->actCopyTo->Execute();
     const TSyncPlanTotals& p = Store().PlanTotals;
     EXPECT_EQ(p.CopyFromLeftCount, 1);
@@ -576,6 +580,35 @@ TEST_F(MainOperation, TheEndOfTheSessionClosesTheWindowWhenItMayClose) {
     }
     Form->OnCloseQuery = nullptr;
     SessionEnding = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MainOperationRules, CopyToAndDeleteNeedTheTableRowsAndNoJob) {
+    struct TCase {
+        int32_t View;
+        bool Busy;
+        int32_t Rows, Selected;
+        bool CopyTo, Delete;
+    };
+    const TCase cases[] = {
+        {vsTreesTable, false, 5, 2, true, true},  {vsTable, false, 5, 1, true, true},
+        {vsTrees, false, 5, 2, false, false},     {vsDiskPie, false, 5, 2, false, false},
+        {vsTreesTable, true, 5, 2, false, false}, {vsTreesTable, false, 0, 0, false, false},
+        {vsTreesTable, false, 5, 0, true, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.View << " busy " << c.Busy << " rows " << c.Rows << " sel " << c.Selected);
+        TMainActionState s;
+        s.ViewState = c.View;
+        s.StoreBusy = c.Busy;
+        s.ViewRows = c.Rows;
+        s.SelectedFiles = c.Selected;
+        EXPECT_EQ(RuleCopyTo(s), c.CopyTo);
+        EXPECT_EQ(RuleDelete(s), c.Delete);
+    }
 }
 
 }  // namespace
