@@ -6,10 +6,13 @@
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_form_SetSync.h"
+#include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_DoRun.h"
 
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/engine/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +150,46 @@ TEST(LargeFont, EveryDialogKeepsItsControlsInsideAndApart) {
         ShowModalAnd(f, [&] {
             ExpectTidy(f, "refresh notice");
             PostMessageW(f.Handle(), WM_CLOSE, 0, 0);
+        });
+    }
+    {
+        // Both modes of the Synchronize dialog, then the preview of a plan that copies and deletes.
+        TScanData store;
+        TStoreBuilder b(store);
+        const int l = b.Root(0, 0, L"C:\\Data\\"), r = b.Root(0, 1, L"D:\\Backup\\");
+        b.File(l, L"newer.txt", 10, kBaseTime + 100 * kSecond);
+        b.File(r, L"newer.txt", 11, kBaseTime);
+        b.File(l, L"single.txt", 20);
+        b.File(r, L"other.txt", 30);
+        ASSERT_TRUE(b.Finish());
+        ASSERT_EQ(TRowsCall{}.Run(store), 0u);
+        store.CalcStats(true);
+        int32_t word = 79, custom = 0;
+        TRemoveEmpty removeEmpty;
+        Tform_Sync f;
+        f.SyncForm = &word;
+        f.CustomSync = &custom;
+        f.RemoveEmptySettings = &removeEmpty;
+        f.Store = &store;
+        f.LogsInUse = [] { return false; };
+        f.Setup(1, 1, L"C:\\Data\\", L"D:\\Backup\\", store.LeftStats, store.RightStats);
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "synchronize by marks");
+            CaptureDialog(f, L"large_sync_marks");
+            f.rbtMirrorCopyBackup.SetChecked(true);
+            f.rbtCustom.SetChecked(true);
+            ExpectTidy(f, "synchronize by rules");
+            CaptureDialog(f, L"large_sync_rules");
+            ClickButton(f.btnCancel);
+        });
+        ASSERT_EQ(BuildSyncPlan(store, 0, static_cast<int32_t>(WithSyncCodes(0, {5, 0, 0, 0, 0, 1, 2}))), 0u);
+        Tform_SyncPreview p;
+        p.Store = &store;
+        ASSERT_EQ(p.Prepare(1, L"C:\\Data\\", L"D:\\Backup\\"), 0u);
+        ShowModalAnd(p, [&] {
+            ExpectTidy(p, "preview");
+            CaptureDialog(p, L"large_sync_preview");
+            ClickButton(p.btnCancel);
         });
     }
 }
