@@ -12,6 +12,8 @@
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_PairsList.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_form_SetSync.h"
+#include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <objbase.h>
@@ -81,6 +83,8 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
         {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
         {L"form_RefreshCompare", [] { CreateForm_RefreshCompare(); }, [] {}},
+        {L"form_Sync", [] { GMain->BindSyncDialog(*CreateForm_Sync()); }, [] {}},
+        {L"form_SyncPreview", [] { GMain->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
         {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
         {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},

@@ -83,6 +83,8 @@ private:
 
 class Tform_Main;
 extern Tform_Main* form_Main;
+class Tform_Sync;
+class Tform_SyncPreview;
 
 class Tform_Main : public TForm {
 public:
@@ -318,6 +320,14 @@ public:
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
     std::wstring CaptionBeforeRun;
+
+    // ---- synchronisation plan
+    // The plan of the next synchronisation from SyncFormContainer and CustomSyncContainer, into
+    // the store's lstOperation; 0 or the Windows error code (then the run must not start).
+    DWORD PrepareSyncList();
+    // The Synchronize dialog and its preview read and write the window's settings and state.
+    void BindSyncDialog(Tform_Sync& sync);
+    void BindSyncPreview(Tform_SyncPreview& preview);
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;

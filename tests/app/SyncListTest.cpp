@@ -1,0 +1,110 @@
+// The main window's synchronisation plan: what the Synchronize dialog stores in the program's
+// settings words is what the window plans by, on the store of the run controller.
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "dialogs/ZANT_form_SetSync.h"
+#include "dialogs/ZANT_form_SyncPreview.h"
+
+#include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/dialogs/SyncStoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+class SyncList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+        Sync = std::make_unique<Tform_Sync>();
+        Preview = std::make_unique<Tform_SyncPreview>();
+        Form->BindSyncDialog(*Sync);
+        Form->BindSyncPreview(*Preview);
+        Sync->Preview = Preview.get();
+        Sync->LogsInUse = [] { return true; };
+    }
+    void TearDown() override {
+        Sync.reset();
+        Preview.reset();
+        SetMainForm(nullptr);
+        Form.reset();
+        OleUninitialize();
+    }
+    std::unique_ptr<Tform_Main> Form;
+    std::unique_ptr<Tform_Sync> Sync;
+    std::unique_ptr<Tform_SyncPreview> Preview;
+};
+
+using TCounts = std::array<int32_t, 6>;
+TCounts CountsOf(const TSyncPlanTotals& t) {
+    return {t.CopyFromLeftCount, t.CopyFromRightCount, t.DeleteLeftCount,
+            t.DeleteRightCount, t.OverwriteLeftCount, t.OverwriteRightCount};
+}
+
+}  // namespace
+
+TEST_F(SyncList, TheDialogsChoiceIsWhatTheWindowPlansBy) {
+    struct TCase {
+        const char* Name;
+        bool Marks, Backup, LeftToRight;
+        TCounts Plan;
+    } cases[] = {
+        {"marks, left only", true, false, true, {1, 0, 0, 0, 0, 0}},
+        {"mirror right to left", false, false, false, {0, 4, 2, 0, 3, 0}},
+        {"backup left to right", false, true, true, {5, 0, 0, 0, 0, 3}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSyncStore fixture;
+        fixture.Unmark();
+        fixture.Mark({L"e.txt"}, mkLeftToRight);
+        DoRun->ScanData = std::move(fixture.Own);
+        TScanData& store = *DoRun->ScanData;
+        SyncFormContainer = 79 & ~sfShowPreview;
+        CustomSyncContainer = 0;
+        Sync->Setup(1, 1, L"C:\\L\\", L"C:\\R\\", store.LeftStats, store.RightStats);
+        const int result = ShowModalAnd(*Sync, [&] {
+            (c.Marks ? Sync->rbtMarksDependent : Sync->rbtMirrorCopyBackup).SetChecked(true);
+            if (!c.Marks) {
+                (c.Backup ? Sync->rbtBackupCopy : Sync->rbtMirrorCopy).SetChecked(true);
+                (c.LeftToRight ? Sync->rbtCopyLtoR : Sync->rbtCopyRtoL).SetChecked(true);
+            }
+            ClickButton(Sync->btnOk);
+        });
+        ASSERT_EQ(result, mrOk);
+        EXPECT_EQ(CountsOf(store.PlanTotals), c.Plan);
+        // Planned again from the words alone, the window gets the same plan.
+        store.ClearPlanTotals();
+        ASSERT_EQ(Form->PrepareSyncList(), 0u);
+        EXPECT_EQ(CountsOf(store.PlanTotals), c.Plan);
+    }
+}
+
+TEST_F(SyncList, TheRunsRemovalIsQueuedForEveryComparedPair) {
+    ScanSet->Pairs.AddPair(L"C:\\L\\", L"C:\\R\\", 0);
+    ScanSet->Pairs.AddPair(L"C:\\L2\\", L"C:\\R2\\", 0);
+    DirPatternList = {L"*\\Cache"};
+    TSyncStore fixture;
+    DoRun->ScanData = std::move(fixture.Own);
+    TScanData& store = *DoRun->ScanData;
+    SyncFormContainer = sfMirror | sfLeftToRight;
+    RemoveEmpty->ExtRemoveLeft = 0;
+    RemoveEmpty->ExtRemoveRight = 1;
+    Sync->Setup(1, 2, L"C:\\L\\", L"C:\\R\\", store.LeftStats, store.RightStats);
+    ASSERT_EQ(ShowModalAnd(*Sync, [&] { ClickButton(Sync->btnOk); }), mrOk);
+    EXPECT_TRUE(RemoveEmpty->HasQueued);
+    std::vector<std::wstring> rights;
+    for (int32_t i = 0; i < ScanSet->PairCount(); ++i) rights.push_back(ScanSet->GetPair(i)->RightFull);
+    EXPECT_EQ(RemoveEmpty->QueuedFolders, rights);
+    EXPECT_EQ(RemoveEmpty->QueuedFolders2, DirPatternList);
+}
