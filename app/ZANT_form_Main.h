@@ -48,6 +48,10 @@ struct TMainActionState {
     // -- operation road (counted only while no job uses the store)
     int32_t ViewRows = 0;       // rows of the table view
     int32_t SelectedFiles = 0;  // selected files of both sides
+    // ---- synchronisation plan
+    bool SyncByMarks = true;      // SyncFormContainer 0x04: the run follows the marks
+    bool SyncCompared = false;    // the store holds a comparison and the table has rows
+    int32_t SyncMarkedFiles = 0;  // files marked for a copy, both sides
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
@@ -56,6 +60,10 @@ using TEnableRule = bool (*)(const TMainActionState&);
 bool RuleCopyTo(const TMainActionState& s);
 // A delete needs a selected file: with none it would ask about nothing.
 bool RuleDelete(const TMainActionState& s);
+
+// ---- synchronisation plan
+// A run by the marks needs marked files; a run by rules needs only compared files.
+bool SynchronizeRule(const TMainActionState& s);
 
 // Whether small icons are in use (set by ApplyIconSize).
 extern bool SmallIconsUsed;

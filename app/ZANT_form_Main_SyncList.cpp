@@ -9,7 +9,7 @@
 DWORD Tform_Main::PrepareSyncList() {
     if (!DoRun || !DoRun->ScanData) return ERROR_INVALID_HANDLE;
     // The plan is written into the store; a job that reads it must not see it change.
-    if (DoRun->IsBusy()) return ERROR_BUSY;
+    if (StoreBusy()) return ERROR_BUSY;
     return BuildSyncPlan(*DoRun->ScanData, SyncFormContainer, CustomSyncContainer);
 }
 
@@ -20,6 +20,8 @@ void Tform_Main::BindSyncDialog(Tform_Sync& sync) {
     sync.ScanSet = ScanSet.get();
     sync.DirPatterns = &DirPatternList;
     sync.PrepareSyncList = [this] { return PrepareSyncList(); };
+    // A dialog over the window is no activation to re-check for.
+    sync.OnClosed = [this] { RecheckPending = 0; };
 }
 
 void Tform_Main::BindSyncPreview(Tform_SyncPreview& preview) {

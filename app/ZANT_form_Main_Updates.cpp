@@ -20,6 +20,13 @@ TMainActionState Tform_Main::ActionState() {
         store.CalcStats(true);
         s.SelectedFiles = store.LeftStats.SelectedCount + store.RightStats.SelectedCount;
     }
+    // ---- synchronisation plan (the statistics above are fresh)
+    s.SyncByMarks = (SyncFormContainer & 0x04) != 0;
+    if (!s.StoreBusy && DoRun && DoRun->ScanData) {
+        const TScanData& store = *DoRun->ScanData;
+        s.SyncCompared = store.lstDir.Count() > 0 && store.RowCount() > 0;
+        s.SyncMarkedFiles = store.LeftStats.MarkedCount + store.RightStats.MarkedCount;
+    }
     return s;
 }
 
@@ -31,3 +38,11 @@ bool RuleCopyTo(const TMainActionState& s) {
     return !s.StoreBusy && (s.ViewState == vsTable || s.ViewState == vsTreesTable) && s.ViewRows > 0;
 }
 bool RuleDelete(const TMainActionState& s) { return RuleCopyTo(s) && s.SelectedFiles > 0; }
+
+// ---- synchronisation plan
+
+bool SynchronizeRule(const TMainActionState& s) {
+    const bool table = s.ViewState == vsTable || s.ViewState == vsTreesTable;
+    if (s.StoreBusy || !table || !s.SyncCompared) return false;
+    return !s.SyncByMarks || s.SyncMarkedFiles > 0;
+}

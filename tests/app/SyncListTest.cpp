@@ -108,3 +108,48 @@ TEST_F(SyncList, TheRunsRemovalIsQueuedForEveryComparedPair) {
     EXPECT_EQ(RemoveEmpty->QueuedFolders, rights);
     EXPECT_EQ(RemoveEmpty->QueuedFolders2, DirPatternList);
 }
+
+TEST(SynchronizeRule, MarksRunsNeedMarksAndRuleRunsOnlyAComparison) {
+    struct TCase {
+        const char* Name;
+        int32_t View;
+        bool Busy, ByMarks, Compared;
+        int32_t Marked;
+        bool Enabled;
+    } cases[] = {
+        {"rules on a fresh comparison", vsTable, false, false, true, 0, true},
+        {"rules, nothing compared", vsTable, false, false, false, 0, false},
+        {"marks without marks", vsTable, false, true, true, 0, false},
+        {"marks with marks", vsTreesTable, false, true, true, 3, true},
+        {"a job runs", vsTable, true, false, true, 3, false},
+        {"trees only", vsTrees, false, false, true, 3, false},
+        {"disk usage", vsDiskPie, false, true, true, 3, false},
+    };
+    for (const TCase& c : cases) {
+        TMainActionState s;
+        s.ViewState = c.View;
+        s.StoreBusy = c.Busy;
+        s.SyncByMarks = c.ByMarks;
+        s.SyncCompared = c.Compared;
+        s.SyncMarkedFiles = c.Marked;
+        EXPECT_EQ(SynchronizeRule(s), c.Enabled) << c.Name;
+    }
+}
+
+TEST_F(SyncList, TheSnapshotSeesTheModeTheMarksAndTheComparison) {
+    TSyncStore fixture;
+    fixture.Unmark();
+    DoRun->ScanData = std::move(fixture.Own);
+    SyncFormContainer = sfMarksMode;
+    TMainActionState s = Form->ActionState();
+    EXPECT_TRUE(s.SyncCompared);
+    EXPECT_EQ(s.SyncMarkedFiles, 0);
+    ASSERT_GT(RowOf(*DoRun->ScanData, L"a.txt"), 0);
+    DoRun->ScanData->CycleRowMark(RowOf(*DoRun->ScanData, L"a.txt"));
+    s = Form->ActionState();
+    EXPECT_EQ(s.SyncMarkedFiles, 1);
+    SyncFormContainer = sfMirror;
+    EXPECT_FALSE(Form->ActionState().SyncByMarks);
+    DoRun->ScanData = std::make_unique<TScanData>();
+    EXPECT_FALSE(Form->ActionState().SyncCompared);
+}
