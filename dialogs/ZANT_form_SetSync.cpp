@@ -255,26 +255,7 @@ TSyncRuleCode Tform_Sync::SelectedCode(int state) const {
     return i >= 1 && static_cast<size_t>(i) <= codes.size() ? codes[static_cast<size_t>(i - 1)] : 0;
 }
 
-std::wstring Tform_Sync::HintOf(const TControl& label) const {
-    for (const auto& [control, hint] : FHints)
-        if (control == &label) return hint;
-    return {};
-}
-
 // ---------------------------------------------------------------- setup
-
-void Tform_Sync::ShowPathText(TLabel& label, const std::wstring& root) {
-    std::erase_if(FHints, [&](const auto& h) { return h.first == &label; });
-    if (FPairs > 1) {
-        label.SetCaption(FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(FPairs))}));
-        return;
-    }
-    const TFont& font = label.Font();
-    const int room = label.Width() - TextWidthIn(font, L" w");
-    const std::wstring shown = ShortenPathSmart(root, [&](const std::wstring& t) { return TextWidthIn(font, t); }, room);
-    label.SetCaption(L" " + shown);
-    if (shown != root) FHints.emplace_back(&label, root);
-}
 
 void Tform_Sync::Setup(int mode, int32_t pairsCount, const std::wstring& leftRoot, const std::wstring& rightRoot,
                        const TCmpStats& leftStats, const TCmpStats& rightStats) {
@@ -305,14 +286,11 @@ void Tform_Sync::Setup(int mode, int32_t pairsCount, const std::wstring& leftRoo
     Layout();
     const bool several = pairsCount > 1;
     for (TBKMBtnEx* b : {&btnPairsListMarks_Single, &btnPairsListMarks, &btnPairsList}) b->SetVisible(several);
-    ShowPathText(pnlSourcePathL, leftRoot);
-    ShowPathText(pnlSourcePathR, rightRoot);
-    ShowPathText(lblStatisticsPathL, leftRoot);
-    ShowPathText(lblStatisticsPathR, rightRoot);
-    for (auto [pane, path] : {std::pair{&lbl_PathPaneL, &lblStatisticsPathL}, std::pair{&lbl_PathPaneR, &lblStatisticsPathR}}) {
-        std::erase_if(FHints, [&](const auto& h) { return h.first == pane; });
-        if (std::wstring hint = HintOf(*path); !hint.empty()) FHints.emplace_back(pane, hint);
-    }
+    for (auto [label, root] : {std::pair{&pnlSourcePathL, &leftRoot}, std::pair{&pnlSourcePathR, &rightRoot},
+                               std::pair{&lblStatisticsPathL, &leftRoot}, std::pair{&lblStatisticsPathR, &rightRoot}})
+        FPathHints.ShowPath(*label, *root, pairsCount, L" ", L" w");
+    FPathHints.CopyHint(lblStatisticsPathL, lbl_PathPaneL);
+    FPathHints.CopyHint(lblStatisticsPathR, lbl_PathPaneR);
 
     auto sideText = [](TLang text, const TCmpStats& s) {
         return FormatLang(Lang(text), {FormatThousands(static_cast<uint32_t>(s.MarkedCount)),
@@ -348,16 +326,16 @@ void Tform_Sync::Setup(int mode, int32_t pairsCount, const std::wstring& leftRoo
     FLeftSource = leftStats.MarkedCount >= 1;
     FRightSource = rightStats.MarkedCount > 0;
     FSingleSource = !(FLeftSource && FRightSource);
-    std::erase_if(FHints, [&](const auto& h) { return h.first == &pnlSourcePath; });
     if (FSingleSource && (FLeftSource || FRightSource)) {
         TLabel& path = FLeftSource ? pnlSourcePathL : pnlSourcePathR;
         pnlSourcePath.SetCaption(path.Caption());
         lblSourceInfo.SetCaption((FLeftSource ? chkSourcePathL : chkSourcePathR).Caption());
-        if (std::wstring hint = HintOf(path); !hint.empty()) FHints.emplace_back(&pnlSourcePath, hint);
+        FPathHints.CopyHint(path, pnlSourcePath);
         pnlSourcePath.SetColor(FLeftSource ? clMoneyGreen : clSkyBlue);
     } else {
         pnlSourcePath.SetCaption(L"");
         lblSourceInfo.SetCaption(L"");
+        FPathHints.SetHint(pnlSourcePath, {});
         pnlSourcePath.SetColor(clBtnFace);
     }
     pnlSingle.SetVisible(FSingleSource);

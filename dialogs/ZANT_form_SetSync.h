@@ -11,6 +11,7 @@
 
 #include "controls/BKM_unit_Buttons.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_unit_PathHints.h"
 #include "engine/ZANT_class_RemoveEmpty.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_ExtCtrls.h"
@@ -103,7 +104,7 @@ public:
     bool RightSource() const { return FRightSource; }
     bool SingleSource() const { return FSingleSource; }
     // The hint of a path label; empty when the path is shown whole.
-    std::wstring HintOf(const TControl& label) const;
+    std::wstring HintOf(const TControl& label) const { return FPathHints.HintOf(label); }
 
     // ---- controls
     TPanel pnlModesAndChecks{this};
@@ -198,7 +199,6 @@ private:
     void SetBit(int32_t bit, bool on);
     void FormCloseQuery(bool& canClose);
     void ShowMemoryBox(DWORD code);
-    void ShowPathText(TLabel& label, const std::wstring& root);
 
     bool FGuard = false;
     int32_t FPairs = 0;
@@ -206,7 +206,7 @@ private:
     std::array<bool, SyncStateCount> FOccurs{};
     std::array<std::vector<TSyncRuleCode>, SyncStateCount> FCodes;
     bool FLeftSource = false, FRightSource = false, FSingleSource = true;
-    std::vector<std::pair<const TControl*, std::wstring>> FHints;
+    TPathHints FPathHints;
     int32_t FOwnSync = 79, FOwnCustom = 0;
     TRemoveEmpty FOwnRemoveEmpty;
 };

@@ -185,8 +185,8 @@ Tform_SyncPreview::Tform_SyncPreview() {
         pnlButtons.Invalidate();
         if (!FPreparing && FStore) {
             Layout();
-            ShowPathText(lblStatisticsPathL, FLeftRoot);
-            ShowPathText(lblStatisticsPathR, FRightRoot);
+            FPathHints.ShowPath(lblStatisticsPathL, FLeftRoot, FPairs);
+            FPathHints.ShowPath(lblStatisticsPathR, FRightRoot, FPairs);
             AdjustColumnWidths();
         }
     };
@@ -243,27 +243,8 @@ TScanData* Tform_SyncPreview::PlanStore() const {
     return DoRun ? DoRun->ScanData.get() : nullptr;
 }
 
-std::wstring Tform_SyncPreview::HintOf(const TControl& label) const {
-    for (const auto& [control, hint] : FHints)
-        if (control == &label) return hint;
-    return {};
-}
-
 int Tform_SyncPreview::ColumnKind(int col) const {
     return col >= 0 && static_cast<size_t>(col) < FColumns.size() ? FColumns[static_cast<size_t>(col)] : -1;
-}
-
-void Tform_SyncPreview::ShowPathText(TLabel& label, const std::wstring& root) {
-    std::erase_if(FHints, [&](const auto& h) { return h.first == &label; });
-    if (FPairs > 1) {
-        label.SetCaption(FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(FPairs))}));
-        return;
-    }
-    const TFont& font = label.Font();
-    const std::wstring shown =
-        ShortenPathSmart(root, [&](const std::wstring& t) { return TextWidthIn(font, t); }, label.Width());
-    label.SetCaption(shown);
-    if (shown != root) FHints.emplace_back(&label, root);
 }
 
 // ---------------------------------------------------------------- preparing
@@ -328,12 +309,10 @@ DWORD Tform_SyncPreview::Prepare(int32_t pairsCount, const std::wstring& leftRoo
     FRightFont.Assign(DialogEnv.RightColumnsFont ? *DialogEnv.RightColumnsFont : Font());
     if (MainGridOptions) SG_SyncPreview.SetOptions(MainGridOptions() | goRowSelect);
     Layout();
-    ShowPathText(lblStatisticsPathL, leftRoot);
-    ShowPathText(lblStatisticsPathR, rightRoot);
-    for (auto [info, path] : {std::pair{&lblInfo_PathL, &lblStatisticsPathL}, std::pair{&lblInfo_PathR, &lblStatisticsPathR}}) {
-        std::erase_if(FHints, [&](const auto& h) { return h.first == info; });
-        if (std::wstring hint = HintOf(*path); !hint.empty()) FHints.emplace_back(info, hint);
-    }
+    FPathHints.ShowPath(lblStatisticsPathL, leftRoot, pairsCount);
+    FPathHints.ShowPath(lblStatisticsPathR, rightRoot, pairsCount);
+    FPathHints.CopyHint(lblStatisticsPathL, lblInfo_PathL);
+    FPathHints.CopyHint(lblStatisticsPathR, lblInfo_PathR);
 
     if (DWORD err = s.lstPreview.Reset(std::max<uint32_t>(1, s.lstOperation.Count()))) {
         FPreparing = false;
@@ -679,7 +658,8 @@ void Tform_SyncPreview::Layout() {
     auto bw = [&](const TBKMBtnEx& b) { return std::max(75, tw(b.Caption()) + 24); };
     const int gx = 10;
 
-    // The legend of the kinds that occur, stacked at the right.
+    // The legend of the kinds that occur: at the right of the statistics, or below them when the
+    // window is too narrow for both side by side.
     int legendW = tw(gbxShowInTable.Caption()) + 20, legendH = line + 8;
     const int rowH = std::max(line, kImageSize) + 3;
     for (int kind = 0; kind < SyncActionKinds; ++kind) {
@@ -703,8 +683,10 @@ void Tform_SyncPreview::Layout() {
     for (TLabel* l : rights) rightW = std::max(rightW, tw(l->Caption()));
     const int rightX = valX + valW + bw(btnSynchronize) / 2;
 
-    const int minW = std::max(rightX + rightW + legendW + 40, 480);
+    const int wideW = rightX + rightW + legendW + 40;
+    const int minW = std::max({rightX + rightW + 40, gx + legendW + 40, 480});
     const int clientW = std::max(ClientWidth(), minW);
+    const bool legendBeside = clientW >= wideW;
     const int groupW = clientW - 16;
     int y = line + 6;
     const int pairsW = bw(btnPairsList);
@@ -740,10 +722,10 @@ void Tform_SyncPreview::Layout() {
         rights[i]->SetBounds(rightX, y, rightW, line);
         y += line + 4;
     }
-    // The legend stands at the right, from the level of the pane headers down.
-    const int groupH = std::max(y + 4, headerTop + legendH + 8);
+    const int groupH = legendBeside ? std::max(y + 4, headerTop + legendH + 8) : y + 4 + legendH + 8;
     gbxStatistics.SetBounds(8, 4, groupW, groupH);
-    gbxShowInTable.SetBounds(groupW - legendW - 8, groupH - legendH - 8, legendW, legendH);
+    if (legendBeside) gbxShowInTable.SetBounds(groupW - legendW - 8, groupH - legendH - 8, legendW, legendH);
+    else gbxShowInTable.SetBounds(gx, y + 4, legendW, legendH);
     int ly = line + 6;
     for (int kind = 0; kind < SyncActionKinds; ++kind) {
         if (!KindBox(kind).Visible()) continue;
@@ -761,16 +743,17 @@ void Tform_SyncPreview::Layout() {
     }
     pnlBottom.SetHeight(bh + 12);
     pnlButtons.SetBounds(std::max(0, (clientW - (bx - 6)) / 2), 6, bx - 6, bh);
-    SetMinSize(minW, pnlTop.Height() + pnlBottom.Height() + 120);
+    const int minH = pnlTop.Height() + pnlBottom.Height() + 120;
+    SetMinSize(minW, minH);
+    // The statistics and the legend were laid out for at least this room.
+    if (ClientWidth() < minW || ClientHeight() < minH)
+        SetClientSize(std::max(ClientWidth(), minW), std::max(ClientHeight(), minH));
 }
 
 void Tform_SyncPreview::DoShow() {
     ApplyDialogFont(*this);
-    FHints.erase(std::remove_if(FHints.begin(), FHints.end(),
-                                [&](const auto& h) { return h.first == &spbAdvFltr || h.first == &spbDirFltr; }),
-                 FHints.end());
-    FHints.emplace_back(&spbAdvFltr, L"Advanced include filter");
-    FHints.emplace_back(&spbDirFltr, L"View directory exclude patterns");
+    FPathHints.SetHint(spbAdvFltr, L"Advanced include filter");
+    FPathHints.SetHint(spbDirFltr, L"View directory exclude patterns");
     SetWindowState(TWindowState::wsNormal);
     if (TForm* main = MainForm(); main && main != this) {
         RECT r;

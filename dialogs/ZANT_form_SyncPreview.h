@@ -9,6 +9,7 @@
 
 #include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "dialogs/ZANT_unit_PathHints.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
@@ -75,7 +76,7 @@ public:
     int32_t ShownRows() const;
     const TSyncPlanTotals& Totals() const { return FTotals; }
     int ColumnKind(int col) const;
-    std::wstring HintOf(const TControl& label) const;
+    std::wstring HintOf(const TControl& label) const { return FPathHints.HintOf(label); }
 
     // ---- controls
     TPanel pnlTop{this};
@@ -135,7 +136,6 @@ private:
     const TCmpRowItem* ShownRow(int row) const;
     std::wstring FolderRowText(const TCmpRowItem& r, bool left) const;
     int FolderSide(int32_t folder) const;
-    void ShowPathText(TLabel& label, const std::wstring& root);
 
     TScanData* FStore = nullptr;
     TSyncPlanTotals FTotals;
@@ -151,7 +151,7 @@ private:
     int32_t FNameRow[2] = {-1, -1}, FExtRow[2] = {-1, -1};
     HIMAGELIST FImages = nullptr;
     std::vector<HICON> FLegendIcons;
-    std::vector<std::pair<const TControl*, std::wstring>> FHints;
+    TPathHints FPathHints;
 };
 
 extern Tform_SyncPreview* form_SyncPreview;

@@ -45,12 +45,6 @@ protected:
     std::unique_ptr<Tform_SyncPreview> Preview;
 };
 
-using TCounts = std::array<int32_t, 6>;
-TCounts CountsOf(const TSyncPlanTotals& t) {
-    return {t.CopyFromLeftCount, t.CopyFromRightCount, t.DeleteLeftCount,
-            t.DeleteRightCount, t.OverwriteLeftCount, t.OverwriteRightCount};
-}
-
 }  // namespace
 
 TEST_F(SyncList, TheDialogsChoiceIsWhatTheWindowPlansBy) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -51,3 +52,10 @@ struct TSyncStore {
         S.CalcStats(true);
     }
 };
+
+// The plan's counts: copies from left and right, deletes left and right, overwrites left and right.
+using TCounts = std::array<int32_t, 6>;
+inline TCounts CountsOf(const TSyncPlanTotals& t) {
+    return {t.CopyFromLeftCount, t.CopyFromRightCount, t.DeleteLeftCount,
+            t.DeleteRightCount, t.OverwriteLeftCount, t.OverwriteRightCount};
+}

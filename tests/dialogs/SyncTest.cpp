@@ -15,13 +15,6 @@
 
 namespace {
 
-// The plan's counts: copies from left and right, deletes left and right, overwrites left and right.
-using TCounts = std::array<int32_t, 6>;
-TCounts CountsOf(const TSyncPlanTotals& t) {
-    return {t.CopyFromLeftCount, t.CopyFromRightCount, t.DeleteLeftCount,
-            t.DeleteRightCount, t.OverwriteLeftCount, t.OverwriteRightCount};
-}
-
 // A dialog with words and removal settings of the test's own, planning on the store.
 struct TSyncDialog {
     int32_t syncForm = 79, customSync = 0;
@@ -379,6 +372,42 @@ TEST(SyncDialog, ShowsBothSidesStatisticsAndMarkedTotals) {
     d.Setup(store.S, 3);
     EXPECT_EQ(d.f.lblStatisticsPathR.Caption(), L"3 directories pairs from basket");
     EXPECT_TRUE(d.f.btnPairsListMarks_Single.Visible());
+}
+
+TEST(SyncDialog, APathTooLongForItsLabelIsShortenedAndKeptWholeAsItsHint) {
+    const std::wstring deep = L"C:\\" + std::wstring(40, L'x') + L"\\" + std::wstring(40, L'y') + L"\\" +
+                              std::wstring(40, L'z') + L"\\Last\\";
+    struct TCase {
+        const char* Name;
+        std::wstring Left;
+        int32_t Pairs;
+        bool Hinted;
+    } cases[] = {
+        {"short", L"C:\\L\\", 1, false},
+        {"long", deep, 1, true},
+        {"long, several pairs", deep, 2, false},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TSyncStore store;
+        store.Unmark();
+        store.Mark({L"a.txt"}, mkLeftToRight);
+        TSyncDialog d(store.S);
+        d.f.Setup(1, c.Pairs, c.Left, L"C:\\R\\", store.S.LeftStats, store.S.RightStats);
+        const std::wstring hint = c.Hinted ? c.Left : std::wstring();
+        for (TControl* label : std::initializer_list<TControl*>{&d.f.pnlSourcePathL, &d.f.lblStatisticsPathL,
+                                                               &d.f.lbl_PathPaneL, &d.f.pnlSourcePath})
+            EXPECT_EQ(d.f.HintOf(*label), hint) << WideToUtf8(label->Caption());
+        EXPECT_EQ(d.f.HintOf(d.f.pnlSourcePathR), L"");
+        if (c.Hinted) {
+            EXPECT_LT(d.f.pnlSourcePathL.Caption().size(), c.Left.size());
+            EXPECT_NE(d.f.pnlSourcePathL.Caption().find(L"Last"), std::wstring::npos);
+            EXPECT_LE(TextWidthIn(d.f.pnlSourcePathL.Font(), d.f.pnlSourcePathL.Caption()), d.f.pnlSourcePathL.Width());
+        }
+        // A second showing with a short path takes the hint away.
+        d.f.Setup(1, 1, L"C:\\L\\", L"C:\\R\\", store.S.LeftStats, store.S.RightStats);
+        EXPECT_EQ(d.f.HintOf(d.f.pnlSourcePath), L"");
+    }
 }
 
 // ---------------------------------------------------------------- the preview
