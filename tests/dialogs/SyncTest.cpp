@@ -240,7 +240,7 @@ TEST(SyncDialog, SettingsWordsComeBackAsTheyWereShown) {
 }
 
 TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
-    enum TWay { kOk, kCancel, kPlanFails, kPreviewCancelled, kPreviewOk, kLogLink };
+    enum TWay { kOk, kCancel, kPlanFails, kPreviewFails, kPreviewCancelled, kPreviewOk, kLogLink };
     struct TCase {
         const char* Name;
         TWay Way;
@@ -251,6 +251,7 @@ TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
         {"ok", kOk, false, mrOk, true},
         {"cancel", kCancel, false, mrCancel, false},
         {"plan fails, then cancel", kPlanFails, false, mrCancel, false},
+        {"preview cannot be made, then cancel", kPreviewFails, true, mrCancel, false},
         {"preview cancelled, then cancel", kPreviewCancelled, true, mrCancel, false},
         {"preview confirmed", kPreviewOk, true, mrOk, true},
         {"log settings link", kLogLink, false, mrCancel, false},
@@ -260,7 +261,8 @@ TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
         TSyncStore store;
         TSyncDialog d(store.S);
         Tform_SyncPreview preview;
-        preview.Store = &store.S;
+        // Without a store the preview cannot be made.
+        preview.Store = c.Way == kPreviewFails ? nullptr : &store.S;
         d.f.Preview = &preview;
         d.syncForm = sfMirror | sfLeftToRight | (c.Preview ? sfShowPreview : 0);
         d.removeEmpty.ExtRemoveLeft = d.removeEmpty.ExtRemoveRight = 1;
@@ -276,7 +278,7 @@ TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
             };
         d.Setup(store.S);
         EXPECT_FALSE(d.removeEmpty.HasQueued);
-        if (c.Preview)
+        if (c.Preview && c.Way != kPreviewFails)
             OnNextShow(preview, [&] {
                 previewSeen = true;
                 ClickButton(c.Way == kPreviewOk ? preview.btnSynchronize : preview.btnCancel);
@@ -292,8 +294,8 @@ TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
                 d.f.lblLogSettings.OnClick();
             } else {
                 ClickButton(d.f.btnOk);
-                // Still open after a failed plan: then Cancel.
-                if (c.Way == kPlanFails) ClickButton(d.f.btnCancel);
+                // Still open after a failed plan or preview: then Cancel.
+                if (c.Way == kPlanFails || c.Way == kPreviewFails) ClickButton(d.f.btnCancel);
             }
         });
         EXPECT_EQ(result, c.Result);
@@ -306,11 +308,12 @@ TEST(SyncDialog, FoldersAreQueuedForRemovalOnlyWhenTheRunWillStart) {
         } else {
             EXPECT_TRUE(d.removeEmpty.QueuedFolders.empty());
         }
-        EXPECT_EQ(previewSeen, c.Preview);
-        if (c.Way == kPlanFails) {
-            EXPECT_TRUE(planFailed);
+        EXPECT_EQ(previewSeen, c.Preview && c.Way != kPreviewFails);
+        if (c.Way == kPlanFails || c.Way == kPreviewFails) {
+            EXPECT_EQ(planFailed, c.Way == kPlanFails);
             ASSERT_EQ(d.dialogs.Asked.size(), 1u);
-            EXPECT_EQ(d.dialogs.Asked[0].Caption, L"Unable to allocate memory object 8d");
+            EXPECT_EQ(d.dialogs.Asked[0].Caption, c.Way == kPlanFails ? L"Unable to allocate memory object 8d"
+                                                                       : L"Unable to allocate memory object 6d");
             EXPECT_EQ(d.dialogs.Asked[0].Flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
         } else {
             EXPECT_TRUE(d.dialogs.Asked.empty());
