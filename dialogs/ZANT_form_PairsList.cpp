@@ -70,6 +70,12 @@ void Tform_ComparedPairs::LoadTexts() {
     sgPairs.Invalidate();
 }
 
+void ShowComparedPairsList(int32_t count) {
+    if (!form_ComparedPairs) return;
+    form_ComparedPairs->ShowPairs(count);
+    form_ComparedPairs->ShowModal();
+}
+
 void Tform_ComparedPairs::ShowPairs(int32_t count) {
     FCount = std::max(0, count);
     if (DialogEnv.LeftColumnsFont) FLeftFont.Assign(*DialogEnv.LeftColumnsFont);

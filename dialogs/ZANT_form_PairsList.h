@@ -60,3 +60,5 @@ private:
 
 extern Tform_ComparedPairs* form_ComparedPairs;
 Tform_ComparedPairs* CreateForm_ComparedPairs();
+// Shows the list for that many pairs modally (nothing before the window is made).
+void ShowComparedPairsList(int32_t count);

@@ -152,12 +152,8 @@ Tform_Sync::Tform_Sync() {
     for (int s = 0; s < SyncStateCount; ++s) RuleCombo(s).OnChange = [this] { UpdateOkButton(); };
     for (TBKMBtnEx* b : {&btnPairsListMarks_Single, &btnPairsListMarks, &btnPairsList})
         b->OnClick = [this] {
-            if (ShowPairsList) {
-                ShowPairsList(FPairs);
-            } else if (form_ComparedPairs) {
-                form_ComparedPairs->ShowPairs(FPairs);
-                form_ComparedPairs->ShowModal();
-            }
+            if (ShowPairsList) ShowPairsList(FPairs);
+            else ShowComparedPairsList(FPairs);
         };
     btnHelp.OnClick = [this] {
         ShowHelpPage(Handle(), MarksMode() ? L"wnd_sync_marks.html" : L"wnd_sync_extended.html");

@@ -165,12 +165,8 @@ Tform_SyncPreview::Tform_SyncPreview() {
         KindImage(kind).SetIcon(icon);
     }
     btnPairsList.OnClick = [this] {
-        if (ShowPairsList) {
-            ShowPairsList(FPairs);
-        } else if (form_ComparedPairs) {
-            form_ComparedPairs->ShowPairs(FPairs);
-            form_ComparedPairs->ShowModal();
-        }
+        if (ShowPairsList) ShowPairsList(FPairs);
+        else ShowComparedPairsList(FPairs);
     };
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), kHelpContext); };
     spbAdvFltr.OnClick = [this] {

@@ -375,6 +375,10 @@ TEST(SyncDialog, ShowsBothSidesStatisticsAndMarkedTotals) {
     d.Setup(store.S, 3);
     EXPECT_EQ(d.f.lblStatisticsPathR.Caption(), L"3 directories pairs from basket");
     EXPECT_TRUE(d.f.btnPairsListMarks_Single.Visible());
+    std::vector<int32_t> listed;
+    d.f.ShowPairsList = [&](int32_t pairs) { listed.push_back(pairs); };
+    for (TBKMBtnEx* b : {&d.f.btnPairsListMarks_Single, &d.f.btnPairsListMarks, &d.f.btnPairsList}) b->OnClick();
+    EXPECT_EQ(listed, (std::vector<int32_t>{3, 3, 3}));
 }
 
 TEST(SyncDialog, APathTooLongForItsLabelIsShortenedAndKeptWholeAsItsHint) {
