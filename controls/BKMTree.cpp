@@ -2,6 +2,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Drives.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
 #include <utility>
@@ -12,17 +13,6 @@ namespace {
 
 // Posted to the tree itself: work that must not run inside a notification of the tree view.
 constexpr UINT WM_BKMTREE_DEFERRED = WM_APP + 0x3A1;
-
-class TWaitCursor {
-public:
-    TWaitCursor() : FOld(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
-    ~TWaitCursor() { SetCursor(FOld); }
-    TWaitCursor(const TWaitCursor&) = delete;
-    TWaitCursor& operator=(const TWaitCursor&) = delete;
-
-private:
-    HCURSOR FOld;
-};
 
 bool StartsWith(const std::wstring& text, const wchar_t* prefix) { return text.rfind(prefix, 0) == 0; }
 

@@ -32,6 +32,18 @@ private:
     HGDIOBJ FOld;
 };
 
+// Shows the hourglass cursor for the guard's lifetime.
+class TWaitCursor {
+public:
+    TWaitCursor() : FOld(SetCursor(LoadCursorW(nullptr, IDC_WAIT))) {}
+    ~TWaitCursor() { SetCursor(FOld); }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    HCURSOR FOld;
+};
+
 // Owns a GDI object (pen, brush, font, bitmap) and deletes it.
 template <class H>
 class TGdiObject {

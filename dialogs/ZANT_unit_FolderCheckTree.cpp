@@ -1,0 +1,299 @@
+#include "dialogs/ZANT_unit_FolderCheckTree.h"
+
+#include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_HelpFile.h"
+#include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
+#include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_Graphics.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute) {
+    TComPtr<IShellFolder> desktop;
+    if (FAILED(SHGetDesktopFolder(desktop.Out()))) return TComPtr<IShellFolder>();
+    if (!absolute || PidlItemCount(absolute) == 0) return desktop;
+    TComPtr<IShellFolder> folder;
+    if (FAILED(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, folder.OutVoid()))) return TComPtr<IShellFolder>();
+    return folder;
+}
+
+namespace {
+
+HIMAGELIST SmallSystemImages() {
+    SHFILEINFOW sfi{};
+    return reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+}
+
+int WrappedTextHeight(const TFont& font, const std::wstring& text, int width) {
+    HDC dc = GetDC(nullptr);
+    if (!dc) return 0;
+    RECT r{0, 0, width, 0};
+    {
+        TSelect sel(dc, font.Handle());
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    }
+    ReleaseDC(nullptr, dc);
+    return r.bottom - r.top;
+}
+
+}  // namespace
+
+TFolderCheckForm::TFolderCheckForm(int helpContext) : FHelpContext(helpContext) {
+    SetBorderStyle(TBorderStyle::bsSizeable);
+    SetHelpContext(helpContext);
+    ApplyDialogFont(*this);
+    SetClientSize(460, 480);
+    pnlBottom.SetBevelOuter(TBevelCut::bvNone);
+    pnlButtons.SetBevelOuter(TBevelCut::bvNone);
+    pnlBottom.SetAlign(TAlign::alBottom);
+    treeSource.SetAlign(TAlign::alClient);
+    treeSource.SetHideSelection(false);
+    memTips.SetAutoSize(false);
+    memTips.SetWordWrap(true);
+    memTips.SetShowAccelChar(false);
+    gbxLegend.SetEnabled(false);
+    btnOk.SetModalResult(mrOk);
+    btnOk.SetDefault(true);
+    btnCancel.SetModalResult(mrCancel);
+    btnCancel.SetCancel(true);
+    for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) StyleButton(*b);
+    btnHelp.OnClick = [this] { ShowHelpContext(Handle(), FHelpContext); };
+    treeSource.OnExpanding = [this](TTreeNode node, bool& allow) {
+        allow = !FClearing;
+        if (allow) ListChildren(node);
+    };
+    treeSource.OnCheckClick = [this](bool left, uint16_t x, uint16_t y) {
+        TTreeNode node = treeSource.NodeAt(x, y);
+        if (!node) {
+            ShowMessageBox(Handle(), L"treeSource: ChangeCheck error!", Caption(), MB_OK | MB_ICONWARNING);
+            return;
+        }
+        CheckClick(node, left);
+    };
+    OnResize = [this] { Layout(); };
+}
+
+TFolderCheckForm::~TFolderCheckForm() {
+    ClearTree();
+    if (FCheckImages) ImageList_Destroy(FCheckImages);
+}
+
+// ---------------------------------------------------------------- nodes
+
+TFolderCheckForm::TNodeRecord* TFolderCheckForm::Record(TTreeNode node) const {
+    return node ? reinterpret_cast<TNodeRecord*>(treeSource.NodeData(node)) : nullptr;
+}
+
+int32_t TFolderCheckForm::NodeState(TTreeNode node) const {
+    TNodeRecord* r = Record(node);
+    return r ? r->State : 0;
+}
+
+void TFolderCheckForm::SetState(TTreeNode node, int32_t state) {
+    TNodeRecord* r = Record(node);
+    if (!r) return;
+    r->State = state;
+    treeSource.SetStateIndex(node, state == csSelected ? 2 : state == csNotSelected ? 1 : 0);
+}
+
+void TFolderCheckForm::SetDescendants(TTreeNode node, int32_t state) {
+    for (TTreeNode c = treeSource.FirstChild(node); c; c = treeSource.NextSibling(c)) {
+        SetState(c, state);
+        SetDescendants(c, state);
+    }
+}
+
+void TFolderCheckForm::SetAncestors(TTreeNode node, int32_t state) {
+    for (TTreeNode p = treeSource.ParentNode(node); p; p = treeSource.ParentNode(p)) SetState(p, state);
+}
+
+TPidl TFolderCheckForm::AbsolutePidl(TTreeNode node) const {
+    std::vector<TTreeNode> chain;
+    for (TTreeNode n = node; n; n = treeSource.ParentNode(n)) chain.push_back(n);
+    TPidl pidl;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        TNodeRecord* r = Record(*it);
+        if (!r) return TPidl();
+        pidl = pidl ? JoinPidls(pidl.Get(), r->Pidl.Get()) : DuplicatePidl(r->Pidl.Get());
+    }
+    return pidl;
+}
+
+std::wstring TFolderCheckForm::NodePath(TTreeNode node) const {
+    TPidl pidl = AbsolutePidl(node);
+    return pidl ? StripPathDelim(PidlDisplayName(pidl.Get(), true)) : std::wstring();
+}
+
+TTreeNode TFolderCheckForm::FindNode(const std::wstring& path) const {
+    const std::wstring wanted = UpperCopy(StripPathDelim(path));
+    for (TTreeNode n = treeSource.RootNode(); n; n = treeSource.NextNode(n))
+        if (Record(n) && UpperCopy(NodePath(n)) == wanted) return n;
+    return nullptr;
+}
+
+TTreeNode TFolderCheckForm::AddFolderNode(TTreeNode parent, TPidl pidl, const TChildLook& look, bool hasSubfolders,
+                                          int32_t state) {
+    auto record = std::make_unique<TNodeRecord>();
+    record->Pidl = std::move(pidl);
+    record->State = state;
+    TTreeNode node = treeSource.AddNode(parent, look.Text, reinterpret_cast<LPARAM>(record.get()));
+    FRecords.push_back(std::move(record));
+    treeSource.SetNodeImages(node, look.Image, look.SelectedImage);
+    SetState(node, state);
+    if (hasSubfolders) treeSource.AddNode(node, L"", 0);
+    return node;
+}
+
+void TFolderCheckForm::ClearTree() {
+    FClearing = true;
+    if (treeSource.HandleAllocated()) treeSource.ClearNodes();
+    FRecords.clear();
+    FClearing = false;
+}
+
+void TFolderCheckForm::ListChildren(TTreeNode node) {
+    TTreeNode first = treeSource.FirstChild(node);
+    if (!first || Record(first)) return;  // listed already
+    treeSource.DeleteNode(first);
+    TPidl absolute = AbsolutePidl(node);
+    TComPtr<IShellFolder> folder = absolute ? BindShellFolder(absolute.Get()) : TComPtr<IShellFolder>();
+    if (!folder) return;
+    TWaitCursor wait;
+    TComPtr<IEnumIDList> items;
+    if (folder->EnumObjects(Handle(), ListFlags(), items.Out()) != S_OK || !items) return;
+    struct TItem {
+        TPidl Pidl;
+        TChildLook Look;
+        bool Subfolders;
+    };
+    std::vector<TItem> found;
+    LPITEMIDLIST child = nullptr;
+    while (items->Next(1, &child, nullptr) == S_OK) {
+        TPidl item(child);
+        if (!ShellItemIsFileSystem(folder.Get(), item.Get())) continue;
+        const std::wstring path = ShellItemName(folder.Get(), item.Get(), true);
+        const DWORD attr = GetFileAttributesW(LongPathName(path).c_str());
+        if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) continue;
+        TChildLook look = ChildLook(folder.Get(), item.Get(), path);
+        const bool subfolders = ShellItemHasSubfolders(folder.Get(), item.Get());
+        found.push_back({std::move(item), std::move(look), subfolders});
+    }
+    std::sort(found.begin(), found.end(), [](const TItem& a, const TItem& b) {
+        return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.Look.Text.c_str(), -1, b.Look.Text.c_str(), -1) ==
+               CSTR_LESS_THAN;
+    });
+    const int32_t state = ChildState(NodeState(node));
+    treeSource.BeginUpdate();
+    for (TItem& i : found) AddFolderNode(node, std::move(i.Pidl), i.Look, i.Subfolders, state);
+    treeSource.EndUpdate();
+}
+
+bool TFolderCheckForm::SelectByPath(const std::wstring& path) {
+    TPidl wanted = PathToPidl(path);
+    if (!wanted) return false;
+    // Compared by their paths: the shell's item bytes of one folder differ with how it was reached.
+    const std::wstring target = UpperCopy(StripPathDelim(PidlDisplayName(wanted.Get(), true)));
+    TTreeNode node = treeSource.RootNode();
+    while (node) {
+        const std::wstring mine = Record(node) ? UpperCopy(NodePath(node)) : std::wstring();
+        if (!mine.empty() && target == mine) {
+            treeSource.SetSelected(node);
+            return true;
+        }
+        if (mine.empty() || target.compare(0, mine.size() + 1, AppendPathDelim(mine)) != 0) {
+            node = treeSource.NextSibling(node);
+            continue;
+        }
+        // On the way: opened, and the walk goes on below it. Stopping here would widen the
+        // choice to this ancestor, so only reaching the folder itself answers true.
+        treeSource.SetSelected(node);
+        ListChildren(node);
+        treeSource.Expand(node);
+        node = treeSource.FirstChild(node);
+    }
+    return false;
+}
+
+void TFolderCheckForm::CollectSelected(TTreeNode node, std::vector<TTreeNode>& out) const {
+    for (TTreeNode c = treeSource.FirstChild(node); c; c = treeSource.NextSibling(c)) {
+        if (NodeState(c) == csSelected) out.push_back(c);
+        CollectSelected(c, out);
+    }
+}
+
+// ---------------------------------------------------------------- images, texts and layout
+
+void TFolderCheckForm::BuildCheckImages() {
+    if (FCheckImages) return;
+    const int w = GetSystemMetrics(SM_CXMENUCHECK) + 1, h = GetSystemMetrics(SM_CYMENUCHECK) + 1;
+    FCheckImages = ImageList_Create(w, h, ILC_COLOR24, 3, 0);
+    HDC screen = GetDC(nullptr);
+    const UINT states[3] = {DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONCHECK, DFCS_BUTTONCHECK | DFCS_CHECKED};
+    for (UINT s : states) {
+        HDC dc = CreateCompatibleDC(screen);
+        HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        RECT r{0, 0, w, h};
+        FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
+        RECT box{0, 0, w - 1, h - 1};
+        DrawFrameControl(dc, &box, DFC_BUTTON, s & ~DFCS_CHECKED);
+        if (s & DFCS_CHECKED) {
+            // The tick drawn here: not every system draws it into a memory bitmap.
+            HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            const POINT tick[3] = {{w / 4, h / 2}, {w / 2 - 1, h * 3 / 4 - 1}, {w * 3 / 4, h / 4}};
+            Polyline(dc, tick, 3);
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+        }
+        SelectObject(dc, old);
+        ImageList_Add(FCheckImages, bmp, nullptr);
+        DeleteObject(bmp);
+        DeleteDC(dc);
+    }
+    ReleaseDC(nullptr, screen);
+}
+
+void TFolderCheckForm::PrepareImages() {
+    BuildCheckImages();
+    treeSource.SetImages(SmallSystemImages());
+    treeSource.SetStateImages(FCheckImages);
+}
+
+void TFolderCheckForm::ShowTexts(const std::wstring& tips) {
+    ApplyDialogFont(*this);
+    gbxLegend.SetCaption(Lang(TLang::v115_GetDirNames_gbxLegend));
+    chkNotSelected.SetCaption(Lang(TLang::v115_GetDirNames_lblZero));
+    chkSelected.SetCaption(Lang(TLang::v115_GetDirNames_lblCheck));
+    btnOk.SetCaption(Lang(TLang::cap_btnOk));
+    btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
+    btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
+    memTips.SetCaption(tips);
+    Layout();
+}
+
+void TFolderCheckForm::Layout() {
+    const TFont& font = Font();
+    const int line = TextHeightIn(font, L"Ty"), bh = ButtonHeightFor(font);
+    const int box = GetSystemMetrics(SM_CYMENUCHECK);
+    const int legendText = std::max(TextWidthIn(font, chkNotSelected.Caption()), TextWidthIn(font, chkSelected.Caption()));
+    const int checkWidth = legendText + box * 3 / 2;
+    const int legendWidth = checkWidth + 2 * box + 3;
+    const int legendHeight = line + 8 + 2 * (line + 6) + 6;
+    const int tipsWidth = std::max(60, ClientWidth() - legendWidth - 18);
+    // The tips wrap in the room beside the legend and take the height they need.
+    const int tipsHeight = std::max(legendHeight - 4, WrappedTextHeight(font, memTips.Caption(), tipsWidth));
+    const int top = std::max(legendHeight, tipsHeight + 4);
+    pnlBottom.SetHeight(top + bh + 18);
+    gbxLegend.SetBounds(6, 4, legendWidth, legendHeight);
+    chkNotSelected.SetBounds(box, line + 6, checkWidth, line + 4);
+    chkSelected.SetBounds(box, line + 6 + line + 6, checkWidth, line + 4);
+    chkSelected.SetChecked(true);
+    memTips.SetBounds(legendWidth + 12, 8, tipsWidth, tipsHeight);
+    PlaceButtonRow(pnlButtons, {&btnOk, &btnCancel, &btnHelp}, font, bh, ClientWidth(), top + 10);
+    SetMinSize(pnlButtons.Width() + btnOk.Width() / 2, 0);
+}
