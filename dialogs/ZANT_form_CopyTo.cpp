@@ -340,11 +340,9 @@ bool Tform_CopyTo::DestinationOutsideRoots(const std::wstring& folder) {
     const std::wstring root = CopyDestinationRoot(folder, FRoots);
     if (root.empty()) return true;
     ShowMessageBox(Handle(),
-                   L"The destination folder is a compared folder or lies inside one:\r\n\r\n" + folder +
-                       L"\r\n\r\nCompared folder:\r\n" + root +
-                       L"\r\n\r\nCopying files into the tree they come from would copy the copies again. "
-                       L"Please choose a folder outside the compared folders.",
-                   L"Invalid destination folder", MB_OK | MB_ICONWARNING);
+                   Lang(TLang::s_DestInsideCompared) + L"\r\n\r\n" + folder + L"\r\n\r\n" +
+                       Lang(TLang::s_DestComparedFolder) + L"\r\n" + root + L"\r\n\r\n" + Lang(TLang::s_DestInsideWhy),
+                   Lang(TLang::s_DestInsideCaption), MB_OK | MB_ICONWARNING);
     edtDestination.SetFocus();
     return false;
 }
