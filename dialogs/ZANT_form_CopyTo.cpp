@@ -108,6 +108,7 @@ Tform_CopyTo::Tform_CopyTo() {
         lbxCopyHistory.Invalidate();
     };
     lbxCopyHistory.OnKillFocus = [this](HWND) { lbxCopyHistory.Invalidate(); };
+    lbxCopyHistory.OnMouseMove = [this](TShiftState, int x, int y) { HintHistoryItem(x, y); };
     edtDestination.OnChange = [this] { UpdateOk(); };
     Source.OnSideClick = [this] { UpdateOk(); };
     btnBrowse.OnClick = [this] { Browse(); };
@@ -311,11 +312,26 @@ void Tform_CopyTo::DrawHistoryItem(int index, HDC dc, const RECT& rect, UINT sta
     if (index < 0 || index >= lbxCopyHistory.Count()) return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);
-    const TTextWidthFunc width = DCTextWidth(dc);
-    const int room = (rect.right - rect.left) - width(L" \\");
-    std::wstring shown = L" " + ShortenPathSmart(TrimText(lbxCopyHistory.Item(index)), width, room);
+    const std::wstring shown = HistoryItemShown(index, DCTextWidth(dc));
     RECT r = rect;
     DrawTextW(dc, shown.c_str(), static_cast<int>(shown.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+}
+
+std::wstring Tform_CopyTo::HistoryItemShown(int index, const TTextWidthFunc& width) {
+    const int room = lbxCopyHistory.ClientWidth() - width(L" \\");
+    return L" " + ShortenPathSmart(TrimText(lbxCopyHistory.Item(index)), width, room);
+}
+
+void Tform_CopyTo::HintHistoryItem(int x, int y) {
+    const int row = lbxCopyHistory.ItemAtPos(POINT{x, y}, true);
+    if (row == FHintedRow) return;
+    FHintedRow = row;
+    std::wstring hint;
+    if (row >= 0) {
+        const std::wstring full = TrimText(lbxCopyHistory.Item(row));
+        if (HistoryItemShown(row, TextWidthsIn(lbxCopyHistory.Font())) != L" " + full) hint = full;
+    }
+    FHints.Set(lbxCopyHistory, hint);
 }
 
 bool Tform_CopyTo::CheckDestination() {

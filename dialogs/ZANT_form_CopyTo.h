@@ -9,7 +9,9 @@
 //       DoRun->StartCopyTo(..., form_CopyTo->Destination, ..., form_CopyTo->CopyFlags, form_CopyTo->OverwriteMode);
 #pragma once
 
+#include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "dialogs/ZANT_unit_Hints.h"
 #include "dialogs/ZANT_unit_SourcePanels.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_Form.h"
@@ -41,6 +43,8 @@ public:
     // Whether the destination exists, or was created on the user's word.
     bool CheckDestination();
     void LoadTexts();
+    // The full entry shown over the history item under the mouse when the list shortens it.
+    std::wstring HistoryHint() { return FHints.Get(lbxCopyHistory); }
 
     // Results, read after mrOk.
     std::wstring Destination;  // expanded, one trailing backslash
@@ -80,11 +84,16 @@ private:
     void RemoveItem();
     void ClearHistory();
     void DrawHistoryItem(int index, HDC dc, const RECT& rect, UINT state);
+    // The item as the list shows it in its width, measured by width.
+    std::wstring HistoryItemShown(int index, const TTextWidthFunc& width);
+    void HintHistoryItem(int x, int y);
     bool CloseWithOk();
     // A destination inside a compared root is refused with a message; true when it is outside.
     bool DestinationOutsideRoots(const std::wstring& folder);
 
     std::vector<std::wstring> FRoots;
+    THints FHints;
+    int FHintedRow = -1;
 };
 
 extern Tform_CopyTo* form_CopyTo;

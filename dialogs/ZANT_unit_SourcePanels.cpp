@@ -57,11 +57,17 @@ int TSourcePanels::Layout(int left, int top, int width) {
     return height;
 }
 
-std::wstring TSourcePanels::PathText(TLabel& label, const std::wstring& root) const {
-    if (SeveralPairs) return FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(PairsCount))});
+void TSourcePanels::ShowPath(TLabel& label, const std::wstring& root) {
+    if (SeveralPairs) {
+        label.SetCaption(FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(PairsCount))}));
+        FHints.Set(label, L"");
+        return;
+    }
     const TFont& font = label.Font();
     const int room = label.Width() - TextWidthIn(font, L" w");
-    return L" " + ShortenPathSmart(root, TextWidthsIn(font), room);
+    const std::wstring shown = ShortenPathSmart(root, TextWidthsIn(font), room);
+    label.SetCaption(L" " + shown);
+    FHints.Set(label, shown == root ? std::wstring() : root);
 }
 
 void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
@@ -71,8 +77,8 @@ void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats
     SeveralPairs = pairsCount > 1;
     btnPairsList.SetVisible(SeveralPairs);
     btnPairs_Single.SetVisible(SeveralPairs);
-    pnlSourcePathL.SetCaption(PathText(pnlSourcePathL, leftRoot));
-    pnlSourcePathR.SetCaption(PathText(pnlSourcePathR, rightRoot));
+    ShowPath(pnlSourcePathL, leftRoot);
+    ShowPath(pnlSourcePathR, rightRoot);
     NoLeftFiles = leftStats.SelectedCount == 0;
     NoRightFiles = rightStats.SelectedCount == 0;
     auto sideText = [](TLang text, const TCmpStats& s) {
@@ -88,7 +94,7 @@ void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats
         // The left side wins when both apply.
         const bool right = NoLeftFiles && !NoRightFiles && !SingleSource;
         lblSourceInfo.SetCaption(right ? chkSourcePathR.Caption() : chkSourcePathL.Caption());
-        pnlSourcePath.SetCaption(PathText(pnlSourcePath, right ? rightRoot : leftRoot));
+        ShowPath(pnlSourcePath, right ? rightRoot : leftRoot);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/BKM_unit_Buttons.h"
 #include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_unit_Hints.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -32,6 +33,8 @@ public:
     bool HasSide() const;
     // 1 the left side, 2 the right side.
     uint32_t SideFlags() const;
+    // The full root shown over a path label that had to shorten it; empty when it fits.
+    std::wstring PathHint(TLabel& label) const { return FHints.Get(label); }
 
     bool SingleSource = false;
     bool NoLeftFiles = false, NoRightFiles = false;
@@ -52,5 +55,7 @@ public:
     TBKMBtnEx btnPairs_Single{&gbxOneSource};
 
 private:
-    std::wstring PathText(TLabel& label, const std::wstring& root) const;
+    // Shows the root in the label, with the whole root as its hint when it had to be shortened.
+    void ShowPath(TLabel& label, const std::wstring& root);
+    THints FHints;
 };

@@ -153,3 +153,23 @@ TEST(CopyTo, OkWaitsForADestinationAndASide) {
         ClickButton(x.f.btnCancel);
     });
 }
+
+TEST(CopyTo, PathsCutToFitShowTheWholePathOverThem) {
+    TCopyFixture x;
+    std::wstring deep = x.left;
+    for (int i = 0; i < 12; ++i) deep += L"A rather long folder name " + std::to_wstring(i) + L"\\";
+    x.history = {deep, x.right};
+    x.f.Setup(false, 1, Selected(1, 1), Selected(1, 1), deep, x.right);
+    ShowModalAnd(x.f, [&] {
+        EXPECT_EQ(x.f.Source.PathHint(x.f.Source.pnlSourcePathL), deep);
+        EXPECT_EQ(x.f.Source.PathHint(x.f.Source.pnlSourcePathR), L"");  // it fits: no hint
+        // Hovering the history: the long entry shows itself whole, the short one nothing.
+        for (int item : {0, 1, 0}) {
+            RECT r{};
+            SendMessageW(x.f.lbxCopyHistory.Handle(), LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+            SendMessageW(x.f.lbxCopyHistory.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(r.left + 5, (r.top + r.bottom) / 2));
+            EXPECT_EQ(x.f.HistoryHint(), item == 0 ? deep : L"") << item;
+        }
+        ClickButton(x.f.btnCancel);
+    });
+}

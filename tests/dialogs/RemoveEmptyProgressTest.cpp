@@ -75,6 +75,35 @@ TEST(RemoveEmptyProgress, AStandaloneRunEndsWithItsFiguresTheLogLinkAndAClose) {
     EXPECT_EQ(x.history, std::vector<std::wstring>{x.dir / L"logs\\zantRemovedFolders.txt"});
 }
 
+TEST(RemoveEmptyProgress, PathsCutToFitShowTheWholePathOverThem) {
+    TProgressRun x;
+    std::wstring deep = x.main;
+    for (int i = 0; i < 8; ++i) deep += L"A rather long folder name " + std::to_wstring(i) + L"\\";
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(deep + L"Empty", code));
+    x.settings.MainFolder = deep;
+    x.run.LogFolder = deep;
+    const std::wstring log = deep + L"zantRemovedFolders.txt";
+    ShowModalAnd(x.f, [&] {
+        ASSERT_TRUE(PumpFor([&] { return x.f.btnCancel.Caption() == L"Close"; }));
+        EXPECT_NE(x.f.lblLog.Caption(), log);
+        EXPECT_EQ(x.f.PathHint(x.f.lblLog), log);
+        EXPECT_EQ(x.f.PathHint(x.f.lblMainFolder), deep);
+        EXPECT_EQ(x.f.PathHint(x.f.lblStats), L"");
+        ClickButton(x.f.btnCancel);
+    });
+    EXPECT_FALSE(FolderExists(deep + L"Empty"));
+    // A path that fits has no hint.
+    x.settings.MainFolder = x.main;
+    x.run.LogFolder = x.dir / L"logs";
+    ShowModalAnd(x.f, [&] {
+        ASSERT_TRUE(PumpFor([&] { return x.f.btnCancel.Caption() == L"Close"; }));
+        EXPECT_EQ(x.f.PathHint(x.f.lblLog), L"");
+        EXPECT_EQ(x.f.PathHint(x.f.lblMainFolder), L"");
+        ClickButton(x.f.btnCancel);
+    });
+}
+
 TEST(RemoveEmptyProgress, ARunAfterASynchronisationClosesTheWindowItself) {
     TProgressRun x;
     x.settings.AfterSync = 1;
