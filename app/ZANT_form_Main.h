@@ -52,14 +52,36 @@ struct TMainActionState {
     bool SyncByMarks = true;      // SyncFormContainer 0x04: the run follows the marks
     bool SyncCompared = false;    // the store holds a comparison and the table has rows
     int32_t SyncMarkedFiles = 0;  // files marked for a copy, both sides
+    // -- compare road
+    bool Compared = false;          // the store holds folder records
+    bool TreesOnFolders = false;    // both trees' current nodes are file-system folders
+    bool BasketShown = false;       // MiscCheckContainer 0x04
+    bool BasketPairExists = false;  // a pair of the basket was found to exist at its last check
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
 // declared here, one block per concern.
+inline bool TreesShown(const TMainActionState& s) { return s.ViewState == vsTrees || s.ViewState == vsTreesTable; }
+inline bool TableShown(const TMainActionState& s) { return s.ViewState == vsTable || s.ViewState == vsTreesTable; }
 // -- operation road
 bool RuleCopyTo(const TMainActionState& s);
 // A delete needs a selected file: with none it would ask about nothing.
 bool RuleDelete(const TMainActionState& s);
+// -- compare road
+bool RuleCompare(const TMainActionState& s);
+bool RuleCompareBasket(const TMainActionState& s);
+bool RuleRefreshTable(const TMainActionState& s);
+bool RuleContentComparison(const TMainActionState& s);
+bool RuleNavigator(const TMainActionState& s);
+bool RuleDiskPie(const TMainActionState& s);
+
+// When the last comparison started and showed its result (local time, days), and the fixed hour
+// shift of the comparisons in 100-ns units.
+extern double CompareStartTime;
+extern double CompareEndTime;
+extern int64_t TimeShift;
+// The status text of a compare scan's stage.
+std::wstring ScanStageText(int32_t stage, int32_t dirsScanned);
 
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
@@ -339,6 +361,42 @@ public:
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;
+
+    // ---- compare road
+    // The comparison in progress or last started was of the basket's pairs.
+    bool BasketMode = false;
+    // The tree compare command asked for the folders below the two roots.
+    bool CompareSubfolders = false;
+    // A finished run may play the finishing sound once.
+    bool SoundPending = false;
+    void StartCompare();
+    // Once, before comparing with subfolders or the basket: offers the folder exclude patterns.
+    void SuggestDirExcludeMask();
+    // The daylight-saving shift of the system's time zone in 100-ns units.
+    static int64_t GetDaylightBias();
+    // TimeShift from TimezoneContainer.
+    void UpdateTimeShift();
+    // Empties the store, the scan settings and the last comparison's summary; refused (false)
+    // while a job uses the store.
+    bool ClearComparison();
+    void ClearLastCompareInfo();
+    void WMScan(WPARAM code, LPARAM lp);
+    void WMRefresh(WPARAM code, LPARAM lp);
+    void WMContent(WPARAM code, LPARAM lp);
+    // The warning box of a failed allocation; place tells where ("a" scan, "b" refresh, "c" rows).
+    void ShowMemoryFailure(DWORD code, const wchar_t* place);
+    void PlayDoneSound();
+    void ShowDiskPie(bool fromControl);
+    void actCompareExecute();
+    void actSubDirsExecute();
+    void actCompareBasketExecute();
+    void actContentComparisonExecute();
+    void actDiskPieExecute();
+    void FillLastCompareInfo();
+    // The end message of a compare or refresh scan.
+    void EndScanJob(bool refresh);
+    // The table after the store changed (until the table's own routines exist: its rows only).
+    void ShowComparisonRows();
 
 protected:
     void CreateParams(TCreateParams& params) override;

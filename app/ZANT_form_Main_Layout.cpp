@@ -106,6 +106,8 @@ void Tform_Main::InitLayout() {
 
     actLayoutApply->Execute();
     cmbVisibilityFilter.SetTabStop((LayoutCheckContainer & 0x400) != 0);
+    actContentComparison->SetChecked(ContentComparison);
+    UpdateTimeShift();
 
     TreeViewL->SetAutoExpand((TreesCheckContainer & 0x02) != 0);
     TreeViewL->SetHotTrack((TreesCheckContainer & 0x01) != 0);
@@ -123,6 +125,11 @@ void Tform_Main::InitLayout() {
     SGDirGroups->SetOptions((SGDirGroups->Options() & ~goHorzLine) | horz);
     SGDirGroups->MoveSelectOnKey = true;
 
+    // The folders of the last session, when the settings ask for them.
+    if ((LayoutCheckContainer & 0x100) && !LastLeftDir.empty() && !LastRightDir.empty()) {
+        TreeViewL->SelectPath(LastLeftDir, LastLeftPIDL.Get());
+        TreeViewR->SelectPath(LastRightDir, LastRightPIDL.Get());
+    }
     FormResize();
     if (LayoutCheckContainer & 0x200) {
         switch (ViewState) {

@@ -11,6 +11,15 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             // Menu items and accelerators carry the action's id.
             if (lp == 0 && ActionList.ExecuteCommand(LOWORD(wp))) return 0;
             break;
+        case WM_ZANT_SCAN:
+            WMScan(wp, lp);
+            return 0;
+        case WM_ZANT_REFRESH:
+            WMRefresh(wp, lp);
+            return 0;
+        case WM_ZANT_CONTENT:
+            WMContent(wp, lp);
+            return 0;
         case WM_ZANT_TRAYNOTIFY:
             WMTrayNotify(lp);
             return 0;

@@ -27,6 +27,12 @@ TMainActionState Tform_Main::ActionState() {
         s.SyncCompared = store.lstDir.Count() > 0 && store.RowCount() > 0;
         s.SyncMarkedFiles = store.LeftStats.MarkedCount + store.RightStats.MarkedCount;
     }
+    // -- compare road
+    s.Compared = DoRun && DoRun->ScanData->lstDir.Count() > 0;
+    s.TreesOnFolders = TreeViewL && TreeViewR && TreeViewL->SelectedIsFileSystem() && TreeViewR->SelectedIsFileSystem();
+    s.BasketShown = (MiscCheckContainer & 0x04) != 0;
+    if (Basket)
+        for (const auto& pair : Basket->Items) s.BasketPairExists |= pair->Exists == 1;
     return s;
 }
 
@@ -46,3 +52,14 @@ bool SynchronizeRule(const TMainActionState& s) {
     if (s.StoreBusy || !table || !s.SyncCompared) return false;
     return !s.SyncByMarks || s.SyncMarkedFiles > 0;
 }
+
+// ---------------------------------------------------------------- compare road
+
+bool RuleCompare(const TMainActionState& s) { return !s.StoreBusy && TreesShown(s) && s.TreesOnFolders; }
+bool RuleCompareBasket(const TMainActionState& s) {
+    return !s.StoreBusy && TreesShown(s) && s.BasketShown && s.BasketPairExists;
+}
+bool RuleRefreshTable(const TMainActionState& s) { return !s.StoreBusy && TableShown(s) && s.Compared; }
+bool RuleContentComparison(const TMainActionState& s) { return !s.StoreBusy && s.ViewState != vsDiskPie; }
+bool RuleNavigator(const TMainActionState& s) { return !s.StoreBusy && TableShown(s); }
+bool RuleDiskPie(const TMainActionState& s) { return !s.StoreBusy; }

@@ -460,10 +460,12 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         DoRun->ScanFinished();
         // The user comes back to the program.
         Active = true;
+        const TScanData* before = DoRun->ScanData.get();
         SendMessageW(Form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
         SendMessageW(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
         ProcessMessages();
-        EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterActivation);
+        // A quick refresh may have ended already: it replaced the store then.
+        EXPECT_EQ(DoRun->ScanBusy || DoRun->ScanData.get() != before, c.ScanAfterActivation);
         EXPECT_EQ(Form->RecheckPending, 0);
         ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
         DoRun->ScanFinished();

@@ -346,16 +346,16 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         bool Built;
     };
     const TCase cases[] = {
-        {L"actCompare", L"Compare directories", L"F5", false},
-        {L"actSubDirs", L"Compare with subdirectories", L"Alt+F5", false},
-        {L"actCompareBasket", L"Compare basket", L"Ctrl+F5", false},
+        {L"actCompare", L"Compare directories", L"F5", true},
+        {L"actSubDirs", L"Compare with subdirectories", L"Alt+F5", true},
+        {L"actCompareBasket", L"Compare basket", L"Ctrl+F5", true},
         {L"actShowTrees", L"Trees", L"Ctrl+T", true},
         {L"actShowCompare", L"Comparison table", L"Ctrl+G", true},
         {L"actShowTreesCompare", L"Trees and comparison table", L"Ctrl+B", true},
         {L"actSynchronizePath", L"Make same tree paths", L"Ctrl+Tab", false},
         {L"actRenameDir", L"Rename directory", L"Shift+F6", false},
         {L"actProperties", L"Properties", L"Alt+Enter", false},
-        {L"actCopyTo", L"Copy selected files to another directory", L"Shift+F5", false},
+        {L"actCopyTo", L"Copy selected files to another directory", L"Shift+F5", true},
         {L"actSetMarkFromLeft", nullptr, L"Shift+Ctrl+R", false},
         {L"actClearMarks", nullptr, L"Shift+Ctrl+C", false},
         {L"actSortRight", L"Right panel", L"Ctrl+8", false},
@@ -377,8 +377,11 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         }
         EXPECT_FALSE(a->Caption().empty());
         EXPECT_EQ(ShortCutToText(a->ShortCut()), c.Key);
-        // Commands still to be built stay disabled.
-        EXPECT_EQ(a->Enabled(), c.Built);
+        // Commands still to be built stay disabled; a built one is enabled by its rule.
+        EXPECT_EQ(static_cast<bool>(a->OnExecute), c.Built);
+        if (!c.Built) {
+            EXPECT_FALSE(a->Enabled());
+        }
     }
     // The nine tutorials carry their help pages' contexts.
     TAction* tutorials[] = {f.actHlpTutorial1, f.actHlpTutorial5, f.actHlpTutorial9};
@@ -442,7 +445,9 @@ TEST_F(MainWindow, AcceleratorsAndMenusReachTheActions) {
     ASSERT_NE(chosen, nullptr);
     EXPECT_EQ(ViewState, vsTreesTable);
     EXPECT_EQ(f.pupFile.Items().Item(0).Action(), f.actCompare);
-    EXPECT_FALSE(f.pupFile.Items().Item(0).Enabled());
+    EXPECT_EQ(f.pupFile.Items().Item(0).Enabled(), f.actCompare->Enabled());
+    EXPECT_EQ(f.pupFile.Items().Item(4).Action(), f.actCreateDir);
+    EXPECT_FALSE(f.pupFile.Items().Item(4).Enabled());
     TMenuItem* toolbars = f.pupView.Items().Find(L"mnuToolbars");
     ASSERT_NE(toolbars, nullptr);
     ASSERT_EQ(toolbars->Count(), 5);
@@ -466,7 +471,7 @@ TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
     f.actShowCompare->Execute();
     EXPECT_TRUE(f.tlbViews.ButtonChecked(Tform_Main::btnViewCompare));
     EXPECT_FALSE(f.tlbViews.ButtonChecked(Tform_Main::btnViewTrees));
-    EXPECT_FALSE(f.tlbViews.ButtonEnabled(Tform_Main::btnViewPie));
+    EXPECT_FALSE(f.tlbViews.ButtonEnabled(Tform_Main::btnOptions));
     // The trees' tool bar got its default buttons from its model.
     EXPECT_GT(f.tlbTrees.ButtonCount(), 0);
     EXPECT_EQ(f.tlbTrees.Button(0).Action, f.actCompare);

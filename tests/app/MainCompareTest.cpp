@@ -1,0 +1,518 @@
+// The compare road of the main window on real folders: starting a comparison from the commands,
+// the scan's messages, an abort by Esc, a memory failure, the content switch, and the store
+// kept from being cleared while a job uses it.
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_Memory.h"
+#include "core/ZANT_unit_Functions.h"
+#include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "engine/ZANT_unit_DoRun.h"
+#include "engine/ZANT_unit_FileSystem.h"
+#include "engine/ZANT_unit_Messages.h"
+#include "ui/ZUI_Dialogs.h"
+
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowTests.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+// Answers every message box with OK and keeps what it was asked.
+class TBoxes : public TDialogService {
+public:
+    struct TAsked {
+        std::wstring Text, Caption;
+        UINT Flags;
+    };
+    std::vector<TAsked> Asked;
+    int MessageDlg(HWND, const std::wstring& text, const std::wstring& caption, UINT flags) override {
+        Asked.push_back({text, caption, flags});
+        return IDOK;
+    }
+};
+
+// Handles the window's messages until done() holds or the time is up.
+bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    return true;
+}
+
+class MainCompare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+        SetDialogService(&Boxes);
+        // The tree pair: a file on each side only, a pair of equal files, a pair of different
+        // size, a folder with files on both sides and an empty one on the left.
+        Left = Dir / L"L\\";
+        Right = Dir / L"R\\";
+        Write(Left + L"a.txt", 10);
+        Write(Right + L"a.txt", 10);
+        Write(Left + L"b.txt", 20);
+        Write(Right + L"d.txt", 5);
+        Write(Left + L"sub\\c.txt", 30);
+        Write(Right + L"sub\\c.txt", 31);
+        CreateDirectoryW((Left + L"empty").c_str(), nullptr);
+        // Folders that a test removes while a tree shows them; made before the trees read them.
+        for (const wchar_t* gone : {L"GoneL\\x.txt", L"GoneR\\x.txt"}) Write(Dir / gone, 1);
+    }
+    void TearDown() override {
+        if (DoRun) {
+            Faulty.Release();
+            DoRun->StopAll();
+            PumpUntil([] { return !DoRun->IsBusy(); }, 10000);
+            DoRun->FileSystem = &DefaultFileSystem();
+        }
+        SetDialogService(nullptr);
+        Form.reset();
+        OleUninitialize();
+    }
+    static void Write(const std::wstring& path, size_t size) { ASSERT_TRUE(WriteTestFile(path, std::string(size, 'x'))); }
+    // Both trees on their folders, and the actions brought up to date.
+    void Pick(const std::wstring& left, const std::wstring& right) {
+        Form->TreeViewL->SelectPath(left, nullptr);
+        Form->TreeViewR->SelectPath(right, nullptr);
+        Form->UpdateActions();
+    }
+    bool WaitIdle() { return PumpUntil([] { return !DoRun->IsBusy(); }); }
+    TScanData& Store() { return *DoRun->ScanData; }
+    std::wstring LeftStatus() {
+        return Form->MainStatusBar.SimplePanel() ? Form->MainStatusBar.SimpleText() : Form->GetLeftStatusText();
+    }
+    // The files of one side in the store.
+    int32_t FilesOf(int side) {
+        int32_t n = 0;
+        for (const TCmpFileItem& f : Store().lstFile) n += f.Side == side;
+        return n;
+    }
+    void UseFaultyFileSystem() { DoRun->FileSystem = &Faulty; }
+
+    std::unique_ptr<Tform_Main> Form;
+    TBoxes Boxes;
+    TTempDir Dir{L"maincmp"};
+    std::wstring Left, Right;
+    TFaultyFileSystem Faulty;
+};
+
+TEST_F(MainCompare, CommandsCompareThePairAndEndIdleWithTheSummary) {
+    struct TCase {
+        const char* Name;
+        TAction* Tform_Main::*Command;
+        int32_t CompareBits;
+        int32_t View;
+        int32_t Dirs[2], Files[2], Empty[2];
+    };
+    const TCase cases[] = {
+        {"F5: the roots only, trees and table", &Tform_Main::actCompare, 0, vsTreesTable, {1, 1}, {2, 2}, {0, 0}},
+        {"Alt+F5: with the folders below, table alone", &Tform_Main::actSubDirs, 0x80, vsTable, {3, 2}, {3, 3}, {1, 0}},
+    };
+    ConfirmationsContainer |= 0x80;  // no pattern hint
+    TimezoneContainer = 3;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CompareCheckContainer = (CompareCheckContainer & ~0x80) | c.CompareBits;
+        Form->actShowTrees->Execute();
+        Pick(Left, Right);
+        TAction* command = Form.get()->*c.Command;
+        ASSERT_TRUE(command->Enabled());
+        ASSERT_TRUE(command->Execute());
+        EXPECT_TRUE(DoRun->ScanBusy);
+        EXPECT_FALSE(command->Enabled());  // one comparison at a time
+        ASSERT_TRUE(WaitIdle());
+
+        EXPECT_EQ(ViewState, c.View);
+        EXPECT_TRUE(Store().Completed);
+        EXPECT_EQ(FilesOf(0), c.Files[0]);
+        EXPECT_EQ(FilesOf(1), c.Files[1]);
+        // What the scan was given.
+        ASSERT_EQ(ScanSet->PairCount(), 1);
+        EXPECT_EQ(ScanSet->GetPair(0)->LeftFull, Left);
+        EXPECT_EQ(ScanSet->GetPair(0)->RightFull, Right);
+        EXPECT_EQ(ScanSet->Subfolders != 0, c.Command == &Tform_Main::actSubDirs);
+        EXPECT_EQ(ScanSet->HourShift, 3ll * 3600 * 10000000);
+        // The summary of the last comparison.
+        const TInfo_LastCompare& info = InfoLastCompare;
+        EXPECT_EQ(info.LeftName, Left);
+        EXPECT_EQ(info.RightName, Right);
+        EXPECT_EQ(info.LeftDirs, c.Dirs[0]);
+        EXPECT_EQ(info.RightDirs, c.Dirs[1]);
+        EXPECT_EQ(info.LeftFiles, c.Files[0]);
+        EXPECT_EQ(info.RightFiles, c.Files[1]);
+        EXPECT_EQ(info.LeftEmptyDirs, c.Empty[0]);
+        EXPECT_EQ(info.RightEmptyDirs, c.Empty[1]);
+        EXPECT_EQ(info.LeftNonEmptyDirs, c.Dirs[0] - c.Empty[0]);
+        EXPECT_EQ(info.RightNonEmptyDirs, c.Dirs[1] - c.Empty[1]);
+        EXPECT_EQ(info.FolderRecords, c.Dirs[0] + c.Dirs[1]);
+        EXPECT_GE(info.Duration, 0.0);
+        EXPECT_LT(info.Duration, 1.0 / 24);
+        // Back at rest: the status bar shows its panels and the commands are there again.
+        EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
+        Form->actShowTreesCompare->Execute();
+        Form->UpdateActions();
+        EXPECT_TRUE(command->Enabled());
+        EXPECT_TRUE(Boxes.Asked.empty());
+    }
+}
+
+TEST_F(MainCompare, AMissingFolderClearsTheComparisonAndRunsNothing) {
+    ConfirmationsContainer |= 0x80;
+    Pick(Left, Right);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+    ASSERT_GT(Store().lstDir.Count(), 0u);
+    for (bool leftGone : {true, false}) {
+        SCOPED_TRACE(leftGone ? "left gone" : "right gone");
+        // The tree still shows the folder, which is gone by the time of the command.
+        const std::wstring gone = Dir / (leftGone ? L"GoneL\\" : L"GoneR\\");
+        if (leftGone)
+            Pick(gone, Right);
+        else
+            Pick(Left, gone);
+        ASSERT_EQ(AppendPathDelim((leftGone ? Form->TreeViewL : Form->TreeViewR)->GetSelectedPath()), gone);
+        RemoveTree(gone);
+        ASSERT_FALSE(FolderExists(gone));
+        Form->StartCompare();
+        EXPECT_FALSE(DoRun->ScanSlot.Set());
+        EXPECT_FALSE(DoRun->ScanBusy);
+        EXPECT_EQ(Store().lstDir.Count(), 0u);
+        EXPECT_EQ(ScanSet->PairCount(), 0);
+        EXPECT_EQ(InfoLastCompare.FolderRecords, -1);
+        EXPECT_TRUE(InfoLastCompare.LeftName.empty());
+        EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
+        Form->UpdateActions();
+        EXPECT_TRUE(Form->actDiskPie->Enabled());
+        EXPECT_TRUE(Form->actContentComparison->Enabled());
+    }
+}
+
+TEST_F(MainCompare, EscAbortsTheScanWhichEndsWithUserAbortAndAnEmptyStore) {
+    ConfirmationsContainer |= 0x80;
+    UseFaultyFileSystem();
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ProcessMessages();
+    ASSERT_EQ(GetActiveWindow(), Form->Handle());
+    Pick(Left, Right);
+    // Esc with nothing running does nothing.
+    PostMessageW(Form->TreeViewL->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ProcessMessages();
+    EXPECT_FALSE(DoRun->IsBusy());
+
+    Faulty.Hold(Left);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
+    EXPECT_TRUE(Form->MainStatusBar.SimplePanel());
+    PostMessageW(Form->TreeViewL->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ProcessMessages();
+    Faulty.Release();
+    ASSERT_TRUE(WaitIdle());
+
+    EXPECT_EQ(Form->GetLeftStatusText(), L"User abort!");
+    EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_EQ(Store().lstFile.Count(), 0u);
+    EXPECT_EQ(InfoLastCompare.FolderRecords, -1);
+    EXPECT_FALSE(Form->SoundPending);
+}
+
+TEST_F(MainCompare, EscReachesTheContentComparisonInsideTheScan) {
+    ConfirmationsContainer |= 0x80;
+    UseFaultyFileSystem();
+    Form->Show();
+    SetForegroundWindow(Form->Handle());
+    SetActiveWindow(Form->Handle());
+    ProcessMessages();
+    Pick(Left, Right);
+    Form->actContentComparison->Execute();
+    ASSERT_TRUE(Form->actContentComparison->Checked());
+    // The pair of equal size is read by the content comparison.
+    Faulty.Hold(Left + L"a.txt");
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
+    ASSERT_TRUE(DoRun->ScanSlot.State->ContentRunning);
+    EXPECT_EQ(LeftStatus(), L"Start content comparison...");
+    PostMessageW(Form->SG1->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ProcessMessages();
+    Faulty.Release();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Form->GetLeftStatusText(), L"User abort!");
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    // The job has ended: Esc again touches nothing.
+    PostMessageW(Form->SG1->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ProcessMessages();
+    EXPECT_FALSE(DoRun->IsBusy());
+}
+
+TEST_F(MainCompare, AMemoryFailureShowsTheWarningBoxAndLeavesTheTableEmpty) {
+    ConfirmationsContainer |= 0x80;
+    UseFaultyFileSystem();
+    for (int i = 0; i < 50; ++i) Write(Left + L"f" + std::to_wstring(i) + L".txt", 1);
+    Pick(Left, Right);
+    // The limit must apply inside the scan only.
+    Faulty.Hold(Left);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
+    TGrowBlock::SetSizeLimit(64 * 1024);
+    Faulty.Release();
+    const bool idle = WaitIdle();
+    TGrowBlock::SetSizeLimit(0);
+    ASSERT_TRUE(idle);
+
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Unable to allocate memory object 8a");
+    EXPECT_EQ(Boxes.Asked[0].Flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_NE(Boxes.Asked[0].Text.find(SysErrorText(ERROR_NOT_ENOUGH_MEMORY)), std::wstring::npos);
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_FALSE(Store().Completed);
+    EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
+    Form->UpdateActions();
+    EXPECT_TRUE(Form->actCompare->Enabled());
+}
+
+TEST_F(MainCompare, NothingClearsOrReplacesTheStoreWhileAJobUsesIt) {
+    ConfirmationsContainer |= 0x80;
+    Pick(Left, Right);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+    const uint32_t dirs = Store().lstDir.Count();
+    ASSERT_GT(dirs, 0u);
+
+    // A second job holds the store: a refresh scan stopped in its listing.
+    UseFaultyFileSystem();
+    Faulty.Hold(Left);
+    ASSERT_TRUE(DoRun->StartScan(*ScanSet, Form->Handle(), ScanModeRefresh));
+    ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
+    Form->UpdateActions();
+    struct TCase {
+        const char* Name;
+        std::function<void()> Try;
+    };
+    const TCase cases[] = {
+        {"clearing", [&] { EXPECT_FALSE(Form->ClearComparison()); }},
+        {"a new comparison", [&] { Form->StartCompare(); }},
+        {"the content switch", [&] { Form->actContentComparisonExecute(); }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Try();
+        EXPECT_EQ(Store().lstDir.Count(), dirs);
+        EXPECT_EQ(ScanSet->PairCount(), 1);
+        EXPECT_FALSE(DoRun->ContentSlot.Set());
+    }
+    for (TAction* a : {Form->actCompare, Form->actSubDirs, Form->actContentComparison, Form->actDiskPie}) {
+        SCOPED_TRACE(testing::Message() << a->Name());
+        EXPECT_FALSE(a->Enabled());
+    }
+    Faulty.Release();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_TRUE(Form->ClearComparison());
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+}
+
+TEST_F(MainCompare, TheContentSwitchComparesTheShownResult) {
+    ConfirmationsContainer |= 0x80;
+    Pick(Left, Right);
+    // Without a comparison only the switch changes.
+    const int32_t rules = ComparisonRules & ~0x20;
+    ComparisonRules = rules;
+    ContentComparison = false;
+    Form->actContentComparison->Execute();
+    EXPECT_TRUE(Form->actContentComparison->Checked());
+    EXPECT_EQ(ComparisonRules, rules | 0x20);
+    EXPECT_FALSE(DoRun->IsBusy());
+    Form->actContentComparison->Execute();
+    EXPECT_EQ(ComparisonRules, rules);
+
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actContentComparison->Execute());
+    EXPECT_TRUE(DoRun->ContentSlot.Set());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_FALSE(DoRun->ContentSlot.Set());
+    // The pair of equal size got its content result.
+    bool equalContent = false;
+    for (const TCmpFileItem& f : Store().lstFile) equalContent |= (f.Flags & cfContentEqual) != 0;
+    EXPECT_TRUE(equalContent);
+}
+
+TEST_F(MainCompare, ThePatternHintAsksOnceForSubfoldersAndTheComparisonRunsWhateverTheAnswer) {
+    CreateForm_ConfirmSimple();
+    ASSERT_NE(form_ConfirmSimple, nullptr);
+    Tform_ConfirmSimple& box = *form_ConfirmSimple;
+    struct TCase {
+        const char* Name;
+        bool NeverAsk;
+        TBKMBtnEx* Button;
+        bool BitAfter;
+    };
+    const TCase cases[] = {
+        {"Yes", false, &box.btnOk, false},
+        {"No", false, &box.btnCancel, false},
+        {"Yes, never ask", true, &box.btnOk, true},
+        {"No, never ask", true, &box.btnCancel, true},
+    };
+    Pick(Left, Right);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ConfirmationsContainer &= ~0x80;
+        bool asked = false;
+        box.OnShow = [&] {
+            asked = true;
+            EXPECT_EQ(box.Caption(), L"Directory exclude mask option");
+            EXPECT_NE(box.lblInfo.Caption().find(L"To apply the exclude mask now press button <&Yes>."),
+                      std::wstring::npos);
+            box.chkNeverAskMe.SetChecked(c.NeverAsk);
+            PostMessageW(c.Button->Handle(), BM_CLICK, 0, 0);
+        };
+        ASSERT_TRUE(Form->actSubDirs->Execute());
+        EXPECT_TRUE(asked);
+        EXPECT_EQ((ConfirmationsContainer & 0x80) != 0, c.BitAfter);
+        EXPECT_TRUE(DoRun->ScanSlot.Set());
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_TRUE(Store().Completed);
+    }
+    // Once the bit is set, and for plain F5, nothing is asked.
+    box.OnShow = [] { ADD_FAILURE() << "asked"; };
+    ConfirmationsContainer |= 0x80;
+    ASSERT_TRUE(Form->actSubDirs->Execute());
+    ASSERT_TRUE(WaitIdle());
+    ConfirmationsContainer &= ~0x80;
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+}
+
+TEST_F(MainCompare, TheBasketComparesOnlyItsPairsThatExist) {
+    ConfirmationsContainer |= 0x80;
+    Write(Dir / L"L2\\x.txt", 3);
+    Write(Dir / L"R2\\x.txt", 3);
+    Basket->Clear();
+    Basket->AddPair(Left, Right, 1);
+    Basket->AddPair(Dir / L"L2\\", Dir / L"R2\\", 0);
+    Basket->AddPair(Dir / L"Nowhere\\", Right, 0);
+    MiscCheckContainer |= 0x04;
+    Form->actShowTrees->Execute();
+    Basket->CheckAllExist();
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actCompareBasket->Enabled());
+    ASSERT_TRUE(Form->actCompareBasket->Execute());
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(ScanSet->PairCount(), 2);
+    EXPECT_EQ(InfoLastCompare.LeftName, L"basket");
+    EXPECT_EQ(InfoLastCompare.RightName, L"basket");
+    EXPECT_EQ(FilesOf(0), 4);
+    EXPECT_TRUE(Form->BasketMode);
+
+    // A basket whose pairs are all gone: nothing runs.
+    Basket->Clear();
+    Basket->AddPair(Dir / L"Nowhere\\", Dir / L"Neither\\", 0);
+    Basket->Item(0)->Exists = 1;  // as last seen
+    Form->StartCompare();
+    EXPECT_FALSE(DoRun->ScanSlot.Set());
+    EXPECT_FALSE(DoRun->ScanBusy);
+    EXPECT_EQ(ScanSet->PairCount(), 0);
+}
+
+TEST_F(MainCompare, ThePieViewTakesTheWindowOnceAndTheOtherViewsGiveItBack) {
+    Form->actDiskPie->Execute();
+    EXPECT_EQ(ViewState, vsDiskPie);
+    EXPECT_TRUE(Form->pnlPieHolder.Visible());
+    EXPECT_FALSE(Form->pnlTreesAndComparisonTable.Enabled());
+    EXPECT_FALSE(Form->pnlTableToolHolder.Visible());
+    EXPECT_TRUE(Form->MainStatusBar.SimplePanel());
+    EXPECT_TRUE(Form->actDiskPie->Checked());
+    EXPECT_FALSE(Form->actShowTrees->Checked());
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->actContentComparison->Enabled());
+    EXPECT_FALSE(Form->actCompare->Enabled());
+
+    Form->actShowTreesCompare->Execute();
+    EXPECT_EQ(ViewState, vsTreesTable);
+    EXPECT_FALSE(Form->pnlPieHolder.Visible());
+    EXPECT_TRUE(Form->pnlTreesAndComparisonTable.Enabled());
+    EXPECT_TRUE(Form->pnlCompare.Visible());
+    EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
+}
+
+// ---------------------------------------------------------------- rules without a window
+
+TEST(CompareRules, FollowTheViewTheTreesAndTheJobs) {
+    struct TCase {
+        const char* Name;
+        TMainActionState State;
+        bool Compare, CompareBasket, RefreshTable, Content, Navigator, Pie;
+    };
+    auto state = [](int32_t view, bool busy, bool compared, bool onFolders, bool basketShown, bool pairExists) {
+        TMainActionState s;
+        s.ViewState = view;
+        s.StoreBusy = busy;
+        s.Compared = compared;
+        s.TreesOnFolders = onFolders;
+        s.BasketShown = basketShown;
+        s.BasketPairExists = pairExists;
+        return s;
+    };
+    const TCase cases[] = {
+        {"trees, both on folders", state(vsTrees, false, false, true, false, false), true, false, false, true, false, true},
+        {"trees, a node that is no folder", state(vsTrees, false, false, false, true, true), false, true, false, true, false, true},
+        {"trees and table, compared", state(vsTreesTable, false, true, true, true, true), true, true, true, true, true, true},
+        {"table alone", state(vsTable, false, true, true, true, true), false, false, true, true, true, true},
+        {"a job runs", state(vsTreesTable, true, true, true, true, true), false, false, false, false, false, false},
+        {"pie", state(vsDiskPie, false, true, true, true, true), false, false, false, false, false, true},
+        {"basket hidden", state(vsTrees, false, false, true, false, true), true, false, false, true, false, true},
+        {"no basket pair exists", state(vsTrees, false, false, true, true, false), true, false, false, true, false, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_EQ(RuleCompare(c.State), c.Compare);
+        EXPECT_EQ(RuleCompareBasket(c.State), c.CompareBasket);
+        EXPECT_EQ(RuleRefreshTable(c.State), c.RefreshTable);
+        EXPECT_EQ(RuleContentComparison(c.State), c.Content);
+        EXPECT_EQ(RuleNavigator(c.State), c.Navigator);
+        EXPECT_EQ(RuleDiskPie(c.State), c.Pie);
+    }
+}
+
+TEST(CompareStages, EachStageHasItsStatusText) {
+    struct TCase {
+        int32_t Stage;
+        const wchar_t* Text;
+    };
+    const TCase cases[] = {
+        {ssStarting, L"Scanning directories...(Esc to abort)"},
+        {ssScanning, L"Scanned 1,234 directories...(Esc to abort)"},
+        {ssAborted, L"Comparison directories was aborted"},
+        {ssSorting, L"Sorting directories list...(Esc to abort)"},
+        {ssPairingFiles, L"Collected same filelists...(Esc to abort)"},
+        {ssFillingGrid, L"Fill grid..."},
+        // The stage after the result was shown is the end, not the content comparison.
+        {ssDone, L"End of comparison..."},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stage);
+        EXPECT_EQ(ScanStageText(c.Stage, 1234), c.Text);
+    }
+}
+
+}  // namespace
