@@ -1,39 +1,15 @@
 // The compare scan against a bare FindFirstFileW/FindNextFileW walk of the same two trees, and the
 // content comparison against a plain loop that reads both files.
+#include "bench/BareWalk.h"
 #include "bench/BenchSupport.h"
 #include "bench/ScanRun.h"
 #include "bench/TreeGen.h"
 
 #include <cstdio>
-#include <deque>
 #include <string>
 #include <vector>
 
 namespace {
-
-// Breadth-first walk of one tree; returns the number of entries met.
-uint64_t BareWalk(const std::wstring& root) {
-    uint64_t entries = 0;
-    std::deque<std::wstring> folders{root};
-    WIN32_FIND_DATAW fd;
-    while (!folders.empty()) {
-        const std::wstring folder = std::move(folders.front());
-        folders.pop_front();
-        HANDLE h = FindFirstFileW(LongPathName(folder + L"*.*").c_str(), &fd);
-        if (h == INVALID_HANDLE_VALUE) continue;
-        do {
-            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                if (fd.cFileName[0] == L'.' &&
-                    (fd.cFileName[1] == 0 || (fd.cFileName[1] == L'.' && fd.cFileName[2] == 0)))
-                    continue;
-                folders.push_back(folder + fd.cFileName + L"\\");
-            }
-            ++entries;
-        } while (FindNextFileW(h, &fd));
-        FindClose(h);
-    }
-    return entries;
-}
 
 // Reads both files of every pair in 1 MiB blocks, one block of each in turn.
 uint64_t ReadBoth(const TTreePair& pair, uint32_t count, std::vector<char>& a, std::vector<char>& b) {

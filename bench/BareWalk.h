@@ -1,0 +1,34 @@
+// The baseline of the listing benchmarks: a bare FindFirstFileW/FindNextFileW walk of a tree.
+#pragma once
+
+#include "base/BKM_BaseFunctions.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <deque>
+#include <string>
+
+// Breadth-first walk of one tree; returns the number of entries met.
+inline uint64_t BareWalk(const std::wstring& root) {
+    uint64_t entries = 0;
+    std::deque<std::wstring> folders{root};
+    WIN32_FIND_DATAW fd;
+    while (!folders.empty()) {
+        const std::wstring folder = std::move(folders.front());
+        folders.pop_front();
+        HANDLE h = FindFirstFileW(LongPathName(folder + L"*.*").c_str(), &fd);
+        if (h == INVALID_HANDLE_VALUE) continue;
+        do {
+            if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                if (fd.cFileName[0] == L'.' &&
+                    (fd.cFileName[1] == 0 || (fd.cFileName[1] == L'.' && fd.cFileName[2] == 0)))
+                    continue;
+                folders.push_back(folder + fd.cFileName + L"\\");
+            }
+            ++entries;
+        } while (FindNextFileW(h, &fd));
+        FindClose(h);
+    }
+    return entries;
+}

@@ -1,0 +1,106 @@
+// The comparison as the main window runs it, from the command to the end message handled and the
+// table painted, against a bare walk of the same two trees in the same run; and the memory the
+// window's comparison takes per listed item.
+//   window_compare_vs_walk_ratio: median(compare command to idle and painted) / median(bare walk of both trees)
+//   window_bytes_per_item: growth of private bytes over the comparison / files and folders of both sides
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "bench/BareWalk.h"
+#include "bench/BenchSupport.h"
+#include "bench/TreeGen.h"
+#include "engine/ZANT_unit_DoRun.h"
+
+#include <psapi.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+uint64_t PrivateBytes() {
+    PROCESS_MEMORY_COUNTERS_EX pmc{};
+    pmc.cb = sizeof pmc;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&pmc), sizeof pmc))
+        return 0;
+    // Wine reports private bytes as the page-file usage and leaves PrivateUsage 0.
+    return pmc.PrivateUsage ? pmc.PrivateUsage : pmc.PagefileUsage;
+}
+
+// Alt+F5 on the two trees' folders, then the window's messages until the comparison has ended,
+// and the table painted.
+bool CompareInWindow(Tform_Main& f) {
+    f.actSubDirsExecute();
+    const DWORD start = GetTickCount();
+    while (DoRun->IsBusy()) {
+        if (GetTickCount() - start > 600000) return false;
+        ProcessMessages();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    ProcessMessages();
+    UpdateWindow(f.SG1->Handle());
+    return DoRun->ScanData->Completed != 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = BenchQuick(argc, argv);
+    TTreeShape shape;
+    if (quick) {
+        shape.Folders = 100;
+        shape.FilesPerFolder = 50;
+        shape.OneSidedFolders = 2;
+    }
+    // The same trees as the engine's scan benchmark.
+    const std::wstring base = quick ? L"C:\\zant_bench\\scan_quick\\" : L"C:\\zant_bench\\scan_100k\\";
+    TTreePair trees;
+    if (!MakeTreePair(base, shape, trees)) {
+        std::fprintf(stderr, "window_compare: the trees could not be made\n");
+        return 1;
+    }
+    OleInitialize(nullptr);
+    StartingUp = true;
+    auto form = std::make_unique<Tform_Main>();
+    SetMainForm(form.get());
+    form->FormCreate();
+    form->Show();
+    ProcessMessages();
+    // No hint about exclude patterns, the result in the table.
+    ConfirmationsContainer |= 0x80;
+    GeneralCheckContainer &= ~0x20;
+    form->TreeViewL->SelectPath(trees.Left, nullptr);
+    form->TreeViewR->SelectPath(trees.Right, nullptr);
+
+    BareWalk(trees.Left);
+    BareWalk(trees.Right);
+    if (!CompareInWindow(*form)) {
+        std::fprintf(stderr, "window_compare: the comparison failed\n");
+        return 1;
+    }
+    // Memory: from an emptied store to the shown result.
+    form->ClearComparison();
+    const uint64_t before = PrivateBytes();
+    if (!CompareInWindow(*form)) return 1;
+    const uint64_t after = PrivateBytes();
+    const TScanData& store = *DoRun->ScanData;
+    const double items = static_cast<double>(store.lstFile.Count()) + store.lstDir.Count();
+
+    bool ok = true;
+    const double ratio = MedianRatio([&] { ok = ok && CompareInWindow(*form); },
+                                     [&] {
+                                         BareWalk(trees.Left);
+                                         BareWalk(trees.Right);
+                                     },
+                                     quick ? 3 : 5);
+    if (!ok) {
+        std::fprintf(stderr, "window_compare: a comparison failed\n");
+        return 1;
+    }
+    PrintFigure("window_compare_vs_walk_ratio", ratio);
+    const double grown = static_cast<double>(static_cast<int64_t>(after - before));
+    PrintFigure("window_bytes_per_item", items > 0 ? grown / items : 0);
+    form.reset();
+    OleUninitialize();
+    return 0;
+}
