@@ -323,14 +323,19 @@ LRESULT TTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             case NM_CLICK:
                 Click();
                 return 0;
-            case NM_RCLICK:
+            case NM_RCLICK: {
+                POINT pt;
+                GetCursorPos(&pt);
                 if (FRightClickSelect) {
-                    POINT pt;
-                    GetCursorPos(&pt);
-                    ScreenToClient(FHandle, &pt);
-                    if (TTreeNode n = NodeAt(pt.x, pt.y)) SetSelected(n);
+                    POINT client = pt;
+                    ScreenToClient(FHandle, &client);
+                    if (TTreeNode n = NodeAt(client.x, client.y)) SetSelected(n);
                 }
-                return 0;
+                // The context menu is shown here, after the selection moved, and is over when
+                // this notification returns; the tree is told not to ask for it again.
+                SendMessageW(FHandle, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(FHandle), MAKELPARAM(pt.x, pt.y));
+                return 1;
+            }
             default:
                 return 0;
         }

@@ -3,6 +3,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_Graphics.h"
+#include "ui/ZUI_Menus.h"
 
 #include <uxtheme.h>
 #include <windowsx.h>
@@ -275,6 +276,7 @@ TControl::TControl(TControl* parent) : FParent(parent) {
     FFont.OnChange = [this] { FontChanged(); };
     if (FParent) {
         FParent->FControls.push_back(this);
+        FParent->FTabList.push_back(this);
         FCtlId = NextCtlId();
         FFontPropagating = true;
         FFont.Assign(FParent->FFont);
@@ -293,6 +295,8 @@ TControl::~TControl() {
     if (FParent) {
         auto& v = FParent->FControls;
         v.erase(std::remove(v.begin(), v.end(), this), v.end());
+        auto& t = FParent->FTabList;
+        t.erase(std::remove(t.begin(), t.end(), this), t.end());
         if (FAlign != TAlign::alNone || FVisible) FParent->Realign();
     }
     if (FBrush) DeleteObject(FBrush);
@@ -348,6 +352,8 @@ void TControl::CreateWnd() {
     if (FHelpContext) SetWindowContextHelpId(w, static_cast<DWORD>(FHelpContext));
     UpdateBoundsFromWindow();
     ChildrenCreate();
+    if (FTabReordered) ApplyTabOrder();
+    if (FParent && FParent->FTabReordered && FParent->FHandle) FParent->ApplyTabOrder();
     AlignControls();
 }
 
@@ -477,6 +483,8 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (di->CtlType != ODT_MENU) {
                 r = Reflect(di->hwndItem, msg, wp, lp, handled);
                 if (handled) return r;
+            } else if (DrawOwnerDrawnMenuItem(*di)) {
+                return TRUE;
             }
             break;
         }
@@ -485,9 +493,29 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (mi->CtlType != ODT_MENU) {
                 r = Reflect(GetDlgItem(FHandle, static_cast<int>(mi->CtlID)), msg, wp, lp, handled);
                 if (handled) return r;
+            } else if (MeasureOwnerDrawnMenuItem(*mi)) {
+                return TRUE;
             }
             break;
         }
+        case WM_MENUCHAR: {
+            LRESULT found = 0;
+            if (OwnerDrawnMenuChar(static_cast<wchar_t>(LOWORD(wp)), reinterpret_cast<HMENU>(lp), found)) return found;
+            break;
+        }
+        case WM_CONTEXTMENU:
+            if (FPopupMenu && IsWindowEnabled(FHandle)) {
+                POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+                // From the keyboard: at the control's top-left corner.
+                if (lp == -1) {
+                    pt = POINT{0, 0};
+                    ClientToScreen(FHandle, &pt);
+                }
+                FPopupMenu->PopupComponent = this;
+                FPopupMenu->Popup(GetAncestor(FHandle, GA_ROOT), pt.x, pt.y);
+                return 0;
+            }
+            break;
         case WM_HSCROLL:
         case WM_VSCROLL:
             if (lp) {
@@ -578,6 +606,8 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 GetClientRect(FHandle, &rc);
                 MouseUp(b, MouseShiftState(wp), pt.x, pt.y);
                 if (click && PtInRect(&rc, pt)) Click();
+                // The system turns a right button release into the context-menu message.
+                if (b == TMouseButton::mbRight) return DefaultHandler(msg, wp, lp);
                 return 0;
             }
             MouseUp(b, MouseShiftState(wp), pt.x, pt.y);
@@ -899,6 +929,33 @@ void TControl::SetCaption(const std::wstring& text) {
 void TControl::SetHelpContext(int id) {
     FHelpContext = id;
     if (FHandle) SetWindowContextHelpId(FHandle, static_cast<DWORD>(id));
+}
+
+int TControl::TabOrder() const {
+    if (!FParent) return -1;
+    const auto& list = FParent->FTabList;
+    return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());
+}
+
+void TControl::SetTabOrder(int order) {
+    if (!FParent) return;
+    auto& list = FParent->FTabList;
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    const size_t at = static_cast<size_t>(std::clamp(order, 0, static_cast<int>(list.size())));
+    list.insert(list.begin() + static_cast<std::ptrdiff_t>(at), this);
+    FParent->FTabReordered = true;
+    FParent->ApplyTabOrder();
+}
+
+void TControl::ApplyTabOrder() {
+    // Tab and Shift+Tab follow the windows' order among their siblings.
+    if (!FHandle) return;
+    HWND after = HWND_TOP;
+    for (TControl* c : FTabList) {
+        if (!c->FHandle) continue;
+        SetWindowPos(c->FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+        after = c->FHandle;
+    }
 }
 
 void TControl::SetTabStop(bool value) {

@@ -147,6 +147,7 @@ const wchar_t* ZantWindowClass();
 void InitControls();  // InitCommonControlsEx, once
 
 class TForm;
+class TPopupMenu;
 
 class TControl {
 public:
@@ -228,6 +229,12 @@ public:
 
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool value);
+    // The place among the parent's children that Tab goes through, from 0; new children come last.
+    int TabOrder() const;
+    void SetTabOrder(int order);
+    // Shown on a right click or the context-menu key (not owned).
+    TPopupMenu* PopupMenu() const { return FPopupMenu; }
+    void SetPopupMenu(TPopupMenu* menu) { FPopupMenu = menu; }
     bool CanFocus() const;
     void SetFocus();
     bool Focused() const;
@@ -309,9 +316,13 @@ private:
     void ParentColorChanged(TColor color);
     LRESULT Reflect(HWND child, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
     void UpdateBoundsFromWindow();
+    void ApplyTabOrder();
 
     TControl* FParent = nullptr;
     std::vector<TControl*> FControls;
+    std::vector<TControl*> FTabList;  // the children in tab order
+    bool FTabReordered = false;
+    TPopupMenu* FPopupMenu = nullptr;
     std::vector<std::unique_ptr<TControl>> FOwned;
     int FLeft = 0, FTop = 0, FWidth = 75, FHeight = 25;
     int FMinWidth = 0, FMinHeight = 0;

@@ -2,6 +2,9 @@
 
 #include "ui/ZUI_Actions.h"
 
+#include <algorithm>
+#include <set>
+
 namespace {
 
 std::wstring KeyName(WORD key) {
@@ -31,6 +34,59 @@ std::wstring KeyName(WORD key) {
     if (scan && GetKeyNameTextW(static_cast<LONG>(scan << 16), name, 64) > 0) return name;
     return std::wstring();
 }
+
+// The owner-drawn items of every native menu built and not yet destroyed: a menu message's item
+// data is taken only when it is one of these.
+std::set<const TMenuItem*>& DrawnItems() {
+    static std::set<const TMenuItem*> items;
+    return items;
+}
+
+TMenuItem* DrawnItem(ULONG_PTR data) {
+    auto* item = reinterpret_cast<TMenuItem*>(data);
+    return item && DrawnItems().count(item) ? item : nullptr;
+}
+
+// The menu font of the system, selected into a DC while the guard lives.
+class TMenuFontIn {
+public:
+    explicit TMenuFontIn(HDC dc) : FDc(dc) {
+        NONCLIENTMETRICSW ncm{};
+        ncm.cbSize = sizeof ncm;
+        if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof ncm, &ncm, 0))
+            FFont = CreateFontIndirectW(&ncm.lfMenuFont);
+        FOld = SelectObject(dc, FFont ? static_cast<HGDIOBJ>(FFont) : GetStockObject(DEFAULT_GUI_FONT));
+    }
+    ~TMenuFontIn() {
+        SelectObject(FDc, FOld);
+        if (FFont) DeleteObject(FFont);
+    }
+    TMenuFontIn(const TMenuFontIn&) = delete;
+    TMenuFontIn& operator=(const TMenuFontIn&) = delete;
+
+private:
+    HDC FDc;
+    HFONT FFont = nullptr;
+    HGDIOBJ FOld = nullptr;
+};
+
+SIZE TextSize(HDC dc, const std::wstring& text, UINT flags) {
+    RECT r{0, 0, 0, 0};
+    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, flags | DT_CALCRECT | DT_SINGLELINE);
+    return SIZE{r.right - r.left, r.bottom - r.top};
+}
+
+// The letter after a single "&" of a caption, or 0.
+wchar_t MnemonicOf(const std::wstring& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        if (caption[i + 1] != L'&') return caption[i + 1];
+        ++i;
+    }
+    return 0;
+}
+
+wchar_t Upper(wchar_t c) { return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(CharUpperW(reinterpret_cast<LPWSTR>(c)))); }
 
 }  // namespace
 
@@ -88,6 +144,18 @@ void TMenuItem::CopyFromAction() {
     FVisible = FAction->Visible();
 }
 
+const TMenuDrawEvent* TMenuItem::DrawHandler() const {
+    if (OnAdvancedDrawItem) return &OnAdvancedDrawItem;
+    TMenu* menu = GetParentMenu();
+    return menu && menu->OnAdvancedDrawItem ? &menu->OnAdvancedDrawItem : nullptr;
+}
+
+const TMenuMeasureEvent* TMenuItem::MeasureHandler() const {
+    if (OnMeasureItem) return &OnMeasureItem;
+    TMenu* menu = GetParentMenu();
+    return menu && menu->OnMeasureItem ? &menu->OnMeasureItem : nullptr;
+}
+
 void TMenuItem::Click() {
     if (FAction) {
         FAction->Update();
@@ -100,7 +168,13 @@ void TMenuItem::Click() {
 std::function<TMenuItem*(TPopupMenu& menu)> TPopupMenu::ChooseForTest;
 
 TPopupMenu::~TPopupMenu() {
+    ForgetDrawn();
     if (FNative) DestroyMenu(FNative);
+}
+
+void TPopupMenu::ForgetDrawn() {
+    for (TMenuItem* item : FDrawn) DrawnItems().erase(item);
+    FDrawn.clear();
 }
 
 HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
@@ -117,12 +191,21 @@ HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
         std::wstring key = ShortCutToText(item.ShortCut());
         if (!key.empty()) text += L"\t" + key;
         UINT flags = MF_STRING | (item.Enabled() ? 0 : MF_GRAYED) | (item.Checked() ? MF_CHECKED : 0);
+        // An owner-drawn item carries the item itself in place of its text.
+        const bool drawn = item.DrawHandler() != nullptr;
+        const wchar_t* data = text.c_str();
+        if (drawn) {
+            flags |= MF_OWNERDRAW;
+            data = reinterpret_cast<const wchar_t*>(&item);
+            FDrawn.push_back(&item);
+            DrawnItems().insert(&item);
+        }
         if (item.Count() > 0) {
-            AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildLevel(item)), text.c_str());
+            AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildLevel(item)), data);
         } else {
             UINT id = FNextCommand++;
             FCommands[id] = &item;
-            AppendMenuW(menu, flags, id, text.c_str());
+            AppendMenuW(menu, flags, id, data);
             if (item.Checked() && item.RadioItem()) CheckMenuRadioItem(menu, id, id, id, MF_BYCOMMAND);
         }
     }
@@ -130,6 +213,7 @@ HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
 }
 
 HMENU TPopupMenu::BuildNative() {
+    ForgetDrawn();
     if (FNative) DestroyMenu(FNative);
     FCommands.clear();
     FNextCommand = 1;
@@ -158,4 +242,55 @@ TMenuItem* TPopupMenu::Popup(HWND owner, int x, int y, UINT flags) {
     }
     if (chosen && chosen->Enabled()) chosen->Click();
     return chosen;
+}
+
+bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure) {
+    TMenuItem* item = DrawnItem(measure.itemData);
+    if (!item) return false;
+    HDC dc = GetDC(nullptr);
+    int width = 0, height = 0;
+    {
+        TMenuFontIn font(dc);
+        // As the standard item is laid out: image room, caption, a gap, the shortcut, a margin.
+        TMenu* menu = item->GetParentMenu();
+        int imageW = 16, imageH = 16;
+        if (menu && menu->Images()) ImageList_GetIconSize(menu->Images(), &imageW, &imageH);
+        SIZE caption = TextSize(dc, item->Caption().empty() ? L" " : item->Caption(), 0);
+        std::wstring key = ShortCutToText(item->ShortCut());
+        SIZE shortcut = key.empty() ? SIZE{0, 0} : TextSize(dc, key, DT_NOPREFIX);
+        width = 1 + imageW + 2 + caption.cx + (key.empty() ? 0 : 24 + shortcut.cx) + 10;
+        height = std::max<int>(imageH + 3, caption.cy + 6);
+        if (const TMenuMeasureEvent* handler = item->MeasureHandler()) (*handler)(*item, dc, width, height);
+    }
+    ReleaseDC(nullptr, dc);
+    measure.itemWidth = static_cast<UINT>(std::max(width, 0));
+    measure.itemHeight = static_cast<UINT>(std::max(height, 1));
+    return true;
+}
+
+bool DrawOwnerDrawnMenuItem(const DRAWITEMSTRUCT& draw) {
+    TMenuItem* item = DrawnItem(draw.itemData);
+    const TMenuDrawEvent* handler = item ? item->DrawHandler() : nullptr;
+    if (!handler) return false;
+    TMenuFontIn font(draw.hDC);
+    (*handler)(*item, draw.hDC, draw.rcItem, draw.itemState);
+    return true;
+}
+
+bool OwnerDrawnMenuChar(wchar_t key, HMENU menu, LRESULT& result) {
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_STATE;
+        if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || !(info.fType & MFT_OWNERDRAW)) continue;
+        TMenuItem* item = DrawnItem(info.dwItemData);
+        if (!item || (info.fState & MFS_DISABLED)) continue;
+        wchar_t letter = MnemonicOf(item->Caption());
+        if (letter && Upper(letter) == Upper(key)) {
+            result = MAKELRESULT(i, MNC_EXECUTE);
+            return true;
+        }
+    }
+    return false;
 }

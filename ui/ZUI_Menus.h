@@ -21,7 +21,15 @@ constexpr TShortCut ShortCut(WORD key, TShortCut shift) { return static_cast<TSh
 std::wstring ShortCutToText(TShortCut shortCut);
 
 class TMenu;
+class TMenuItem;
 class TAction;
+class TControl;
+
+// Owner-drawn items. The layer measures an item as a standard one would be (menu font, image
+// room, shortcut column); the measure handler may change that. The draw handler paints the whole
+// item; state is the ODS_* flags of the draw message.
+using TMenuMeasureEvent = std::function<void(TMenuItem& item, HDC canvas, int& width, int& height)>;
+using TMenuDrawEvent = std::function<void(TMenuItem& item, HDC canvas, const RECT& rect, UINT state)>;
 
 class TMenuItem {
 public:
@@ -59,6 +67,11 @@ public:
     std::wstring Name;
     intptr_t Tag = 0;
     std::function<void()> OnClick;
+    // An item with a draw handler, its own or else its menu's, is owner-drawn.
+    TMenuMeasureEvent OnMeasureItem;
+    TMenuDrawEvent OnAdvancedDrawItem;
+    const TMenuDrawEvent* DrawHandler() const;
+    const TMenuMeasureEvent* MeasureHandler() const;
     // Caption, shortcut, image, enabled and checked taken from the action, when bound.
     void CopyFromAction();
     // Runs the action or OnClick.
@@ -105,6 +118,9 @@ public:
     void SetImages(HIMAGELIST images) { FImages = images; }
     bool IsRightToLeft() const { return FRightToLeft; }
     void SetRightToLeft(bool value) { FRightToLeft = value; }
+    // The handlers of every item that has none of its own.
+    TMenuMeasureEvent OnMeasureItem;
+    TMenuDrawEvent OnAdvancedDrawItem;
 
 private:
     TMenuItem FItems;
@@ -121,6 +137,8 @@ public:
 
     // Before the menu is built: a handler may fill or change the items.
     std::function<void()> OnPopup;
+    // The control whose context menu is showing (set before OnPopup), or null.
+    TControl* PopupComponent = nullptr;
     // Shows the menu at screen coordinates and runs the chosen item; returns it, or null.
     TMenuItem* Popup(HWND owner, int x, int y, UINT flags = TPM_LEFTALIGN | TPM_TOPALIGN);
     // The native menu as the next showing would build it (owned here until the next build); the
@@ -132,7 +150,16 @@ public:
 
 private:
     HMENU BuildLevel(TMenuItem& parent);
+    void ForgetDrawn();
     HMENU FNative = nullptr;
+    std::vector<TMenuItem*> FDrawn;  // the owner-drawn items of the native menu
     std::map<UINT, TMenuItem*> FCommands;
     UINT FNextCommand = 1;
 };
+
+// The owner-drawn item messages of menus (CtlType ODT_MENU), answered for any window that owns a
+// showing menu; false when the item is none of ours. WM_MENUCHAR finds an owner-drawn item by
+// the letter after its "&" (the system cannot read the captions of such items).
+bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure);
+bool DrawOwnerDrawnMenuItem(const DRAWITEMSTRUCT& draw);
+bool OwnerDrawnMenuChar(wchar_t key, HMENU menu, LRESULT& result);
