@@ -1,7 +1,9 @@
 #include "app/ZANT_unit_Environment.h"
 
+#include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Grids.h"
 #include "ui/ZUI_StdCtrls.h"
+#include "ui/ZUI_ToolBars.h"
 
 #include <algorithm>
 
@@ -339,7 +341,9 @@ void ApplySystemFont(TControl& control) {
         const bool listed = dynamic_cast<TBKMBtnEx*>(&c) || dynamic_cast<TLabel*>(&c) || dynamic_cast<TCheckBox*>(&c) ||
                             dynamic_cast<TPanel*>(&c) || dynamic_cast<TGroupBox*>(&c) ||
                             dynamic_cast<TRadioButton*>(&c) || dynamic_cast<TEdit*>(&c) ||
-                            dynamic_cast<TBKMListBox*>(&c);
+                            dynamic_cast<TBKMListBox*>(&c) || dynamic_cast<TToolBar*>(&c) ||
+                            dynamic_cast<TComboBox*>(&c) ||
+                            dynamic_cast<TStatusBar*>(&c);
         if (listed) c.Font().SetName(name);
     });
 }

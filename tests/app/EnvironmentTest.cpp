@@ -167,6 +167,8 @@ TEST(Environment, WindowIconsComeFromTheLargeListAboveTwentyFourPixels) {
 
 #include "ui/ZUI_ComCtrls.h"
 #include "ui/ZUI_StdCtrls.h"
+#include "ui/ZUI_ToolBars.h"
+#include "ui/ZUI_ExtCtrls.h"
 
 namespace {
 
@@ -186,6 +188,9 @@ TEST(Environment, ApplySystemFontGivesTheNameAndKeepsEverythingElse) {
     TBKMBtnEx& button = panel.Make<TBKMBtnEx>();
     TBKMListBox& list = panel.Make<TBKMListBox>();
     TTreeView& tree = panel.Make<TTreeView>();
+    TToolBar& bar = panel.Make<TToolBar>();
+    TComboBox& combo = panel.Make<TComboBox>();
+    TStatusBar& status = form.Make<TStatusBar>();
     struct TCase {
         TControl* Control;
         int Size;
@@ -198,6 +203,8 @@ TEST(Environment, ApplySystemFontGivesTheNameAndKeepsEverythingElse) {
         {&radio, 12, fsBold | fsItalic, clNavy, true}, {&edit, 16, 0, clGray, true},
         {&memo, 7, fsStrikeOut, clRed, true}, {&button, 13, fsBold, clBlue, true},
         {&list, 10, fsItalic, clGreen, true}, {&tree, 15, fsBold, clRed, false},
+        {&bar, 9, fsBold, clNavy, true},        {&combo, 11, 0, clRed, true},
+        {&status, 7, 0, clGray, true},
     };
     for (TCase& c : cases) {
         c.Control->Font().SetName(L"Courier New");
