@@ -8,6 +8,7 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_HTMLHelp.h"
+#include "controls/BKM_unit_MenuPaint.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_HelpFile.h"
 #include "ui/ZUI_Dialogs.h"
@@ -44,15 +45,15 @@ Tform_Main::Tform_Main() {
     SetMinSize(572, 300);
 
     // Menu bar, views and memory use, all in one row at the top.
+    // Menu bar, views and memory use, placed by LayoutMainControl whenever the bar's width changes.
     Bar(pnlMainControl, TAlign::alTop, 28);
-    tbMenu.SetAlign(TAlign::alLeft);
     tbMenu.SetShowCaptions(true);
-    tlbViews.SetAlign(TAlign::alLeft);
     tlbViews.SetShowCaptions(true);
-    Bar(pnlUsage, TAlign::alRight, 150);
+    pnlUsage.SetWidth(150);
     pnlUsage.SetBevelOuter(TBevelCut::bvLowered);
     lblUsage.SetLeft(3);
     lblUsage.SetTop(4);
+    pnlMainControl.OnResize = [this] { LayoutMainControl(); };
 
     MainStatusBar.SetAlign(TAlign::alBottom);
     MainStatusBar.SetPanels({450, -1});
@@ -134,6 +135,28 @@ Tform_Main::Tform_Main() {
         t->SetImages(MImageList.Handle(), MImageListH.Handle(), MImageListD.Handle());
     CreateActions();
     BuildMenus();
+    // Every item of the window's menus is painted by the window, so that a few can draw their own.
+    for (TPopupMenu* m : {&pupMainMenu, &pupFile, &pupNetwork, &pupView, &pupFileOperations, &pupMark, &pupShow,
+                          &pupBasket, &pupHelp, &FavoritesPopup, &pupCompare, &pupTree, &pupNavigator, &pupDirIcon,
+                          &pupOpenWith, &SystemTrayPopup, &pupCustomizeToolbars, &pupSplitter, &pupToolCustomize,
+                          &pupBasketSorting}) {
+        m->OnMeasureItem = [this](TMenuItem& item, HDC dc, int& width, int& height) {
+            mnuMeasureItem(item, dc, width, height);
+        };
+        m->OnAdvancedDrawItem = [this](TMenuItem& item, HDC dc, const RECT& rect, UINT state) {
+            mnuAdvancedDrawItem(item, dc, rect, state);
+        };
+    }
+}
+
+void Tform_Main::mnuMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height) {
+    TMenu* menu = item.GetParentMenu();
+    MeasureMenuItem(item.Caption(), item.ShortCut(), item.Enabled(), height, width, canvas,
+                    menu ? menu->Images() : nullptr, item.ImageIndex());
+}
+
+void Tform_Main::mnuAdvancedDrawItem(TMenuItem& item, HDC canvas, const RECT& rect, UINT state) {
+    DrawMenuItem(canvas, rect, state, item, false);
 }
 
 Tform_Main::~Tform_Main() {
@@ -177,6 +200,10 @@ void Tform_Main::CreateRuntimeControls() {
     TreeViewR->SetAnotherTree(TreeViewL);
     TreeViewL->FillRoots();
     TreeViewR->FillRoots();
+    TreeViewL->SetPopupMenu(&pupTree);
+    TreeViewR->SetPopupMenu(&pupTree);
+    TreeViewL->SetTabOrder(1);
+    TreeViewR->SetTabOrder(2);
 
     SGBasket = &pnlBasket.Make<TBKM_BaseGrid>();
     SGBasket->SetBounds(0, 0, 350, 163);
@@ -187,6 +214,10 @@ void Tform_Main::CreateRuntimeControls() {
     SGBasket->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
     SGBasket->SetScrollBars(TScrollStyle::ssVertical);
     SGBasket->SetTabStop(true);
+    SGBasket->SetTabOrder(0);
+    SGBasket->SetPopupMenu(&pupBasket);
+    // Tab reaches the pairs before the groups below them.
+    pnlBasket.SetTabOrder(0);
 
     SGDirGroups = &pnlGroupsOfPairs.Make<TBKM_BaseGrid>();
     SGDirGroups->SetBounds(0, 17, 350, 104);
@@ -200,6 +231,7 @@ void Tform_Main::CreateRuntimeControls() {
     SGDirGroups->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRowSelect);
     SGDirGroups->SetScrollBars(TScrollStyle::ssVertical);
     SGDirGroups->SetTabStop(true);
+    SGDirGroups->SetPopupMenu(&pupBasket);
 
     SG2 = &pnlNavigator.Make<TBKM_BaseGrid>();
     SG2->SetAlign(TAlign::alClient);
@@ -211,6 +243,7 @@ void Tform_Main::CreateRuntimeControls() {
     SG2->SetOptions(goRowSelect);
     SG2->SetScrollBars(TScrollStyle::ssVertical);
     SG2->SetTabStop(true);
+    SG2->SetPopupMenu(&pupNavigator);
 
     SG1 = &pnlSG.Make<TBKM_DGrid>();
     SG1->SetAlign(TAlign::alClient);
@@ -221,6 +254,7 @@ void Tform_Main::CreateRuntimeControls() {
     SG1->SetRowCount(2);
     SG1->SetOptions(goHorzLine | goColSizing | goRowSelect);
     SG1->SetTabStop(true);
+    SG1->SetPopupMenu(&pupCompare);
     for (TBKM_BaseGrid* g : {SGBasket, SGDirGroups, SG2, static_cast<TBKM_BaseGrid*>(SG1)}) g->MoveSelectOnKey = false;
 
     sptBasketV = &pnlTrees.Make<TBKMSplitter>();
@@ -271,6 +305,7 @@ void Tform_Main::FormCreate() {
     }
     CreateRuntimeControls();
     TrayIcon.Delete();
+    LoadShellExecute();
     LoadHtmlHelp();
     HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
     SetHelpContexts();
@@ -318,17 +353,26 @@ void Tform_Main::FormCreate() {
     Timer.OnTimer = [this] { TimerTimer(); };
     Timer.SetInterval(250);
     Timer.SetEnabled(true);
+    FixPanelBackgrounds(*this);
 }
 
-void Tform_Main::FormShow() {
-    TFont& f = Font();
+void Tform_Main::FitStatusBar() {
     HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, f.Handle());
+    HGDIOBJ old = SelectObject(dc, MenuFont.Handle());
     SIZE s{};
     GetTextExtentPoint32W(dc, L"Ty", 2, &s);
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     MainStatusBar.SetHeight(s.cy + 5 + 4);
+}
+
+void Tform_Main::FormShow() {
+    FitStatusBar();
+    if (FirstShow) {
+        ApplySystemFont(*this);
+        FitStatusBar();
+        LayoutMainControl();
+    }
     RestoreWindowPlacement();
     UpdateTrayIcon();
     if (FirstFocus && TreeViewL && TreeViewL->CanFocus()) SetActiveControl(TreeViewL);
@@ -337,6 +381,11 @@ void Tform_Main::FormShow() {
         form_Splash->Hide();
         FreeSplash();
     }
+    for (TBKMTree* t : {TreeViewL, TreeViewR})
+        if (t && t->Selected()) t->MakeVisible(t->Selected());
+    // The close buttons of the caption bars are square.
+    for (TBKMSpeedBtn* b : {&btnCloseBasket, &btnCloseGroups})
+        b->SetBounds(b->Left(), b->Top(), b->Height(), b->Height());
     FirstShow = false;
 }
 
@@ -359,6 +408,8 @@ void Tform_Main::CloneMenuItems(TMenuItem& target, TMenuItem& source) {
         to.SetCaption(from.Caption());
         to.SetAction(from.Action());
         to.OnClick = from.OnClick;
+        to.OnMeasureItem = from.OnMeasureItem;
+        to.OnAdvancedDrawItem = from.OnAdvancedDrawItem;
         to.Name = from.Name;
         to.CopyFromAction();
         CloneMenuItems(to, from);
@@ -387,6 +438,9 @@ void Tform_Main::TimerTimer() {
     std::wstring text = L"usage: " + FormatThousands(now) + L"-" + FormatThousands(peak) + L" KB";
     if (text == LastUsageText) return;
     lblUsage.SetCaption(text);
-    pnlUsage.SetWidth(lblUsage.Width() + 2 + 8);
     LastUsageText = text;
+    int width = lblUsage.Width() + 2 + 8;
+    if (width == pnlUsage.Width()) return;
+    pnlUsage.SetWidth(width);
+    LayoutMainControl();
 }

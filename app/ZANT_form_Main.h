@@ -398,6 +398,19 @@ public:
     // The table after the store changed (until the table's own routines exist: its rows only).
     void ShowComparisonRows();
 
+    // ---- window
+    // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.
+    // What does not fit goes in turn: the memory figure, the view captions (their texts stay the
+    // buttons' tips), and last the views' place beside the menu (they take a second row).
+    void LayoutMainControl();
+    bool ViewCaptionsShown() const { return FViewCaptions; }
+    bool ViewsOnSecondRow() const { return FViewsSecondRow; }
+    // The status bar one line of the UI font high.
+    void FitStatusBar();
+    // The owner-draw handlers of every item of the window's menus.
+    void mnuMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height);
+    void mnuAdvancedDrawItem(TMenuItem& item, HDC canvas, const RECT& rect, UINT state);
+
 protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
@@ -408,4 +421,9 @@ private:
     UINT FTaskbarCreatedMsg = 0;
     bool FApplyingSplitters = false;
     TIconHandle FHistoryGlyph, FFavoritesGlyph;  // the path bars' button images
+    // ---- window
+    bool FLayingOutTop = false;
+    bool FViewCaptions = true;
+    bool FViewsSecondRow = false;
+    int FViewsWideWidth = 0;  // the view bar with its captions; 0 while not measured
 };

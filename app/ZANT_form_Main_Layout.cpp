@@ -54,7 +54,59 @@ HBITMAP DrawSortArrow(int width, int height, bool down) {
 
 void Tform_Main::SetViewButtonCaptions() {
     // Captions of the view buttons are their own short texts, not the actions' captions.
+    FViewCaptions = true;
+    tlbViews.SetShowCaptions(true);
     BuildViewButtons();
+    FViewsWideWidth = 0;
+    LayoutMainControl();
+}
+
+void Tform_Main::LayoutMainControl() {
+    if (FLayingOutTop || !pnlMainControl.HandleAllocated()) return;
+    FLayingOutTop = true;
+    const int room = pnlMainControl.ClientWidth();
+    const bool views = tlbViews.Visible();
+    if (views && FViewsWideWidth == 0) {
+        if (!tlbViews.ShowCaptions()) tlbViews.SetShowCaptions(true);
+        FViewsWideWidth = tlbViews.IdealSize().cx;
+    }
+    const int menuWidth = tbMenu.IdealSize().cx;
+    const int gap = 4;
+    // The captions go before the views leave the menu's row.
+    bool captions = !views || menuWidth + gap + FViewsWideWidth <= room;
+    if (views && tlbViews.ShowCaptions() != captions) tlbViews.SetShowCaptions(captions);
+    const int viewsWidth = views ? tlbViews.IdealSize().cx : 0;
+    const bool secondRow = views && menuWidth + gap + viewsWidth > room;
+    FViewCaptions = captions;
+    FViewsSecondRow = secondRow;
+
+    const int rowHeight = std::max<int>({tlbViews.IdealSize().cy, tbMenu.IdealSize().cy, 22});
+    const int top = 2;
+    pnlMainControl.SetHeight((secondRow ? 2 * rowHeight : rowHeight) + 4);
+    tbMenu.SetAlign(TAlign::alNone);
+    tlbViews.SetAlign(TAlign::alNone);
+    pnlUsage.SetAlign(TAlign::alNone);
+    tbMenu.SetBounds(0, top, menuWidth, rowHeight);
+    int rowEnd = menuWidth;  // where the last row's bars end
+    if (views) {
+        if (secondRow) {
+            tlbViews.SetBounds(0, top + rowHeight, viewsWidth, rowHeight);
+            rowEnd = viewsWidth;
+        } else {
+            tlbViews.SetBounds(menuWidth + gap, top, viewsWidth, rowHeight);
+            rowEnd = menuWidth + gap + viewsWidth;
+        }
+    }
+    // The memory figure, at the right of the last row, when the bars leave it room.
+    const int usageWidth = pnlUsage.Width();
+    const bool usage = rowEnd + gap + usageWidth <= room;
+    pnlUsage.SetVisible(usage);
+    if (usage) {
+        pnlUsage.SetBounds(room - usageWidth, top + (secondRow ? rowHeight : 0), usageWidth, rowHeight);
+        int free = rowHeight - lblUsage.Height();
+        lblUsage.SetBounds(3, std::max(0, free / 2 - (free % 2 == 0 ? 1 : 0)), lblUsage.Width(), lblUsage.Height());
+    }
+    FLayingOutTop = false;
 }
 
 void Tform_Main::InitLayout() {
@@ -89,6 +141,9 @@ void Tform_Main::InitLayout() {
     if (mnuToolbarsP) CloneMenuItems(*mnuToolbarsP, pupCustomizeToolbars.Items());
     FirstFocus = true;
     SetErrorMode(0);
+    // The dialogs take their window icons from these.
+    ActionImagesSmall = MImageList.Handle();
+    ActionImagesLarge = MImageList32.Handle();
 
     for (TTool* tool : {ToolTrees.get(), ToolTable.get(), ToolBasket.get()}) {
         if (!tool) continue;
@@ -117,6 +172,7 @@ void Tform_Main::InitLayout() {
     TreeViewR->Font().Assign(RightTreeFont);
     pnlLpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     pnlRpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
+    actShowTreePath->SetChecked((GeneralCheckContainer & 0x02) != 0);
 
     TGridOptions vert = (CompareCheckContainer & 0x100) ? TGridOptions{goVertLine} : 0;
     TGridOptions horz = (CompareCheckContainer & 0x200) ? TGridOptions{goHorzLine} : 0;
@@ -148,6 +204,9 @@ void Tform_Main::InitLayout() {
         ShowBasketPanel(false);
         actShowTreesExecute();
     }
+    // Executing the command toggles the bit back and applies it.
+    MiscCheckContainer ^= 0x20;
+    actNavigatorTree->Execute();
     FormResize();
     SetMinSize(pnlBasketControls.MinWidth() + 200, MinHeight());
 }
@@ -188,12 +247,8 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     pnlVisibilityFilter.SetWidth(cmbVisibilityFilter.Left() + cmbVisibilityFilter.Width() + 2);
     int toolHeight = std::max<int>({tlbTable.IdealSize().cy, pnlVisibilityFilter.Height(), 22});
     pnlTableToolHolder.SetHeight(toolHeight + 2);
-    int viewHeight = std::max<int>({tlbViews.IdealSize().cy, tbMenu.IdealSize().cy, 22});
-    pnlMainControl.SetHeight(viewHeight + 4);
-    tbMenu.SetHeight(viewHeight);
-    tlbViews.SetHeight(viewHeight);
-    pnlUsage.SetBounds(pnlUsage.Left(), 2, pnlUsage.Width(), viewHeight);
-    lblUsage.SetTop(std::max(0, (viewHeight - lblUsage.Height()) / 2));
+    FViewsWideWidth = 0;
+    LayoutMainControl();
 
     // History and favourites buttons take the images of their actions.
     int glyph = images.Height();
@@ -516,7 +571,10 @@ void Tform_Main::actLayoutApplyExecute() {
     bool left = (LayoutCheckContainer & 0x800) != 0;
     pnlBasketControls.SetAlign(left ? TAlign::alLeft : TAlign::alRight);
     sptBasketV->SetAlign(left ? TAlign::alLeft : TAlign::alRight);
+    // Tab goes through the basket and the trees in the order they stand.
+    pnlBasketControls.SetTabOrder(left ? 0 : pnlTreesControls.TabOrder() + 1);
     ApplyGroupsPanel();
     pnlTrees.Realign();
     Realign();
+    LayoutMainControl();
 }
