@@ -75,6 +75,8 @@ TEST_F(MainFrame, TopBarKeepsEveryMenuAndViewButtonWholeAtAnyWidth) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Width);
         Resize(c.Width, 600);
+        // Wine keeps a window within its screen (at least 640 x 480; here Xvfb's 1600 x 1000).
+        ASSERT_EQ(f.Width(), c.Width) << "the screen is narrower than the window";
         Picture(L"main_top_" + std::to_wstring(c.Width));
         const RECT bar = f.pnlMainControl.ClientRect();
         std::vector<std::pair<const char*, TControl*>> shown;
@@ -124,6 +126,7 @@ TEST_F(MainFrame, TopBarWithoutTheViewsBarKeepsTheMenuAndFigureApart) {
     for (int width : {1500, 700, f.MinWidth()}) {
         SCOPED_TRACE(width);
         Resize(width, 600);
+        ASSERT_EQ(f.Width(), width) << "the screen is narrower than the window";
         EXPECT_FALSE(f.tlbViews.Visible());
         EXPECT_FALSE(f.ViewsOnSecondRow());
         if (f.pnlUsage.Visible()) {
