@@ -27,6 +27,7 @@
 #include "ui/ZUI_StdCtrls.h"
 #include "ui/ZUI_ToolBars.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -358,6 +359,67 @@ public:
     // The Synchronize dialog and its preview read and write the window's settings and state.
     void BindSyncDialog(Tform_Sync& sync);
     void BindSyncPreview(Tform_SyncPreview& preview);
+
+    // ---- comparison table
+    // The table's columns by kind; ColumnIndexes holds each kind's grid column, -1 when not shown.
+    enum TColumnKind {
+        colNameL, colExtL, colSizeL, colDateL, colAttrL, colM, colNameR, colExtR, colSizeR, colDateR, colAttrR,
+        ColumnKindCount
+    };
+    std::array<int32_t, ColumnKindCount> ColumnIndexes{0, 1, -1, -1, -1, 2, 3, 4, -1, -1, -1};
+    int32_t ColumnCount = 5;
+    TLongestNames LongestRows{{-1, -1}, {-1, -1}, {0, 0}};
+    bool ManualColumnWidths = false;
+    std::vector<int32_t> ColumnWidthList;
+    bool VerticalScrollShown = false;
+    // A press on a sortable header cell, sorted by when the button is released on the same column.
+    bool HeaderClickArmed = false;
+    int32_t HeaderClickColumn = -1;
+    int CaptionButtonSize = 0;
+    // The mark images of the table (small and large icons).
+    TImageList SGImages16, SGImages32;
+    TImageList& TableImages();
+
+    void InitTableImages();
+    // Wires the table and the navigator to their handlers and lays the table out once.
+    void InitCompareTable();
+    void InitColumnKinds();
+    // The kind of a grid column, -1 for none.
+    int ColumnKindOf(int col) const;
+    void BuildCompareView(TScanData& store);
+    void FillCompareTable();
+    void SelectCurrentRow();
+    void UpdateSelectionStatus();
+    void LayoutCompareTable();
+    // How a side's room goes to its name and extension columns (each at least 0).
+    static void SplitNameExt(int room, int name, int ext, int& nameWidth, int& extWidth);
+    // The warning box of a failed allocation; place tells where it failed.
+    void ShowAllocationFailure(DWORD code, wchar_t place);
+    void SetTableScrollBars(bool manual);
+    void RebuildKeepingRow(int col);
+    void SG1MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    std::wstring GetCellText(int col, int row);
+    void SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state);
+    void SG2DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state);
+    void DrawFolderBar(HDC dc, int row, const RECT& rect);
+    // The text of a folder bar in its room: part 0 the whole bar (one pair) or the left side of
+    // it, part 1 the right side (several pairs).
+    std::wstring FolderBarText(int row, int part, int room, const std::function<int(const std::wstring&)>& width);
+    // What a navigator row shows and where its text starts (tree mode indents it).
+    std::wstring NavigatorCellText(int row, const RECT& rect, int& textLeft);
+    // Puts the table's cursor on the first row of the navigator's current folder; true when it moved.
+    bool JumpToNavigatorRow();
+    // The jumped-to row becomes the only selected one.
+    void SelectJumpedRow();
+    std::wstring GetNavigatorRowText(int row, int width);
+    std::wstring FormatPairCaption(int row, int width);
+    std::wstring GetNavigatorFolder();
+    void SG2KeyUp(WORD& key, TShiftState shift);
+    void SG2MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    void sptNavigatorVMoved();
+    void pnlSGResize();
+    // The navigator's row heights from the column fonts.
+    void SetNavigatorRowHeights();
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;

@@ -180,6 +180,7 @@ void Tform_Main::InitLayout() {
     SGBasket->SetOptions((SGBasket->Options() & ~(goVertLine | goHorzLine)) | vert | horz);
     SGDirGroups->SetOptions((SGDirGroups->Options() & ~goHorzLine) | horz);
     SGDirGroups->MoveSelectOnKey = true;
+    InitCompareTable();
 
     // The folders of the last session, when the settings ask for them.
     if ((LayoutCheckContainer & 0x100) && !LastLeftDir.empty() && !LastRightDir.empty()) {
@@ -334,6 +335,7 @@ void Tform_Main::FormResize() {
                               lblComparePathR.Width(), lblComparePathR.Height());
     MainStatusBar.SetPanelWidth(0, std::max(50, MainStatusBar.Width() / 2));
     ApplySplitters();
+    if (SG1 && (ViewState == vsTable || ViewState == vsTreesTable)) LayoutCompareTable();
 }
 
 int Tform_Main::ShareOf(int part, int room) {
@@ -360,9 +362,7 @@ void Tform_Main::WireSplitters() {
     sptMainH->OnMoved = [this] {
         HorizontalPercentSplitter = ShareOf(pnlTrees.Height(), pnlBrowser.ClientHeight() - sptMainH->Height());
     };
-    sptNavigatorV->OnMoved = [this] {
-        NavigatorVertPercentSplit = ShareOf(pnlSG1.Width(), pnlAllCompareControls.ClientWidth() - sptNavigatorV->Width());
-    };
+    sptNavigatorV->OnMoved = [this] { sptNavigatorVMoved(); };
 }
 
 void Tform_Main::ApplySplitters() {
@@ -372,10 +372,20 @@ void Tform_Main::ApplySplitters() {
         int room = pnlBrowser.ClientHeight() - sptMainH->Height();
         if (room > 0) pnlTrees.SetHeight(PerMille(room, HorizontalPercentSplitter));
     }
+    if (pnlBasketControls.Visible() && (MiscCheckContainer & 0x04)) {
+        int room = pnlTrees.ClientWidth() - sptBasketV->Width();
+        if (room > 0) pnlBasketControls.SetWidth(PerMille(room, BasketVertPercentSplitter));
+    }
+    if (pnlGroupsControls.Visible() && (MiscCheckContainer & 0x08)) {
+        int room = pnlBasketControls.ClientHeight() - pnlBasketCaptionGlobal.Height() - sptHorzBasket->Height();
+        if (room > 0) pnlGroupsControls.SetHeight(static_cast<int>(static_cast<int64_t>(room) * BasketHorzPercentSplitter / 1000));
+    }
     if (pnlTrees.Visible()) ResizeLeftTree();
     if (pnlNavigator.Visible() && NavigatorVertPercentSplit != -500) {
         int room = pnlAllCompareControls.ClientWidth() - sptNavigatorV->Width();
         if (room > 0) pnlSG1.SetWidth(PerMille(room, NavigatorVertPercentSplit));
+        SG2->SetColWidth(0, std::max(0, SG2->ClientWidth() - 1));
+        SetNavigatorRowHeights();
     }
     FApplyingSplitters = false;
 }
