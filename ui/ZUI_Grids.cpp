@@ -684,6 +684,35 @@ void TDrawGrid::PaintCells(HDC dc, const RECT& client, const RECT& area) {
     const int gridRight = x, gridBottom = y;
     const bool focused = Focused(), rowSelect = (FOptions & goRowSelect) != 0;
 
+    // Grid lines first, below each row and right of each column: a cell that paints over its
+    // neighbours' lines (a bar across a row) hides them.
+    if (FGridLineWidth > 0) {
+        const TColor fixedLine = clBtnShadow, dataLine = clBtnFace;
+        const int fixedRight = FixedWidth(), fixedBottom = FixedHeight();
+        if (RowLine()) {
+            for (const TSpan& r : rows) {
+                bool fixedRow = r.index < FFixedRows;
+                int top = r.pos + r.size;
+                if (FOptions & goFixedHorzLine)
+                    FillColor(dc, RECT{0, top, std::min(fixedRight, gridRight), top + FGridLineWidth}, fixedLine);
+                if ((fixedRow ? goFixedHorzLine : goHorzLine) & FOptions)
+                    FillColor(dc, RECT{fixedRight, top, gridRight, top + FGridLineWidth},
+                              fixedRow ? fixedLine : dataLine);
+            }
+        }
+        if (ColLine()) {
+            for (const TSpan& cl : cols) {
+                bool fixedCol = cl.index < FFixedCols;
+                int left = cl.pos + cl.size;
+                if (FOptions & goFixedVertLine)
+                    FillColor(dc, RECT{left, 0, left + FGridLineWidth, std::min(fixedBottom, gridBottom)}, fixedLine);
+                if ((fixedCol ? goFixedVertLine : goVertLine) & FOptions)
+                    FillColor(dc, RECT{left, fixedBottom, left + FGridLineWidth, gridBottom},
+                              fixedCol ? fixedLine : dataLine);
+            }
+        }
+    }
+
     for (const TSpan& r : rows) {
         if (r.pos >= area.bottom || r.pos + r.size <= area.top) continue;
         for (const TSpan& cl : cols) {
@@ -710,34 +739,6 @@ void TDrawGrid::PaintCells(HDC dc, const RECT& client, const RECT& area) {
             if (FDefaultDrawing && fixed) {
                 RECT edge = rect;
                 DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);
-            }
-        }
-    }
-
-    // Grid lines: below each row and right of each column, over the cells drawn.
-    if (FGridLineWidth > 0) {
-        const TColor fixedLine = clBtnShadow, dataLine = clBtnFace;
-        const int fixedRight = FixedWidth(), fixedBottom = FixedHeight();
-        if (RowLine()) {
-            for (const TSpan& r : rows) {
-                bool fixedRow = r.index < FFixedRows;
-                int top = r.pos + r.size;
-                if (FOptions & goFixedHorzLine)
-                    FillColor(dc, RECT{0, top, std::min(fixedRight, gridRight), top + FGridLineWidth}, fixedLine);
-                if ((fixedRow ? goFixedHorzLine : goHorzLine) & FOptions)
-                    FillColor(dc, RECT{fixedRight, top, gridRight, top + FGridLineWidth},
-                              fixedRow ? fixedLine : dataLine);
-            }
-        }
-        if (ColLine()) {
-            for (const TSpan& cl : cols) {
-                bool fixedCol = cl.index < FFixedCols;
-                int left = cl.pos + cl.size;
-                if (FOptions & goFixedVertLine)
-                    FillColor(dc, RECT{left, 0, left + FGridLineWidth, std::min(fixedBottom, gridBottom)}, fixedLine);
-                if ((fixedCol ? goFixedVertLine : goVertLine) & FOptions)
-                    FillColor(dc, RECT{left, fixedBottom, left + FGridLineWidth, gridBottom},
-                              fixedCol ? fixedLine : dataLine);
             }
         }
     }

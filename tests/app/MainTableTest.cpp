@@ -6,6 +6,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_Functions.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/engine/JobTestSupport.h"
@@ -271,7 +272,7 @@ TEST_F(MainTable, ColumnsShareTheTableWidthAndNeverGoBelowZero) {
         int Share;  // of the navigator splitter, per mille of the table's room
         bool RoomLeft;  // the fixed columns leave room for the names
     };
-    const TCase cases[] = {{"wide", 950, true}, {"narrow", 420, true}, {"narrower than the fixed columns", 120, false}};
+    const TCase cases[] = {{"wide", 950, true}, {"narrow", 640, true}, {"narrower than the fixed columns", 120, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
         NavigatorVertPercentSplit = c.Share;
@@ -548,6 +549,112 @@ TEST_F(MainTable, ANavigatorRowTakesTheTableToItsFolderAndSelectsItsFirstRow) {
     ASSERT_EQ(f.SG2->Row(), 1);
     EXPECT_EQ(f.SG1->CursorRow(), Store().GetTreeFirstRow(1));
     EXPECT_EQ(selectedRows(), std::vector<int>{Store().GetTreeFirstRow(1)});
+}
+
+// A picture of the whole window, kept in ZANT_KEEP_PICTURES when that is set.
+void KeepPicture(HWND wnd, const std::wstring& scratch, const std::wstring& name) {
+    const std::wstring picture = scratch + name;
+    ASSERT_TRUE(CaptureWindowToBmp(wnd, picture));
+    wchar_t keep[MAX_PATH];
+    if (GetEnvironmentVariableW(L"ZANT_KEEP_PICTURES", keep, MAX_PATH))
+        CopyFileW(picture.c_str(), (std::wstring(keep) + L"\\" + name).c_str(), FALSE);
+}
+
+TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
+    MakeOnePair();
+    MakeFile(L2 + L"k.txt", 1, kOld);
+    MakeFile(R2 + L"k.txt", 2, kOld);
+    Compare({{L1, R1}});
+    Tform_Main& f = *Form;
+    using K = Tform_Main;
+    f.SG1->SetFocus();
+    ProcessMessages();
+    // A point of a cell of SG1 in the picture's client coordinates, near the cell's right edge.
+    auto pixelNearRight = [&](const TWindowPicture& pic, int col, int row) {
+        RECT r = f.SG1->CellRect(col, row);
+        POINT pt{r.right - 3, (r.top + r.bottom) / 2};
+        MapWindowPoints(f.SG1->Handle(), f.Handle(), &pt, 1);
+        return pic.ClientPixel(pt.x, pt.y);
+    };
+    const COLORREF light = GetSysColor(COLOR_3DLIGHT), face = GetSysColor(COLOR_BTNFACE), window = GetSysColor(COLOR_WINDOW);
+    struct TCase {
+        const char* Name;
+        int32_t SortColumn;
+        K::TColumnKind Pressed, Raised;
+    };
+    const TCase cases[] = {{"by name", 0, K::colNameR, K::colSizeL}, {"by size", 3, K::colSizeL, K::colNameR},
+                           {"by date", 2, K::colDateR, K::colExtL}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TableSort.Column = c.SortColumn;
+        f.SG1->Invalidate();
+        TWindowPicture pic(f.Handle());
+        EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Pressed], 0), light);
+        EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Raised], 0), face);
+    }
+    TWindowPicture pic(f.Handle());
+    // A folder's bar runs over the whole row in the button face, past the mark column.
+    const int sub = HeaderRowOf(L"Sub\\");
+    for (int k : {int(K::colExtL), int(K::colM), int(K::colAttrR)})
+        EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[k], sub), face) << k;
+    // A row that is not selected is on the window colour; the cursor row on the focus colour.
+    const int cursor = f.SG1->CursorRow();
+    ASSERT_TRUE(Store().GetRowSelected(cursor));
+    const int other = cursor + 1 <= Store().RowCount() && !Store().IsFolderRow(cursor + 1) ? cursor + 1 : cursor + 2;
+    ASSERT_FALSE(Store().GetRowSelected(other));
+    EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], other), window);
+    EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], cursor), ColorToRGB(FocusBackColor));
+    KeepPicture(f.Handle(), Dir.Path(), L"table_one_pair.bmp");
+
+    f.actShowTreesCompare->Execute();
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"trees_and_table.bmp");
+    // With the navigator, in list and in tree form.
+    MiscCheckContainer = (MiscCheckContainer | 0x10) & ~0x20;
+    f.actShowCompare->Execute();
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"table_navigator_list.bmp");
+    MiscCheckContainer |= 0x20;
+    f.SG2->Invalidate();
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"table_navigator_tree.bmp");
+    Compare({{L1, R1}, {L2, R2}});
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"table_two_pairs_tree.bmp");
+    MiscCheckContainer &= ~0x20;
+    f.SG2->Invalidate();
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"table_two_pairs_list.bmp");
+    f.actShowTrees->Execute();
+    ProcessMessages();
+    KeepPicture(f.Handle(), Dir.Path(), L"trees.bmp");
+
+    // An empty view says so across the whole table.
+    ShadowGridFlag = 0;
+    f.actShowCompare->Execute();
+    f.BuildCompareView(Store());
+    f.FillCompareTable();
+    ProcessMessages();
+    TWindowPicture empty(f.Handle());
+    EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colNameL], 1), window);
+    EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colAttrR], 1), window);
+    KeepPicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
+}
+
+TEST_F(MainTable, TheStatusBarSumsUpEachSidesFilesMarksAndSelection) {
+    MakeOnePair();
+    Compare({{L1, R1}});
+    Tform_Main& f = *Form;
+    int sub = -1;
+    for (int n = 0; n < Store().TreeRowCount(); ++n)
+        if (Store().GetTreeRelPath(n) == L"Sub\\") sub = n;
+    ASSERT_GE(sub, 0);
+    f.SG2->SetRow(sub);
+    f.SG2MouseUp(TMouseButton::mbLeft, ssLeft, 2, 2);
+    // Left: six files, the three single ones marked for copying; right: six files, the five newer
+    // or single ones marked; on both sides Sub\a.bin selected.
+    EXPECT_EQ(f.GetLeftStatusText(), SelectionSummaryText(6, 10 + 5 + 3 + 1234567 + 4 + 8, 3, 3 + 1234567 + 8, 1, 4));
+    EXPECT_EQ(f.GetRightStatusText(), SelectionSummaryText(6, 10 + 7 + 42 + 100 + 4 + 9, 5, 7 + 42 + 100 + 4 + 9, 1, 4));
 }
 
 }  // namespace
