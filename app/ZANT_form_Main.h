@@ -378,6 +378,13 @@ public:
     int CaptionButtonSize = 0;
     // The mark images of the table (small and large icons).
     TImageList SGImages16, SGImages32;
+    // Bold copies of the UI font and the column fonts, for the header and the folder bars; made
+    // again by the layout when a font changed.
+    TFont BoldMenuFont, BoldLeftColumnsFont, BoldRightColumnsFont;
+    void UpdateTableFonts();
+    // The height of "Ty" in one of the fonts above or their plain originals, kept with them.
+    int TableTextHeight(const TFont& font);
+    std::array<int, 6> TableTextHeights{};
     TImageList& TableImages();
 
     void InitTableImages();

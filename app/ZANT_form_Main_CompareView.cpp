@@ -220,11 +220,35 @@ void Tform_Main::SetTableScrollBars(bool manual) {
     SG1->SetScrollBars(manual ? TScrollStyle::ssBoth : TScrollStyle::ssVertical);
 }
 
+void Tform_Main::UpdateTableFonts() {
+    struct TPair {
+        TFont* Bold;
+        const TFont* From;
+    };
+    for (const TPair& p : {TPair{&BoldMenuFont, &MenuFont}, TPair{&BoldLeftColumnsFont, &LeftColumnsFont},
+                           TPair{&BoldRightColumnsFont, &RightColumnsFont}}) {
+        const TFont bold = BoldFont(*p.From);
+        if (*p.Bold != bold) p.Bold->Assign(bold);
+    }
+    const TFont* fonts[] = {&MenuFont, &LeftColumnsFont, &RightColumnsFont, &BoldMenuFont, &BoldLeftColumnsFont,
+                            &BoldRightColumnsFont};
+    for (size_t i = 0; i < TableTextHeights.size(); ++i) TableTextHeights[i] = TTextMeasure(*fonts[i]).Height();
+}
+
+int Tform_Main::TableTextHeight(const TFont& font) {
+    const TFont* fonts[] = {&MenuFont, &LeftColumnsFont, &RightColumnsFont, &BoldMenuFont, &BoldLeftColumnsFont,
+                            &BoldRightColumnsFont};
+    for (size_t i = 0; i < TableTextHeights.size(); ++i)
+        if (fonts[i] == &font && TableTextHeights[i] > 0) return TableTextHeights[i];
+    return TTextMeasure(font).Height();
+}
+
 void Tform_Main::LayoutCompareTable() {
-    if (ManualColumnWidths || !SG1) return;
+    if (!SG1) return;
+    UpdateTableFonts();
+    if (ManualColumnWidths) return;
     TScanData* store = TableStore();
-    const TFont bold = BoldFont(MenuFont);
-    TTextMeasure m(bold);
+    TTextMeasure m(BoldMenuFont);
 
     // Caption bars.
     const int h = m.Height();

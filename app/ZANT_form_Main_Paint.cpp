@@ -15,16 +15,14 @@ namespace {
 TScanData* TableStore() { return DoRun ? DoRun->ScanData.get() : nullptr; }
 
 void Fill(HDC dc, const RECT& r, TColor color) {
-    HBRUSH b = CreateSolidBrush(ColorToRGB(color));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
+    SetDCBrushColor(dc, ColorToRGB(color));
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
 }
 
-// Draws the text clipped to r and opaque on the background colour set in dc; x is where it starts.
-void DrawCellText(HDC dc, const RECT& r, int x, const std::wstring& text) {
-    SIZE s{};
-    GetTextExtentPoint32W(dc, L"Ty", 2, &s);
-    const int y = r.top + (r.bottom - r.top - s.cy) / 2;
+// Draws the text clipped to r and opaque on the background colour set in dc; x is where it starts,
+// textHeight the height of "Ty" in the selected font.
+void DrawCellText(HDC dc, const RECT& r, int x, const std::wstring& text, int textHeight) {
+    const int y = r.top + (r.bottom - r.top - textHeight) / 2;
     ExtTextOutW(dc, x, y, ETO_CLIPPED | ETO_OPAQUE, &r, text.c_str(), static_cast<UINT>(text.size()), nullptr);
 }
 
@@ -101,6 +99,46 @@ void DrawMarkImage(HDC dc, int index, int x0, int size) {
         default:  // 8: no mark
             break;
     }
+}
+
+// The mark images drawn once on a background into an opaque strip, then copied: drawing from the
+// image list with its alpha for every row is slow. A few strips are kept, one per list and
+// background (window, and the two selection colours).
+void DrawMarkOn(HDC dc, const TImageList& images, int index, COLORREF back, int x, int y) {
+    struct TStrip {
+        HIMAGELIST List = nullptr;
+        COLORREF Back = 0;
+        HDC Dc = nullptr;
+        HBITMAP Bitmap = nullptr;
+        HGDIOBJ Old = nullptr;
+    };
+    static TStrip strips[4];
+    static int next = 0;
+    TStrip* found = nullptr;
+    for (TStrip& s : strips)
+        if (s.Dc && s.List == images.Handle() && s.Back == back) found = &s;
+    if (!found) {
+        TStrip& s = strips[next];
+        next = (next + 1) % 4;
+        if (s.Dc) {
+            SelectObject(s.Dc, s.Old);
+            DeleteObject(s.Bitmap);
+            DeleteDC(s.Dc);
+        }
+        const int w = images.Width() * images.Count(), h = images.Height();
+        s.Dc = CreateCompatibleDC(dc);
+        s.Bitmap = CreateDib32(std::max(1, w), std::max(1, h), nullptr);
+        s.Old = SelectObject(s.Dc, s.Bitmap);
+        RECT all{0, 0, w, h};
+        SetDCBrushColor(s.Dc, back);
+        FillRect(s.Dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        for (int i = 0; i < images.Count(); ++i) images.Draw(s.Dc, i, i * images.Width(), 0);
+        s.List = images.Handle();
+        s.Back = back;
+        found = &s;
+    }
+    if (index < 0 || index >= images.Count()) return;
+    BitBlt(dc, x, y, images.Width(), images.Height(), found->Dc, index * images.Width(), 0, SRCCOPY);
 }
 
 void MakeMarkImages(TImageList& list, int size) {
@@ -198,7 +236,7 @@ void Tform_Main::SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDr
     TScanData* store = TableStore();
     if (!TableReady || !store || row >= SG1->RowCount()) return;
     const int kind = ColumnKindOf(col);
-    const bool focused = SG1->Focused();
+    const bool focused = SG1->HasFocus();
     SetBkMode(dc, OPAQUE);
 
     if (store->RowCount() == 0 && row == 1) {
@@ -220,8 +258,7 @@ void Tform_Main::SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDr
         Fill(dc, r, back);
         DrawEdge(dc, &r, pressed ? BDR_SUNKENOUTER : BDR_RAISEDINNER, BF_RECT | BF_SOFT);
         InflateRect(&r, -2, -2);
-        const TFont bold = BoldFont(MenuFont);
-        SelectFont(dc, bold, clBtnText);
+        SelectFont(dc, BoldMenuFont, clBtnText);
         SetBkColor(dc, ColorToRGB(back));
         const std::wstring text = GetCellText(col, 0);
         int x = r.left + 2;
@@ -232,7 +269,7 @@ void Tform_Main::SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDr
         } else if (pressed) {
             x += SortArrowWidth - 2;
         }
-        DrawCellText(dc, r, x, text);
+        DrawCellText(dc, r, x, text, TableTextHeight(BoldMenuFont));
         if (pressed) {
             HBITMAP arrow = SortArrowBitmaps[TableSort.Ascending ? 0 : 1];
             BITMAP bm{};
@@ -262,8 +299,8 @@ void Tform_Main::SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDr
         const int image = mark < 8 ? kImageOfMark[mark] : 7;
         TImageList& images = TableImages();
         const int height = SG1->RowHeight(row) != SG1->DefaultRowHeight() ? SG1->DefaultRowHeight() : rect.bottom - rect.top;
-        images.Draw(dc, image, rect.left + (rect.right - rect.left - images.Width()) / 2,
-                    rect.top + (height - images.Height()) / 2);
+        DrawMarkOn(dc, images, image, ColorToRGB(back), rect.left + (rect.right - rect.left - images.Width()) / 2,
+                   rect.top + (height - images.Height()) / 2);
     } else if (kind >= 0) {
         const bool left = kind < colM;
         const int base = left ? kind : kind - colNameR;
@@ -294,7 +331,7 @@ void Tform_Main::SG1DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDr
             GetTextExtentPoint32W(dc, cell.c_str(), static_cast<int>(cell.size()), &s);
             x = rect.right - 2 - s.cx;
         }
-        DrawCellText(dc, rect, x, cell);
+        DrawCellText(dc, rect, x, cell, TableTextHeight(font));
     }
     if (row == SG1->CursorRow()) {
         SetTextColor(dc, RGB(0, 0, 0));
@@ -314,7 +351,7 @@ void Tform_Main::DrawFolderBar(HDC dc, int row, const RECT& rect) {
     SetBkMode(dc, TRANSPARENT);
 
     const int side = store->GetRowFolderSide(row);
-    const TFont both = BoldFont(MenuFont), leftFont = BoldFont(LeftColumnsFont), rightFont = BoldFont(RightColumnsFont);
+    const TFont &both = BoldMenuFont, &leftFont = BoldLeftColumnsFont, &rightFont = BoldRightColumnsFont;
     auto draw = [&](const RECT& part, const TFont& font, int which) {
         SelectFont(dc, font, font.Color());
         const std::wstring text = FolderBarText(row, which, part.right - part.left - 4, DCTextWidth(dc));
@@ -426,7 +463,7 @@ void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawSt
     if (row >= count) return;
     const int side = store->GetTreeFolderSide(row);
     const TFont& font = side == 1 ? LeftColumnsFont : side == 2 ? RightColumnsFont : MenuFont;
-    const bool current = row == SG2->Row(), focused = SG2->Focused();
+    const bool current = row == SG2->Row(), focused = SG2->HasFocus();
     TColor text = font.Color(), back = (state & gdFixed) ? clBtnFace : clWindow, pen = MenuFont.Color();
     if (current) {
         text = focused ? FocusTextColor : clInactiveCaptionText;
@@ -465,7 +502,7 @@ void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawSt
         DeleteObject(p);
     }
     RECT r{x, rect.top, rect.right, rect.bottom};
-    DrawCellText(dc, r, x, caption);
+    DrawCellText(dc, r, x, caption, TableTextHeight(font));
     if (current) {
         SetTextColor(dc, RGB(0, 0, 0));
         SetBkColor(dc, RGB(255, 255, 255));

@@ -28,6 +28,7 @@ void TBKM_BaseGrid::MouseDown(TMouseButton button, TShiftState shift, int x, int
 
 LRESULT TBKM_BaseGrid::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS) {
+        FHasFocus = msg == WM_SETFOCUS;
         LRESULT r = TDrawGrid::WndProc(msg, wp, lp);
         HWND other = reinterpret_cast<HWND>(wp);
         if (msg == WM_SETFOCUS && OnSetFocus) OnSetFocus(other);

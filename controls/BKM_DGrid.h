@@ -22,6 +22,9 @@ public:
 
     TBKM_DGEvent OnKillFocus;
     TBKM_DGEvent OnSetFocus;
+    // Whether the grid holds the focus, as its last focus message said: a painter asks for every
+    // cell, and asking the system each time is slow.
+    bool HasFocus() const { return FHasFocus; }
 
     // Makes (col, row) the top-left cell, clamped into the grid and so that the window stays full.
     void PageTopRow(int col, int row);
@@ -32,6 +35,9 @@ protected:
     void KeyDown(WORD& key, TShiftState shift) override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    bool FHasFocus = false;
 };
 
 // Row callbacks of the data behind the comparison table.

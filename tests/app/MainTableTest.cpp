@@ -592,6 +592,8 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
         EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Pressed], 0), light);
         EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Raised], 0), face);
     }
+    // The test programs share one display: another one's window may have taken the focus.
+    const bool focused = f.SG1->Focused();
     TWindowPicture pic(f.Handle());
     // A folder's bar runs over the whole row in the button face, past the mark column.
     const int sub = HeaderRowOf(L"Sub\\");
@@ -603,7 +605,8 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     const int other = cursor + 1 <= Store().RowCount() && !Store().IsFolderRow(cursor + 1) ? cursor + 1 : cursor + 2;
     ASSERT_FALSE(Store().GetRowSelected(other));
     EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], other), window);
-    EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], cursor), ColorToRGB(FocusBackColor));
+    EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], cursor),
+              ColorToRGB(focused ? FocusBackColor : clInactiveCaption));
     KeepPicture(f.Handle(), Dir.Path(), L"table_one_pair.bmp");
 
     f.actShowTreesCompare->Execute();

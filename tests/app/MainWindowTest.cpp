@@ -77,9 +77,11 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
     EXPECT_EQ(f.SGDirGroups->ColCount(), 1);
     EXPECT_EQ(f.SG2->ColCount(), 2);
     EXPECT_EQ(f.SG2->GridLineWidth(), 0);
-    EXPECT_EQ(f.SG1->ColCount(), 2);
+    // The table ends its creation laid out: the default column set, rows as high as the fonts need.
+    EXPECT_EQ(f.SG1->ColCount(), 11);
     EXPECT_EQ(f.SG1->FixedCols(), 0);
-    EXPECT_EQ(f.SG1->DefaultRowHeight(), 70);
+    EXPECT_GE(f.SG1->DefaultRowHeight(), f.TableImages().Height());
+    EXPECT_LT(f.SG1->DefaultRowHeight(), 70);
     EXPECT_TRUE(f.SGBasket->MoveSelectOnKey);
     EXPECT_TRUE(f.SGDirGroups->MoveSelectOnKey);
     EXPECT_TRUE(f.SG2->MoveSelectOnKey);
