@@ -316,8 +316,17 @@ void Tform_Main::LayoutCompareTable() {
         const int room = half - want[base + 2] - want[base + 3] - want[base + 4];
         SplitNameExt(room, want[base], want[base + 1], width[base], width[base + 1]);
     }
-    for (int k = 0; k < ColumnKindCount; ++k)
-        if (ColumnIndexes[k] >= 0) SG1->SetColWidth(ColumnIndexes[k], std::max(0, width[k]));
+    int total = lines;
+    for (int k = 0; k < ColumnKindCount; ++k) {
+        if (ColumnIndexes[k] < 0) continue;
+        SG1->SetColWidth(ColumnIndexes[k], std::max(0, width[k]));
+        total += std::max(0, width[k]);
+    }
+    // Columns that the window cannot hold, even with the names at nothing, can be scrolled to;
+    // otherwise the table starts at its first column.
+    const bool overflow = total > SG1->ClientWidth();
+    SG1->SetScrollBars(overflow ? TScrollStyle::ssBoth : TScrollStyle::ssVertical);
+    if (!overflow && SG1->LeftCol() != 0) SG1->SetLeftCol(0);
 
     ColumnWidthList.assign(static_cast<size_t>(ColumnCount), 0);
     for (int c = 0; c < ColumnCount; ++c) ColumnWidthList[static_cast<size_t>(c)] = SG1->ColWidth(c);

@@ -46,15 +46,20 @@ protected:
     void SetUp() override {
         OleInitialize(nullptr);
         StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+        // Other test programs of this prefix write the settings file the window reads: the
+        // settings the tests rely on are set again after it.
         CompareCheckContainer = 895;
         MiscCheckContainer = 40;
         ComparisonRules = 91;
         ShadowGridFlag = 223;
         VisibilityFilterIndex = 1;
+        CntVisibilityFilterIndex = 101;
+        NavigatorVertPercentSplit = 750;
         TableSort = TTableSort{};
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        Form->InitColumnKinds();
         Form->Show();
         SetWindowPos(Form->Handle(), nullptr, 0, 0, 900, 640, SWP_NOZORDER | SWP_NOACTIVATE);
         Form->actShowCompare->Execute();
@@ -264,20 +269,32 @@ TEST_F(MainTable, ColumnsShareTheTableWidthAndNeverGoBelowZero) {
     using K = Tform_Main;
     auto width = [&](K::TColumnKind k) { return f.SG1->ColWidth(f.ColumnIndexes[k]); };
     auto fixedOf = [&](int base) { return width(K::TColumnKind(base + 2)) + width(K::TColumnKind(base + 3)) + width(K::TColumnKind(base + 4)); };
-    f.actShowCompare->Execute();
     if (!(MiscCheckContainer & 0x10)) f.actNavigator->Execute();
+    const int lines = (f.SG1->Options() & goVertLine) ? f.SG1->GridLineWidth() * (f.ColumnCount - 1) : 0;
+    // What the table needs before the names get anything: both sides' fixed columns and M.
+    const int fixed = fixedOf(K::colNameL) + fixedOf(K::colNameR) + width(K::colM) + lines;
     const int sizeWanted = width(K::colSizeL), dateWanted = width(K::colDateL);
+    // The navigator's splitter moved until the table is at least that wide.
+    auto tableWidth = [&](int target) {
+        int lo = 10, hi = 990;
+        while (lo < hi) {
+            const int mid = (lo + hi) / 2;
+            NavigatorVertPercentSplit = mid;
+            f.FormResize();
+            if (f.SG1->ClientWidth() < target) lo = mid + 1; else hi = mid;
+        }
+        NavigatorVertPercentSplit = lo;
+        f.FormResize();
+    };
     struct TCase {
         const char* Name;
-        int Share;  // of the navigator splitter, per mille of the table's room
+        int Extra;      // table width beyond the fixed columns
         bool RoomLeft;  // the fixed columns leave room for the names
     };
-    const TCase cases[] = {{"wide", 950, true}, {"narrow", 640, true}, {"narrower than the fixed columns", 120, false}};
+    const TCase cases[] = {{"room for the names", 60, true}, {"narrower than the fixed columns", -150, false}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
-        NavigatorVertPercentSplit = c.Share;
-        f.FormResize();
-        const int lines = (f.SG1->Options() & goVertLine) ? f.SG1->GridLineWidth() * (f.ColumnCount - 1) : 0;
+        tableWidth(fixed + c.Extra);
         const int half = (f.SG1->ClientWidth() - width(K::colM) - lines) / 2;
         for (int base : {int(K::colNameL), int(K::colNameR)}) {
             const int room = half - fixedOf(base);
@@ -292,6 +309,9 @@ TEST_F(MainTable, ColumnsShareTheTableWidthAndNeverGoBelowZero) {
                 EXPECT_LE(name + ext, room) << "room " << room;
             }
         }
+        // What does not fit can be scrolled to.
+        EXPECT_EQ(f.SG1->ScrollBars(), c.RoomLeft ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
+        if (c.RoomLeft) EXPECT_EQ(f.SG1->LeftCol(), 0);
         // The fixed columns keep what their values need.
         EXPECT_EQ(width(K::colSizeL), sizeWanted);
         EXPECT_EQ(width(K::colDateR), dateWanted);
@@ -572,7 +592,7 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     // A point of a cell of SG1 in the picture's client coordinates, near the cell's right edge.
     auto pixelNearRight = [&](const TWindowPicture& pic, int col, int row) {
         RECT r = f.SG1->CellRect(col, row);
-        POINT pt{r.right - 3, (r.top + r.bottom) / 2};
+        POINT pt{r.right - 3, r.top + 2};
         MapWindowPoints(f.SG1->Handle(), f.Handle(), &pt, 1);
         return pic.ClientPixel(pt.x, pt.y);
     };
@@ -639,7 +659,7 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     f.FillCompareTable();
     ProcessMessages();
     TWindowPicture empty(f.Handle());
-    EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colNameL], 1), window);
+    EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colDateL], 1), window);
     EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colAttrR], 1), window);
     KeepPicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
 }
