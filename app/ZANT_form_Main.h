@@ -464,7 +464,7 @@ public:
     void FillLastCompareInfo();
     // The end message of a compare or refresh scan.
     void EndScanJob(bool refresh);
-    // The table after the store changed (until the table's own routines exist: its rows only).
+    // The table after the store changed.
     void ShowComparisonRows();
 
     // ---- window

@@ -175,9 +175,9 @@ void Tform_Main::StartCompare() {
 }
 
 void Tform_Main::ShowComparisonRows() {
-    // The table of the current store; until the table's own routines exist it only tracks the
-    // store's size.
-    SG1->SetRowCount(2);
+    // The table and the navigator built again from the current store.
+    if (DoRun && DoRun->ScanData) BuildCompareView(*DoRun->ScanData);
+    FillCompareTable();
     SG1->Invalidate();
 }
 
