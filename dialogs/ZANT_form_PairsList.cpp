@@ -59,9 +59,7 @@ Tform_ComparedPairs::Tform_ComparedPairs() {
     LoadTexts();
 }
 
-Tform_ComparedPairs::~Tform_ComparedPairs() {
-    if (FToolTip) DestroyWindow(FToolTip);
-}
+Tform_ComparedPairs::~Tform_ComparedPairs() = default;
 
 void Tform_ComparedPairs::LoadTexts() {
     SetCaption(Lang(TLang::cap_ComparedPairsForm));
@@ -88,7 +86,7 @@ void Tform_ComparedPairs::ShowPairs(int32_t count) {
         sgPairs.SetOptions(basket->Options());
     }
     FHintCol = FHintRow = -1;
-    FHint.clear();
+    FHint.Clear();
     Layout();
 }
 
@@ -213,28 +211,4 @@ void Tform_ComparedPairs::GridMouseMove(int x, int y) {
     ShowHint(shortened ? path : L"");
 }
 
-void Tform_ComparedPairs::ShowHint(const std::wstring& text) {
-    FHint = text;
-    if (!FToolTip) {
-        FToolTip = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, Handle(), nullptr,
-                                   GetModuleHandleW(nullptr), nullptr);
-        if (!FToolTip) return;
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = Handle();
-        ti.uId = reinterpret_cast<UINT_PTR>(sgPairs.Handle());
-        ti.lpszText = const_cast<wchar_t*>(L"");
-        SendMessageW(FToolTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        SendMessageW(FToolTip, TTM_SETMAXTIPWIDTH, 0, 1000);
-    }
-    SendMessageW(FToolTip, TTM_POP, 0, 0);
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = Handle();
-    ti.uId = reinterpret_cast<UINT_PTR>(sgPairs.Handle());
-    ti.lpszText = const_cast<wchar_t*>(FHint.c_str());
-    SendMessageW(FToolTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
-    SendMessageW(FToolTip, TTM_ACTIVATE, FHint.empty() ? FALSE : TRUE, 0);
-}
+void Tform_ComparedPairs::ShowHint(const std::wstring& text) { FHint.Show(Handle(), sgPairs.Handle(), text, 1000); }

@@ -6,6 +6,7 @@
 #include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
 #include "ui/ZUI_Form.h"
+#include "ui/ZUI_Hint.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include <cstdint>
@@ -28,7 +29,7 @@ public:
     // The image of the middle column of a data row: 12 with subfolders, 11 without.
     int SubfolderImage(int row) const;
     // The hint now shown over the grid; empty when none.
-    const std::wstring& Hint() const { return FHint; }
+    const std::wstring& Hint() const { return FHint.Text(); }
     void LoadTexts();
 
     TPanel pnlSGcontrols{this};
@@ -54,8 +55,7 @@ private:
     int32_t FCount = 0;
     TFont FLeftFont, FRightFont;
     int FHintCol = -1, FHintRow = -1;
-    std::wstring FHint;
-    HWND FToolTip = nullptr;
+    TControlHint FHint;
 };
 
 extern Tform_ComparedPairs* form_ComparedPairs;

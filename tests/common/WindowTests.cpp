@@ -1,5 +1,6 @@
 #include "tests/common/WindowTests.h"
 
+#include <cstring>
 #include <vector>
 
 // ---------------------------------------------------------------- TMemoryPicture
@@ -167,3 +168,14 @@ bool UseUnmanagedTestWindows() {
     std::wstring key = std::wstring(L"Software\\Wine\\AppDefaults\\") + name + L"\\X11 Driver";
     return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, L"N", 4) == ERROR_SUCCESS;
 }
+
+THeldKeys::THeldKeys(uint32_t shift) {
+    GetKeyboardState(FSaved);
+    BYTE state[256];
+    memcpy(state, FSaved, sizeof state);
+    if (shift & 1) state[VK_SHIFT] = 0x80;
+    if (shift & 4) state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+}
+
+THeldKeys::~THeldKeys() { SetKeyboardState(FSaved); }

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
 
 // A 24-bit picture in memory, with a DC to draw into it.
@@ -55,3 +56,16 @@ bool CaptureWindowToBmp(HWND wnd, const std::wstring& path);
 // the program's windows are unmanaged. Call before the first window exists (a static
 // initialiser of the test program does); it sets this for the running program's name only.
 bool UseUnmanagedTestWindows();
+
+// Holds Shift and Ctrl (ui's ssShift 1 and ssCtrl 4) down in the thread's keyboard state while
+// alive, for key messages sent straight to a window.
+class THeldKeys {
+public:
+    explicit THeldKeys(uint32_t shift);
+    ~THeldKeys();
+    THeldKeys(const THeldKeys&) = delete;
+    THeldKeys& operator=(const THeldKeys&) = delete;
+
+private:
+    BYTE FSaved[256];
+};

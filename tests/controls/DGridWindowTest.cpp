@@ -21,23 +21,6 @@ const bool KUnmanaged = UseUnmanagedTestWindows();
 
 void Pump() { PumpWaitingMessages(); }
 
-// Holds Shift or Ctrl down for the thread's keyboard state while alive.
-class THeldKeys {
-public:
-    explicit THeldKeys(TShiftState shift) {
-        GetKeyboardState(FSaved);
-        BYTE state[256];
-        memcpy(state, FSaved, sizeof state);
-        if (shift & ssShift) state[VK_SHIFT] = 0x80;
-        if (shift & ssCtrl) state[VK_CONTROL] = 0x80;
-        SetKeyboardState(state);
-    }
-    ~THeldKeys() { SetKeyboardState(FSaved); }
-
-private:
-    BYTE FSaved[256];
-};
-
 void PressKey(HWND w, WORD key, TShiftState shift = 0) {
     THeldKeys held(shift);
     SendMessageW(w, WM_KEYDOWN, key, 1);
