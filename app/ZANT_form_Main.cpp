@@ -309,6 +309,7 @@ void Tform_Main::FormCreate() {
     LoadHtmlHelp();
     HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
     SetHelpContexts();
+    WireTableCommands();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

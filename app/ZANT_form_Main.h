@@ -22,6 +22,7 @@
 #include "ui/ZUI_Actions.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
+#include "ui/ZUI_Hint.h"
 #include "ui/ZUI_ImgList.h"
 #include "ui/ZUI_Menus.h"
 #include "ui/ZUI_StdCtrls.h"
@@ -83,6 +84,8 @@ extern double CompareEndTime;
 extern int64_t TimeShift;
 // The status text of a compare scan's stage.
 std::wstring ScanStageText(int32_t stage, int32_t dirsScanned);
+// ---- table commands: the mark and selection commands, of the table and of the navigator.
+bool RuleTableMarks(const TMainActionState& s);
 
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
@@ -427,6 +430,69 @@ public:
     void pnlSGResize();
     // The navigator's row heights from the column fonts.
     void SetNavigatorRowHeights();
+
+    // ---- table commands
+    // Binds the table's key, mouse and wheel events and the context menus' opening.
+    void WireTableCommands();
+    void SG1KeyDowned(WORD& key, TShiftState shift);
+    void SG1MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void SG1MouseWheel(bool down, TShiftState shift, bool& handled);
+    void SG1MouseMove(int x, int y);
+    // The names of a cell's row joined with its extension, for the hint; empty where none is shown.
+    std::wstring TableCellHint(int col, int row);
+    void ToggleRowMark(int row);
+    void SyncNavigatorRow();
+    void RepaintTableRow(int row);
+    void RefreshTableView();
+    void SelectNavigatorFolder(int first, int last, bool recolour);
+    // recolour: the caption colours follow the table's focus; always: the visible rows are repainted.
+    void UpdateTableFocusColors(bool recolour);
+    void UpdateNavigatorFocusColors();
+    void TreeViewEnter(bool left);
+    void TreeViewExit();
+    // The click on a tree's path image: that tree becomes the active side and shows its menu.
+    void ShowTreeMenuAtImage(bool left);
+    // Which splitter the presets menu was opened for: 0 the trees' divider, 10 trees over table,
+    // 20 the basket beside the trees.
+    int32_t SplitterPresetTarget = 0;
+    void sptTreeDividerVMouseDown(TBKMSplitter& splitter, TMouseButton button, TShiftState shift, int x, int y);
+    void PopupSplitterPresets(TControl& splitter, int x, int y);
+    // The share of the preset item (500 without one) for the splitter the menu was opened for.
+    void VSplitterPopup(const TMenuItem* item);
+    void UpdateFilterButtonGlyphs();
+    void ApplyFileFilter();
+    void ApplyOptions();
+    void SetCopyDirection(bool newerToOlder);
+    void NavigatorMarks(int32_t kind);
+    void RunMarkCommand(const std::function<void(TScanData&)>& command);
+    void actSetMarkFromRightExecute();
+    void actSetMarkFromLeftExecute();
+    void actReverseMarksExecute();
+    void actClearMarksExecute();
+    void actSetNewerToOlderExecute();
+    void actSetOlderToNewerExecute();
+    void actSetAllMarksDefaultExecute();
+    void actSelectAllExecute();
+    void actNavAllMarksDefaultExecute();
+    void actNavMarkFromLExecute();
+    void actNavMarkFromRExecute();
+    void actNavClearMarksExecute();
+    void actNavNewerToOlderExecute();
+    void actNavOlderToNewerExecute();
+    void actNavInfoExecute();
+    // Shows or hides the marking items of the table's menus by the selected rows.
+    void pupComparePopup();
+    void pupNavigatorPopup();
+    // Ins in the navigator: its folder's name goes to the folder exclude patterns.
+    void actInsExecute();
+    // kind: 2 explore, 3 properties, 4 open (the user picks when both files exist), 5 the left
+    // file, 6 the right file. Empty when there is nothing to act on.
+    std::wstring AskWhichSide(int32_t kind);
+    void OpenRowFile(int column);
+    void mnuOpenfileClick();
+    POINT HoverCell{-1, -1};
+    TIconHandle FFilterGlyph;  // the table's filter buttons
+    TControlHint TableHint;    // the table's cell hints
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;

@@ -189,12 +189,18 @@ void Tform_Main::BuildMenus() {
 
     // The table's popup: the commands on files and marks, the sorting, the tool bars.
     TMenuItem& compare = pupCompare.Items();
+    TMenuItem& open = compare.Add();
+    open.SetCaption(L"Open file");
+    open.SetShortCut(ShortCut(VK_RETURN, 0));
+    open.Name = L"mnuOpenfile";
+    compare.AddLine();
     compare.Add(*actSynchronize);
     compare.Add(*actCopyTo);
     compare.Add(*actDelete);
     compare.Add(*actChangeAttributes);
     compare.AddLine();
-    for (TAction* a : {actSetMarkFromLeft, actSetMarkFromRight, actSetAllMarksDefault, actClearMarks, actSelectAll})
+    for (TAction* a : {actSetMarkFromLeft, actSetMarkFromRight, actSetNewerToOlder, actSetOlderToNewer,
+                       actSetAllMarksDefault, actReverseMarks, actClearMarks, actSelectAll})
         compare.Add(*a);
     compare.AddLine();
     compare.Add(*actAutoSizeColumn);

@@ -63,3 +63,8 @@ bool RuleRefreshTable(const TMainActionState& s) { return !s.StoreBusy && TableS
 bool RuleContentComparison(const TMainActionState& s) { return !s.StoreBusy && s.ViewState != vsDiskPie; }
 bool RuleNavigator(const TMainActionState& s) { return !s.StoreBusy && TableShown(s); }
 bool RuleDiskPie(const TMainActionState& s) { return !s.StoreBusy; }
+// ---------------------------------------------------------------- table commands
+
+// Marks and selection change the store: they are offered exactly when Copy To is, never while a
+// job reads or writes the store.
+bool RuleTableMarks(const TMainActionState& s) { return RuleCopyTo(s); }

@@ -29,6 +29,7 @@ bool ButtonNewStyle = true;
 bool SessionEnding = false;
 bool RulesChanged = true;
 bool HourShiftChanged = true;
+bool IconSizeChanged = false;
 TInfo_LastCompare InfoLastCompare;
 
 HIMAGELIST ActionImagesSmall = nullptr;

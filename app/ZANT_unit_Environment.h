@@ -81,6 +81,8 @@ extern bool SessionEnding;
 // The comparison rules or the time shift changed since the last comparison.
 extern bool RulesChanged;
 extern bool HourShiftChanged;
+// The options changed between small and large icons.
+extern bool IconSizeChanged;
 extern TInfo_LastCompare InfoLastCompare;
 
 // The main window's action image lists, set by the main window; SetFormIcon takes from them.

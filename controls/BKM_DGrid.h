@@ -62,6 +62,11 @@ public:
     bool MovedWithCtrl() const { return FMovedWithCtrl; }
     // The last action marked the cursor row alone: no other row is marked.
     bool SingleMark() const { return FSingleMark; }
+    // Forgets both flags, after the marks were changed from outside the grid.
+    void ClearMarkState() {
+        FMovedWithCtrl = false;
+        FSingleMark = false;
+    }
 
     // Called after the grid's own handling of a key.
     TBKM_DGKeyEvent OnKeyDowned;

@@ -362,7 +362,7 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         {L"actClearMarks", nullptr, L"Shift+Ctrl+C", false},
         {L"actSortRight", L"Right panel", L"Ctrl+8", false},
         {L"actViewDirPatterns", L"View directory exclude patterns", L"Ctrl+F11", false},
-        {L"actIns", L"actIns", L"Ins", false},
+        {L"actIns", L"actIns", L"Ins", true},
         {L"actLogViewer", L"Log Viewer", L"F10", false},
         {L"actShowGroups", nullptr, L"Alt+G", true},
         {L"actHlpContents", L"Contents", L"F1", false},

@@ -1,0 +1,690 @@
+// What the user does inside the comparison table and around it: keys, clicks and the wheel on rows,
+// the mark commands of the menus and of the navigator, the table's context menus, the table's file
+// filter, opening a row's file, and applying changed options to the whole window.
+#include "app/ZANT_form_Main.h"
+
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_Functions.h"
+#include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_form_AskAction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+TScanData* Store() { return DoRun ? DoRun->ScanData.get() : nullptr; }
+
+bool ContentView() { return (ComparisonRules & 0x20) != 0; }
+
+using enum Tform_Main::TColumnKind;
+
+int TableColumn(const Tform_Main& f, int kind) { return f.ColumnIndexes[static_cast<size_t>(kind)]; }
+
+// The side of a table column: -1 left of the mark column, 1 right of it, 0 the mark column itself.
+int TableColumnSide(const Tform_Main& f, int col) {
+    int m = TableColumn(f, colM);
+    if (col == m) return 0;
+    return col < m ? -1 : 1;
+}
+
+// The columns a header click sorts by: names, extensions, sizes and dates of both sides.
+bool TableColumnSortable(const Tform_Main& f, int col) {
+    if (col < 0) return false;
+    for (int kind : {colNameL, colExtL, colSizeL, colDateL, colNameR, colExtR, colSizeR, colDateR})
+        if (TableColumn(f, kind) == col) return true;
+    return false;
+}
+
+// The filter image with an orange dot in its lower right corner: the table's filter has a date, size
+// or attribute condition. Made from the filter image, as the hot and disabled images are.
+HICON MakeFilterActiveIcon(HIMAGELIST images, int image) {
+    TIconHandle base(images && image >= 0 ? ImageList_GetIcon(images, image, ILD_NORMAL) : nullptr);
+    ICONINFO info{};
+    if (!base || !GetIconInfo(base.Get(), &info)) return nullptr;
+    BITMAP bm{};
+    GetObjectW(info.hbmColor, sizeof bm, &bm);
+    const int w = bm.bmWidth, h = bm.bmHeight;
+    std::vector<uint32_t> px(static_cast<size_t>(w) * static_cast<size_t>(std::max(h, 0)));
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    HDC dc = GetDC(nullptr);
+    bool read = info.hbmColor && !px.empty() && GetDIBits(dc, info.hbmColor, 0, static_cast<UINT>(h), px.data(), &bi,
+                                                         DIB_RGB_COLORS) == h;
+    HICON icon = nullptr;
+    if (read) {
+        const int r = std::max(2, w / 4), cx = w - r - 1, cy = h - r - 1;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+                if (d2 <= r * r) px[static_cast<size_t>(y * w + x)] = d2 > (r - 1) * (r - 1) ? 0xFF904000u : 0xFFFF9A00u;
+            }
+        void* bits = nullptr;
+        HBITMAP color = CreateDIBSection(dc, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+        std::vector<uint8_t> zeros(static_cast<size_t>((w + 15) / 16 * 2 * h), 0);
+        HBITMAP mask = CreateBitmap(w, h, 1, 1, zeros.data());
+        if (color && mask) {
+            memcpy(bits, px.data(), px.size() * sizeof(uint32_t));
+            ICONINFO made{TRUE, 0, 0, mask, color};
+            icon = CreateIconIndirect(&made);
+        }
+        if (color) DeleteObject(color);
+        if (mask) DeleteObject(mask);
+    }
+    ReleaseDC(nullptr, dc);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    return icon;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- wiring
+
+void Tform_Main::WireTableCommands() {
+    SG1->OnKeyDown = [this](WORD& key, TShiftState) {
+        // The grid marks rows through the store: not while a job writes it.
+        if (StoreBusy()) key = 0;
+    };
+    SG1->OnKeyDowned = [this](WORD& key, TShiftState shift) { SG1KeyDowned(key, shift); };
+    SG1->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+        SG1MouseDown(button, shift, x, y);
+    };
+    SG1->OnMouseWheelDown = [this](TShiftState shift, POINT, bool& handled) { SG1MouseWheel(true, shift, handled); };
+    SG1->OnMouseWheelUp = [this](TShiftState shift, POINT, bool& handled) { SG1MouseWheel(false, shift, handled); };
+    SG1->OnMouseMove = [this](TShiftState, int x, int y) { SG1MouseMove(x, y); };
+
+    for (TPopupMenu* m : {&pupCompare, &pupMark, &pupFileOperations})
+        m->OnPopup = [this] {
+            UpdateActions();
+            pupComparePopup();
+        };
+    if (TMenuItem* open = pupCompare.Items().Find(L"mnuOpenfile")) open->OnClick = [this] { mnuOpenfileClick(); };
+    pupNavigator.OnPopup = [this] { pupNavigatorPopup(); };
+    SG1->OnSetFocus = [this](HWND) {
+        btnOptionsTag = 3;
+        UpdateTableFocusColors(true);
+        UpdateSelectionStatus();
+    };
+    SG1->OnKillFocus = [this](HWND) {
+        btnOptionsTag = 0;
+        UpdateTableFocusColors(true);
+    };
+    SG2->OnSetFocus = [this](HWND) { UpdateNavigatorFocusColors(); };
+    SG2->OnKillFocus = [this](HWND) { UpdateNavigatorFocusColors(); };
+    UpdateTableFocusColors(true);
+    UpdateNavigatorFocusColors();
+    for (TBKMTree* tree : {TreeViewL, TreeViewR}) {
+        tree->OnEnter = [this, tree] { TreeViewEnter(tree == TreeViewL); };
+        tree->OnExit = [this] { TreeViewExit(); };
+    }
+    for (TBKMSplitter* splitter : {sptTreeDividerV, sptBasketV})
+        splitter->OnMouseDown = [this, splitter](TMouseButton button, TShiftState shift, int x, int y) {
+            sptTreeDividerVMouseDown(*splitter, button, shift, x, y);
+        };
+    sptMainH->OnMouseDown = [this](TMouseButton button, TShiftState shift, int x, int y) {
+        SplitterPresetTarget = 10;
+        if (button == TMouseButton::mbRight && (shift & ~ssRight) == 0) {
+            TMenuItem& items = pupSplitter.Items();
+            for (int i = 0; i < items.Count(); ++i) items.Item(i).SetVisible(true);
+            PopupSplitterPresets(*sptMainH, x, y);
+        } else if (button == TMouseButton::mbLeft && (shift & ssDouble)) {
+            VSplitterPopup(nullptr);
+            LayoutCompareTable();
+        }
+    };
+    TMenuItem& presets = pupSplitter.Items();
+    for (int i = 0; i < presets.Count(); ++i) {
+        TMenuItem* item = &presets.Item(i);
+        item->OnClick = [this, item] { VSplitterPopup(item); };
+    }
+    imgLeftLine.OnClick = [this] { ShowTreeMenuAtImage(true); };
+    imgRightLine.OnClick = [this] { ShowTreeMenuAtImage(false); };
+    SG2->OnMouseDown = [this](TMouseButton button, TShiftState, int x, int y) {
+        if (button != TMouseButton::mbRight) return;
+        POINT pt{x, y};
+        ClientToScreen(SG2->Handle(), &pt);
+        pupNavigator.Popup(Handle(), pt.x, pt.y);
+    };
+}
+
+// ---------------------------------------------------------------- keys, mouse, wheel
+
+void Tform_Main::SG1KeyDowned(WORD& key, TShiftState shift) {
+    if (StoreBusy()) return;
+    if (shift == 0 && key == VK_RETURN) {
+        OpenRowFile(TableColumn(*this, colM));
+    } else if (shift == 0 && key == VK_SPACE) {
+        ToggleRowMark(SG1->CursorRow());
+    } else if (shift == 0 && key == VK_DELETE) {
+        DeleteSelectedFiles();
+        return;
+    }
+    SyncNavigatorRow();
+}
+
+void Tform_Main::SG1MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    TScanData* s = Store();
+    if (SG1->RowCount() < 2 || !s) return;
+    int col = -1, row = -1;
+    SG1->MouseToCell(x, y, col, row);
+    if (row == 0) {
+        if (button == TMouseButton::mbLeft && TableColumnSortable(*this, col)) {
+            HeaderClickArmed = true;
+            HeaderClickColumn = col;
+        }
+        return;
+    }
+    if (button == TMouseButton::mbRight) {
+        // The menu works on the selection as it is.
+        POINT pt{x, y};
+        ClientToScreen(SG1->Handle(), &pt);
+        pupCompare.Popup(Handle(), pt.x, pt.y);
+        return;
+    }
+    if (StoreBusy() || s->RowCount() == 0) return;
+    if (row < 1 || row > SG1->RowCount() - 1 || s->IsFolderRow(row)) return;
+
+    if (button == TMouseButton::mbLeft && !(shift & ssDouble) && col == TableColumn(*this, colM) && col >= 0) {
+        RECT cell = SG1->CellRect(col, row);
+        const int w = TableImages().Width(), h = TableImages().Height();
+        int left = (cell.left + cell.right - w) / 2, top = (cell.top + cell.bottom - h) / 2;
+        if (x >= left && x < left + w && y >= top && y < top + h) {
+            // The grid moved its current cell to the click; the cursor stays where it was.
+            SG1->FocusCell(SG1->Col(), SG1->CursorRow());
+            ToggleRowMark(row);
+            SyncNavigatorRow();
+            return;
+        }
+    }
+    SG1->MouseClick(row, shift);
+    if (button == TMouseButton::mbLeft && (shift & ssDouble) && col >= 0 && col != TableColumn(*this, colM))
+        OpenRowFile(col);
+    SyncNavigatorRow();
+}
+
+void Tform_Main::SG1MouseWheel(bool down, TShiftState shift, bool& handled) {
+    handled = true;
+    if (StoreBusy()) return;
+    if (down)
+        SG1->WheelDown(shift);
+    else
+        SG1->WheelUp(shift);
+    SyncNavigatorRow();
+}
+
+std::wstring Tform_Main::TableCellHint(int col, int row) {
+    TScanData* s = Store();
+    if (!s || row < 1 || row > s->RowCount() || s->IsFolderRow(row) || col < 0) return L"";
+    for (bool left : {true, false}) {
+        int name = TableColumn(*this, left ? colNameL : colNameR), ext = TableColumn(*this, left ? colExtL : colExtR);
+        if (col == name || (col == ext && s->RowHasFile(row, left)))
+            return GetCellText(name, row) + L"." + GetCellText(ext, row);
+    }
+    return L"";
+}
+
+void Tform_Main::SG1MouseMove(int x, int y) {
+    int col = -1, row = -1;
+    SG1->MouseToCell(x, y, col, row);
+    if (row < 1 || (col == HoverCell.x && row == HoverCell.y)) return;
+    HoverCell = {col, row};
+    std::wstring hint = TableCellHint(col, row);
+    TableHint.Show(Handle(), SG1->Handle(), hint.size() < 2 ? std::wstring() : hint);
+}
+
+
+// ---------------------------------------------------------------- rows and the navigator
+
+void Tform_Main::ToggleRowMark(int row) {
+    TScanData* s = Store();
+    if (!s || StoreBusy()) return;
+    s->CycleRowMark(row);
+    int m = TableColumn(*this, colM);
+    if (m < 0) return;
+    if (row != SG1->Row()) SG1->InvalidateCell(m, row);
+    SG1->InvalidateCell(m, SG1->Row());
+    SG1->Update();
+}
+
+void Tform_Main::SyncNavigatorRow() {
+    TScanData* s = Store();
+    if (s && SG2 && !StoreBusy()) {
+        int navRow = s->FindTreeRow(s->GetRowDir(SG1->CursorRow()));
+        if (navRow >= 0 && navRow < SG2->RowCount()) SG2->SetRow(navRow);
+    }
+    UpdateSelectionStatus();
+}
+
+void Tform_Main::RepaintTableRow(int row) {
+    int top = SG1->TopRow();
+    if (row < top || row > top + SG1->VisibleRowCount()) return;
+    if (row > top && SG1->RowHeight(row) != SG1->RowHeight(top)) {
+        bool last = row == top + SG1->VisibleRowCount();
+        if (!last || SG1->RowHeight(row) > SG1->RowHeight(top)) return;
+    }
+    int m = TableColumn(*this, colM);
+    for (int col = 0; col < SG1->ColCount(); ++col)
+        if (col != m) SG1->InvalidateCell(col, row);
+    SG1->Update();
+}
+
+void Tform_Main::RefreshTableView() {
+    LayoutCompareTable();
+    SelectCurrentRow();
+    TScanData* s = Store();
+    if (s && s->RowCount() > 0) {
+        if (!StoreBusy()) s->SetRowSelected(SG1->CursorRow(), true);
+        RepaintTableRow(SG1->CursorRow());
+        if (SG1->CanFocus()) SG1->SetFocus();
+    }
+}
+
+void Tform_Main::SelectNavigatorFolder(int first, int last, bool recolour) {
+    TScanData* s = Store();
+    if (s && !StoreBusy()) s->SetSelectedOutside(first, last, false);
+    if (recolour) UpdateTableFocusColors(false);
+}
+
+// The captions over the table and the navigator show which of them has the focus.
+void Tform_Main::UpdateTableFocusColors(bool recolour) {
+    if (recolour) {
+        const bool focused = SG1->Focused();
+        pnlSGCaption.SetColor(focused ? FocusBackColor : clInactiveCaption);
+        for (TLabel* l : {&lblComparePathL, &lblComparePathR}) {
+            l->SetColor(focused ? FocusBackColor : clInactiveCaption);
+            l->Font().SetColor(focused ? FocusTextColor : clInactiveCaptionText);
+        }
+    }
+    SG1->Invalidate();
+}
+
+void Tform_Main::UpdateNavigatorFocusColors() {
+    const bool focused = SG2->Focused();
+    pnlSG2Caption.SetColor(focused ? FocusBackColor : clInactiveCaption);
+    pnlSG2Caption.Font().SetColor(focused ? FocusTextColor : clInactiveCaptionText);
+    btnCloseNavigator.SetFocused(focused);
+    SG2->Invalidate();
+}
+
+// The path panel over the active tree shows whether that tree has the focus.
+void Tform_Main::TreeViewEnter(bool left) {
+    LeftSideActive = left ? 1 : 0;
+    TPanel& panel = left ? pnlLeftPath : pnlRightPath;
+    TLabel& label = left ? lblLeftPath : lblRightPath;
+    panel.SetColor(FocusBackColor);
+    label.SetColor(FocusBackColor);
+    label.Font().SetColor(FocusTextColor);
+    UpdateTableFocusColors(true);
+    UpdateActions();
+    btnOptionsTag = 2;
+}
+
+void Tform_Main::TreeViewExit() {
+    TPanel& panel = LeftSideActive ? pnlLeftPath : pnlRightPath;
+    TLabel& label = LeftSideActive ? lblLeftPath : lblRightPath;
+    panel.SetColor(clInactiveCaption);
+    label.SetColor(clInactiveCaption);
+    if (IsVistaOrLater) label.Font().SetColor(clInactiveCaptionText);
+    if (ViewState >= vsTrees && ViewState <= vsTreesTable) UpdateActions();
+    btnOptionsTag = 0;
+}
+
+void Tform_Main::ShowTreeMenuAtImage(bool left) {
+    TPanel& other = left ? pnlRightPath : pnlLeftPath;
+    TLabel& otherLabel = left ? lblRightPath : lblLeftPath;
+    other.SetColor(clInactiveCaption);
+    otherLabel.SetColor(clInactiveCaption);
+    otherLabel.Font().SetColor(clInactiveCaptionText);
+    LeftSideActive = left ? 1 : 0;
+    TBKMTree* tree = ActiveTree();
+    if (tree->CanFocus()) tree->SetFocus();
+    UpdateActions();
+    POINT pt{0, 0};
+    ClientToScreen(tree->Handle(), &pt);
+    pupDirIcon.Popup(Handle(), pt.x, pt.y);
+}
+
+// ---------------------------------------------------------------- splitter presets
+
+void Tform_Main::PopupSplitterPresets(TControl& splitter, int x, int y) {
+    POINT pt{x, y};
+    ClientToScreen(splitter.Handle(), &pt);
+    pupSplitter.Popup(Handle(), pt.x, pt.y);
+}
+
+// The presets offered are those the divider can take: from its panel's minimum to the room less the
+// splitter's own minimum.
+void Tform_Main::sptTreeDividerVMouseDown(TBKMSplitter& splitter, TMouseButton button, TShiftState shift, int x,
+                                          int y) {
+    const bool trees = &splitter == sptTreeDividerV;
+    SplitterPresetTarget = trees ? 0 : 20;
+    if (button == TMouseButton::mbRight) {
+        const int room = trees ? pnlTreesControls.ClientWidth() - splitter.Width()
+                               : pnlTrees.ClientWidth() - splitter.Width();
+        const int minimum = trees ? pnlTreeViewL.MinWidth() : pnlBasketControls.MinWidth();
+        auto item = [room](int width) { return room > 0 ? static_cast<int>(width * 1000LL / room) / 100 - 2 : 0; };
+        const int first = item(minimum), last = item(room - splitter.MinSize());
+        TMenuItem& items = pupSplitter.Items();
+        for (int i = 0; i < items.Count(); ++i) items.Item(i).SetVisible(i >= first && i <= last);
+        PopupSplitterPresets(splitter, x, y);
+    } else if (button == TMouseButton::mbLeft && (shift & ssDouble)) {
+        VSplitterPopup(nullptr);
+        pnlTrees.Invalidate();
+    }
+}
+
+void Tform_Main::VSplitterPopup(const TMenuItem* item) {
+    const int share = item ? static_cast<int>(item->Tag) : 500;
+    if (SplitterPresetTarget == 0) {
+        VerticalPercentSplitter = share;
+        const int room = pnlTreesControls.ClientWidth() - sptTreeDividerV->Width();
+        pnlTreeViewL.SetWidth(static_cast<int>(std::lround(room * share / 1000.0)));
+        return;
+    }
+    if (SplitterPresetTarget == 10) {
+        HorizontalPercentSplitter = share;
+        pnlTrees.SetHeight(static_cast<int>(std::lround((pnlBrowser.ClientHeight() - sptMainH->Height()) * share / 1000.0)));
+    } else {
+        BasketVertPercentSplitter = share;
+        pnlBasketControls.SetWidth(static_cast<int>(std::lround((pnlTrees.ClientWidth() - sptBasketV->Width()) * share / 1000.0)));
+    }
+    FormResize();
+}
+
+// ---------------------------------------------------------------- mark commands
+
+void Tform_Main::RunMarkCommand(const std::function<void(TScanData&)>& command) {
+    TScanData* s = Store();
+    if (!s || StoreBusy()) return;
+    command(*s);
+    UpdateSelectionStatus();
+    SG1->Invalidate();
+}
+
+void Tform_Main::actSetMarkFromRightExecute() {
+    RunMarkCommand([](TScanData& s) { s.SetMarkFromRight(); });
+}
+void Tform_Main::actSetMarkFromLeftExecute() {
+    RunMarkCommand([](TScanData& s) { s.SetMarkFromLeft(); });
+}
+void Tform_Main::actReverseMarksExecute() {
+    RunMarkCommand([](TScanData& s) { s.ReverseMarks(); });
+}
+void Tform_Main::actClearMarksExecute() {
+    RunMarkCommand([](TScanData& s) { s.ClearMarks(ContentView()); });
+}
+void Tform_Main::actSetNewerToOlderExecute() { SetCopyDirection(true); }
+void Tform_Main::actSetOlderToNewerExecute() { SetCopyDirection(false); }
+// The default direction is newer to older.
+void Tform_Main::actSetAllMarksDefaultExecute() { SetCopyDirection(true); }
+
+void Tform_Main::actSelectAllExecute() {
+    TScanData* s = Store();
+    if (!s || StoreBusy()) return;
+    SG1->ClearMarkState();
+    s->ToggleSelectAll();
+    SG1->Invalidate();
+    SG1->Update();
+    UpdateSelectionStatus();
+}
+
+// The time rules are those the comparison used, so a pair the table shows as equal keeps no copy mark.
+void Tform_Main::SetCopyDirection(bool newerToOlder) {
+    RunMarkCommand([newerToOlder](TScanData& s) {
+        s.SetMarksByDate(newerToOlder, (ComparisonRules & crTime2s) != 0, (ComparisonRules & crTimezone) != 0,
+                         (ComparisonRules & crDaylight) != 0);
+    });
+}
+
+void Tform_Main::NavigatorMarks(int32_t kind) {
+    TScanData* s = Store();
+    if (!s || StoreBusy() || !SG2) return;
+    s->SetFolderMarks(kind, SG2->Row(), (ComparisonRules & crTime2s) != 0, (ComparisonRules & crTimezone) != 0,
+                      (ComparisonRules & crDaylight) != 0);
+    SG1->Invalidate();
+    s->CalcStats(true);
+    SetLeftStatusText(SelectionSummaryText(s->LeftStats));
+    SetRightStatusText(SelectionSummaryText(s->RightStats));
+}
+
+void Tform_Main::actNavAllMarksDefaultExecute() { NavigatorMarks(7); }
+void Tform_Main::actNavMarkFromLExecute() { NavigatorMarks(2); }
+void Tform_Main::actNavMarkFromRExecute() { NavigatorMarks(3); }
+void Tform_Main::actNavClearMarksExecute() { NavigatorMarks(1); }
+// The store changes no mark for these kinds: they only repaint and show the figures.
+void Tform_Main::actNavNewerToOlderExecute() { NavigatorMarks(5); }
+void Tform_Main::actNavOlderToNewerExecute() { NavigatorMarks(6); }
+void Tform_Main::actNavInfoExecute() {}
+
+// ---------------------------------------------------------------- context menus
+
+void Tform_Main::pupComparePopup() {
+    TScanData* s = Store();
+    bool allEqual = true, leftUnequal = false, rightUnequal = false, datesDiffer = false, directed = false;
+    if (s && !StoreBusy()) {
+        s->CalcStats(true);
+        const TCmpStats &l = s->LeftStats, &r = s->RightStats;
+        allEqual = l.SelectedCount == l.SelectedEqualCount && r.SelectedCount == r.SelectedEqualCount;
+        leftUnequal = l.SelectedCount > 0 && l.SelectedCount != l.SelectedEqualCount;
+        rightUnequal = r.SelectedCount > 0 && r.SelectedCount != r.SelectedEqualCount;
+        for (int32_t row = 1; row <= s->RowCount() && !(datesDiffer && directed); ++row) {
+            if (!s->GetRowSelected(row) || s->IsFolderRow(row)) continue;
+            if ((s->GetRowKind(row) & ckDifferent) && !PairTimesEqual(s->GetRowFlags(row), ComparisonRules))
+                datesDiffer = true;
+            uint8_t mark = s->GetRowMark(row);
+            if (mark == mkLeftToRight || mark == mkRightToLeft) directed = true;
+        }
+    }
+    actDelete->SetVisible(true);
+    actSetMarkFromRight->SetVisible(!allEqual && rightUnequal);
+    actSetMarkFromLeft->SetVisible(!allEqual && leftUnequal);
+    actClearMarks->SetVisible(!allEqual);
+    actSetAllMarksDefault->SetVisible(!allEqual);
+    actSetNewerToOlder->SetVisible(datesDiffer);
+    actSetOlderToNewer->SetVisible(datesDiffer);
+    actReverseMarks->SetVisible(directed);
+}
+
+// The navigator's menu, rebuilt at each opening: the mark commands only where the folder has files
+// that are not equal on that side.
+void Tform_Main::pupNavigatorPopup() {
+    UpdateActions();
+    TMenuItem& items = pupNavigator.Items();
+    items.Clear();
+    items.Add(*actNavigatorTree);
+    items.AddLine();
+    const std::wstring folder = GetNavigatorFolder();
+    if (!folder.empty()) {
+        actAddDirPattern->SetShortCut(ShortCut(VK_INSERT, 0));
+        actAddDirPattern->SetCaption(FormatLang(L"Add \"%s\" to exclude pattern list", {folder}));
+        actAddDirPattern->SetHint(folder);
+        items.Add(*actAddDirPattern);
+        items.AddLine();
+    }
+    int32_t leftFree = 0, rightFree = 0;
+    TScanData* s = Store();
+    if (s && !StoreBusy() && SG2->Row() >= 0 && SG2->Row() < s->TreeRowCount()) {
+        s->CountFolderRows(SG2->Row());
+        const auto& c = s->FolderCounters;
+        leftFree = c[fcFiles] - c[fcEqual];
+        rightFree = c[fcRightSide + fcFiles] - c[fcRightSide + fcEqual];
+        if (leftFree > 0 || rightFree > 0) {
+            std::wstring left = FormatThousands(static_cast<uint32_t>(c[fcFiles]));
+            std::wstring right = FormatThousands(static_cast<uint32_t>(c[fcRightSide + fcFiles]));
+            actNavInfo->SetCaption(folder.empty()
+                                       ? FormatLang(L"Home folder: left files %s, right files %s", {left, right})
+                                       : FormatLang(L"Folder \"%s\": left files %s, right files %s",
+                                                    {folder, left, right}));
+            items.Add(*actNavInfo);
+        }
+    }
+    if (leftFree > 0) items.Add(*actNavMarkFromL);
+    if (rightFree > 0) items.Add(*actNavMarkFromR);
+    if (leftFree != 0 || rightFree != 0) {
+        items.Add(*actNavClearMarks);
+        items.Add(*actNavAllMarksDefault);
+        items.AddLine();
+    }
+    items.Add(*act_CompareFontL);
+    items.Add(*act_CompareFontR);
+}
+
+void Tform_Main::actInsExecute() {
+    if (!SG2->Focused()) return;
+    std::wstring folder = GetNavigatorFolder();
+    if (folder.empty()) return;
+    actAddDirPattern->SetHint(folder);
+    actAddDirPattern->Execute();
+}
+
+// ---------------------------------------------------------------- the table's file filter
+
+bool TableFilterHasConditions() {
+    return TableFileFilter && (TableFileFilter->bUseDate || TableFileFilter->bUseSize || TableFileFilter->bUseAttr);
+}
+
+void Tform_Main::UpdateFilterButtonGlyphs() {
+    bool active = TableFilterHasConditions();
+    int state = active ? 1 : 2;
+    if (spbAdvFilterL.Tag == state) return;
+    spbAdvFilterL.Tag = state;
+    HIMAGELIST images = SmallIconsUsed ? MImageList.Handle() : MImageList32.Handle();
+    int image = actApplyFilter->ImageIndex();
+    FFilterGlyph.Reset(active ? MakeFilterActiveIcon(images, image)
+                              : images && image >= 0 ? ImageList_GetIcon(images, image, ILD_NORMAL) : nullptr);
+    int w = 16, h = 16;
+    if (images) ImageList_GetIconSize(images, &w, &h);
+    int size = h + 2 * 3;
+    for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbAdvFilterR}) {
+        b->SetGlyph(FFilterGlyph.Get());
+        b->SetBounds(b->Left(), b->Top(), size, size);
+    }
+}
+
+void Tform_Main::ApplyFileFilter() {
+    UpdateFilterButtonGlyphs();
+    TScanData* s = Store();
+    if (!s || !TableFileFilter || s->lstDir.Count() == 0 || StoreBusy()) return;
+    s->ApplyFileFilter(*TableFileFilter, 1, 2);
+}
+
+// ---------------------------------------------------------------- opening a row's file
+
+std::wstring Tform_Main::AskWhichSide(int32_t kind) {
+    TScanData* s = Store();
+    if (!s || !ScanSet || StoreBusy() || !SG1->Focused() || (ViewState != vsTable && ViewState != vsTreesTable))
+        return L"";
+    SelectCurrentRow();
+    int row = SG1->CursorRow();
+    if (row < 1 || row > s->RowCount() || s->IsFolderRow(row)) return L"";
+    int32_t pair = s->GetRowPairIndex(row);
+    TDirPairItem* item = pair >= 0 ? ScanSet->GetPair(pair) : nullptr;
+    if (!item) return L"";
+    std::wstring path[2];
+    for (int side = 0; side < 2; ++side) {
+        bool left = side == 0;
+        if (!s->RowHasFile(row, left)) continue;
+        path[side] = (left ? item->LeftFull : item->RightFull) + s->GetRowRelPath(row) + s->GetRowFileName(row, left);
+    }
+    // A side without a file gives no path, never its folder.
+    if (kind == 5) return path[0];
+    if (kind == 6) return path[1];
+    if (path[0].empty() || path[1].empty()) return path[0].empty() ? path[1] : path[0];
+    if (!form_AskForAction) return L"";
+    Tform_AskForAction& ask = *form_AskForAction;
+    ask.Action = kind;
+    ask.SingleFlags = asLeftSingle | asRightSingle;
+    TLang caption = kind == 2   ? TLang::v120_AskForAction_Explore
+                    : kind == 3 ? TLang::AskForAction_Properties
+                                : TLang::AskForAction_Run;
+    ask.ActionCaption = Lang(caption);
+    for (int side = 0; side < 2; ++side) {
+        bool left = side == 0;
+        std::wstring name = s->GetRowFileName(row, left);
+        std::wstring folder = path[side].substr(0, path[side].size() - name.size());
+        std::wstring description = FormatInt64Thousands(static_cast<int64_t>(s->GetRowFileSize(row, left))) +
+                                   Lang(TLang::s_strBytes) + FileTimeToText(s->GetRowFileTime(row, left));
+        (left ? ask.LeftPath : ask.RightPath) = folder;
+        (left ? ask.LeftName : ask.RightName) = DisplayCase(name);
+        (left ? ask.LeftDescription : ask.RightDescription) = description;
+    }
+    int result = ask.ShowModal();
+    if (result == mrYes) return path[0];
+    if (result == mrNo) return path[1];
+    return L"";
+}
+
+void Tform_Main::OpenRowFile(int column) {
+    int side = TableColumnSide(*this, column);
+    std::wstring path = AskWhichSide(side == 0 ? 4 : side < 0 ? 5 : 6);
+    if (path.empty()) return;
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    unsigned result = CallShellExecute(Handle(), L"", LongPathName(path), L"", L"", SW_SHOWNORMAL);
+    SetCursor(old);
+    if (result <= 32) {
+        DWORD code = GetLastError();
+        std::wstring systemText;
+        ShowErrorBox(code, Lang(TLang::c_str_OpenFile),  systemText,
+                     L"An error with the file \r\n\r\n" + path + L"\r\n\r\n" + ShellExecuteErrorText(result));
+    }
+}
+
+void Tform_Main::mnuOpenfileClick() {
+    TScanData* s = Store();
+    if (s && SG1->Row() >= 1 && SG1->Row() <= s->RowCount()) OpenRowFile(TableColumn(*this, colM));
+}
+
+// ---------------------------------------------------------------- changed options
+
+void Tform_Main::ApplyOptions() {
+    actShowTreePath->SetChecked((GeneralCheckContainer & 0x02) != 0);
+    UpdateTrayIcon();
+    if (IconSizeChanged) ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
+    bool paths = (GeneralCheckContainer & 0x02) != 0 && ViewState != vsDiskPie;
+    pnlLpath.SetVisible(paths);
+    pnlRpath.SetVisible(paths);
+    cmbVisibilityFilter.SetTabStop((LayoutCheckContainer & 0x400) != 0);
+    actLayoutApply->Execute();
+
+    TreeViewL->SetMaxHistoryCount(HistoryCount);
+    TreeViewR->SetMaxHistoryCount(HistoryCount);
+    TreeViewL->Font().Assign(LeftTreeFont);
+    TreeViewR->Font().Assign(RightTreeFont);
+    TreeViewL->SetAutoExpand((TreesCheckContainer & 0x02) != 0);
+    TreeViewL->SetHotTrack((TreesCheckContainer & 0x01) != 0);
+    TreeViewR->SetAutoExpand((TreesCheckContainer & 0x08) != 0);
+    TreeViewR->SetHotTrack((TreesCheckContainer & 0x04) != 0);
+    TGridOptions lines = ((CompareCheckContainer & 0x100) ? TGridOptions{goVertLine} : 0) |
+                         ((CompareCheckContainer & 0x200) ? TGridOptions{goHorzLine} : 0);
+    for (TDrawGrid* g : std::initializer_list<TDrawGrid*>{SG1, SGBasket, SGDirGroups})
+        g->SetOptions((g->Options() & ~TGridOptions{goVertLine | goHorzLine}) | lines);
+
+    // A changed hour shift makes every time comparison of the table wrong: the comparison goes.
+    if (HourShiftChanged) {
+        // Stops every job and empties the store and the compared pairs.
+        ApplicationCloseProc(false);
+        if (TScanData* s = Store()) s->ClearView();
+        SG1->SetEnabled(false);
+        SG2->SetEnabled(false);
+        SG1->SetCursorRow(1);
+        SG2->SetRowCount(2);
+        SG2->SetFixedRows(0);
+        FillCompareTable();
+    }
+    InitColumnKinds();
+    SetTableScrollBars(false);
+    if (RulesChanged && !StoreBusy() && Store() && Store()->lstDir.Count() > 0) {
+        BuildCompareView(*Store());
+        FillCompareTable();
+        SyncNavigatorRow();
+    }
+    // Each change is applied once; a later call (the disk-usage frame's) must not discard again.
+    IconSizeChanged = RulesChanged = HourShiftChanged = false;
+    UpdateActions();
+    LayoutCompareTable();
+    SG1->Invalidate();
+}

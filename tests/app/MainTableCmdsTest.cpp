@@ -1,0 +1,760 @@
+// The comparison table's commands in the real main window: clicks on the mark column, keys, ranges,
+// the wheel, the mark commands and their enable rules, the context menu, the table's file filter,
+// opening a row's file and applying changed options. The window shows a small fabricated store.
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Functions.h"
+
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowTests.h"
+#include "tests/engine/StoreFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
+
+using enum Tform_Main::TColumnKind;
+
+// One pair: the root holds an equal pair (a), a pair whose left file is 3 hours newer (b), a left
+// single (c), a right single (d), and a pair of other sizes whose times differ by the daylight
+// shift (g); the folder Sub holds a pair whose right file is newer (e).
+class TableCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        OleInitialize(nullptr);
+        StartingUp = true;
+        Form = std::make_unique<Tform_Main>();
+        SetMainForm(Form.get());
+        Form->FormCreate();
+        ComparisonRules = 0x5B;
+        ShadowGridFlag = 0xDF;
+        VisibilityFilterIndex = 1;
+        CntVisibilityFilterIndex = 101;
+        TableSort = TTableSort{};
+        TableFileFilter = std::make_unique<TFileFilter>();
+        HourShiftChanged = RulesChanged = IconSizeChanged = false;
+        // Real roots: the window checks the compared folders when it becomes active.
+        RecompareCheckContainer = 0;
+        CreateDirectoryW(LeftRoot().c_str(), nullptr);
+        CreateDirectoryW(RightRoot().c_str(), nullptr);
+        ScanSet->Pairs.AddPair(LeftRoot(), RightRoot(), 1);
+        FillStore();
+        Form->actShowCompare->Execute();
+        Form->Show();
+        Fill();
+        Pump();
+    }
+    void TearDown() override {
+        TPopupMenu::ChooseForTest = nullptr;
+        DoRun->ScanBusy = false;
+        Form.reset();
+        OleUninitialize();
+    }
+
+    void FillStore() {
+        TScanData& s = Store();
+        s.ClearScanData();
+        TStoreBuilder b(s);
+        const int l = b.Root(0, 0, LeftRoot()), r = b.Root(0, 1, RightRoot());
+        b.File(l, L"a.txt", 10);
+        b.File(r, L"a.txt", 10);
+        b.File(l, L"b.txt", 20, kBaseTime + 3 * kHour);
+        b.File(r, L"b.txt", 20);
+        b.File(l, L"c.txt", 30);
+        b.File(r, L"d.txt", 40);
+        b.File(l, L"g.dat", 50, kBaseTime + kHour);
+        b.File(r, L"g.dat", 51);
+        const int ls = b.Dir(l, L"Sub"), rs = b.Dir(r, L"Sub");
+        b.File(ls, L"e.txt", 60);
+        b.File(rs, L"e.txt", 60, kBaseTime + 3 * kHour);
+        ASSERT_TRUE(b.Finish());
+    }
+
+    // The view built and shown as the compare road leaves it.
+    void Fill() {
+        Form->InitColumnKinds();
+        Form->BuildCompareView(Store());
+        Form->FillCompareTable();
+        Form->SG1->SetDefaultRowHeight(18);
+        Form->SG2->SetRowCount(std::max(1, Store().TreeRowCount()));
+        if (Form->SG1->CanFocus()) Form->SG1->SetFocus();
+        Pump();
+        Form->UpdateActions();
+    }
+
+    void Pump() { ProcessMessages(); }
+    std::wstring LeftRoot() const { return Dir.Path() + L"L\\"; }
+    std::wstring RightRoot() const { return Dir.Path() + L"R\\"; }
+    TScanData& Store() { return *DoRun->ScanData; }
+    TBKM_DGrid& Grid() { return *Form->SG1; }
+    int Row(const wchar_t* name) { return RowOf(Store(), name); }
+    int M() const { return Form->ColumnIndexes[colM]; }
+
+    // Names of the selected rows, in grid order.
+    std::string Selected() {
+        std::string out;
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            if (!Store().IsFolderRow(row) && Store().GetRowSelected(row)) {
+                std::wstring n = Store().GetRowFileName(row, true);
+                if (n.empty()) n = Store().GetRowFileName(row, false);
+                out += Narrow(n.substr(0, 1));
+            }
+        return out;
+    }
+    // The mark of every file row, in grid order, as "a4 b2 ...".
+    std::string Marks() {
+        std::string out;
+        for (int32_t row = 1; row <= Store().RowCount(); ++row) {
+            if (Store().IsFolderRow(row)) continue;
+            std::wstring n = Store().GetRowFileName(row, true);
+            if (n.empty()) n = Store().GetRowFileName(row, false);
+            if (!out.empty()) out += " ";
+            out += Narrow(n.substr(0, 1)) + std::to_string(Store().GetRowMark(row));
+        }
+        return out;
+    }
+
+    void Key(WORD key, TShiftState shift = 0) {
+        THeldKeys held(shift);
+        SendMessageW(Grid().Handle(), WM_KEYDOWN, key, 1);
+        SendMessageW(Grid().Handle(), WM_KEYUP, key, 0xC0000001);
+    }
+    // A press and release at a point of a cell: the centre, or dx pixels in from its left edge.
+    void Click(int col, int row, WPARAM keys = 0, UINT down = WM_LBUTTONDOWN, int dx = -1) {
+        RECT r = Grid().CellRect(col, row);
+        ASSERT_FALSE(IsRectEmpty(&r)) << "cell " << col << "," << row << " not in the window";
+        POINT p{dx < 0 ? (r.left + r.right) / 2 : r.left + dx, (r.top + r.bottom) / 2};
+        LPARAM lp = MAKELPARAM(p.x, p.y);
+        bool right = down == WM_RBUTTONDOWN;
+        SendMessageW(Grid().Handle(), down, keys | (right ? MK_RBUTTON : MK_LBUTTON), lp);
+        SendMessageW(Grid().Handle(), right ? WM_RBUTTONUP : WM_LBUTTONUP, keys, lp);
+    }
+    void ClickName(const wchar_t* name, WPARAM keys = 0) { Click(Form->ColumnIndexes[colNameL], Row(name), keys); }
+
+    TTempDir Dir{L"tablecmds"};
+    std::unique_ptr<Tform_Main> Form;
+};
+
+// ---------------------------------------------------------------- the column sets
+
+TEST_F(TableCommands, ColumnSetsFollowTheCompareOptions) {
+    struct TCase {
+        int32_t Options;
+        std::array<int32_t, 11> Columns;  // NameL ExtL SizeL DateL AttrL M NameR ExtR SizeR DateR AttrR
+    };
+    const TCase cases[] = {
+        {0x00, {0, 1, -1, -1, -1, 2, 3, 4, -1, -1, -1}},
+        {0x06, {0, 1, 2, 3, -1, 4, 5, 6, 7, 8, -1}},      // the right side as the left
+        {0x0E, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {0x07, {0, 1, 2, 3, -1, 4, 5, 6, -1, -1, -1}},     // own right columns: none chosen
+        {0x31, {0, 1, -1, -1, -1, 2, 3, 4, 5, 6, -1}},
+        {0x49, {0, 1, -1, -1, 2, 3, 4, 5, -1, -1, 6}},
+        {0x70, {0, 1, -1, -1, -1, 2, 3, 4, -1, -1, -1}},  // right bits without 0x01 count nothing
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Options);
+        CompareCheckContainer = c.Options;
+        Form->InitColumnKinds();
+        EXPECT_EQ(Form->ColumnIndexes, c.Columns);
+    }
+    // Every combination: the shown columns are numbered without gaps, the grid has that many, and
+    // each header says what its column holds.
+    const wchar_t* headers[11] = {L"Name", L"Ext", L"Size", L"Date", L"Attr", L"M",
+                                  L"Name", L"Ext", L"Size", L"Date", L"Attr"};
+    for (int32_t options = 0; options < 0x80; ++options) {
+        SCOPED_TRACE(options);
+        CompareCheckContainer = options;
+        Form->InitColumnKinds();
+        Form->FillCompareTable();
+        std::vector<int> seen(static_cast<size_t>(Form->ColumnCount), 0);
+        for (int kind = 0; kind < 11; ++kind) {
+            int32_t col = Form->ColumnIndexes[static_cast<size_t>(kind)];
+            if (col < 0) continue;
+            ASSERT_LT(col, Form->ColumnCount);
+            ++seen[static_cast<size_t>(col)];
+            EXPECT_EQ(Form->GetCellText(col, 0), headers[kind]);
+        }
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), Form->ColumnCount);
+        EXPECT_EQ(Grid().ColCount(), Form->ColumnCount);
+        // The right side shows its own choice with 0x01, else the left side's.
+        const int32_t rightBits = (options & 0x01) ? (options >> 3) & 0x0E : options & 0x0E;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Form->ColumnIndexes[static_cast<size_t>(colSizeR + k)] >= 0, (rightBits & (2 << k)) != 0);
+    }
+}
+
+TEST_F(TableCommands, TheCaptionsShowWhetherTheTableOrTheNavigatorHasTheFocus) {
+    Grid().SetFocus();
+    EXPECT_EQ(Form->pnlSGCaption.Color(), FocusBackColor);
+    EXPECT_EQ(Form->lblComparePathL.Font().Color(), FocusTextColor);
+    EXPECT_EQ(Form->btnOptionsTag, 3);
+    EXPECT_EQ(Form->pnlSG2Caption.Color(), clInactiveCaption);
+    Form->SG2->SetFocus();
+    EXPECT_EQ(Form->pnlSGCaption.Color(), clInactiveCaption);
+    EXPECT_EQ(Form->lblComparePathR.Font().Color(), clInactiveCaptionText);
+    EXPECT_EQ(Form->btnOptionsTag, 0);
+    EXPECT_EQ(Form->pnlSG2Caption.Color(), FocusBackColor);
+    EXPECT_TRUE(Form->btnCloseNavigator.Focused());
+}
+
+TEST_F(TableCommands, TheActiveTreesPathPanelShowsItsFocus) {
+    Form->actShowTreesCompare->Execute();
+    Pump();
+    Form->TreeViewR->SetFocus();
+    EXPECT_EQ(Form->LeftSideActive, 0);
+    EXPECT_EQ(Form->pnlRightPath.Color(), FocusBackColor);
+    EXPECT_EQ(Form->lblRightPath.Font().Color(), FocusTextColor);
+    EXPECT_EQ(Form->btnOptionsTag, 2);
+    EXPECT_EQ(Form->pnlSGCaption.Color(), clInactiveCaption);
+    Grid().SetFocus();
+    EXPECT_EQ(Form->pnlRightPath.Color(), clInactiveCaption);
+    EXPECT_EQ(Form->btnOptionsTag, 3);
+    // The left path image makes the left tree active and opens its menu.
+    TPopupMenu* opened = nullptr;
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+        opened = &menu;
+        return nullptr;
+    };
+    Form->imgLeftLine.OnClick();
+    TPopupMenu::ChooseForTest = nullptr;
+    EXPECT_EQ(opened, &Form->pupDirIcon);
+    EXPECT_EQ(Form->LeftSideActive, 1);
+    EXPECT_EQ(GetFocus(), Form->TreeViewL->Handle());
+    EXPECT_EQ(Form->pnlLeftPath.Color(), FocusBackColor);
+}
+
+TEST_F(TableCommands, SplitterPresetsSetTheTreesShare) {
+    Form->actShowTrees->Execute();
+    Form->SetBounds(0, 0, 1000, 600);
+    Pump();
+    const int room = Form->pnlTreesControls.ClientWidth() - Form->sptTreeDividerV->Width();
+    std::vector<std::string> offered;
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+        TMenuItem* chosen = nullptr;
+        HMENU native = menu.BuildNative();
+        for (int i = 0; i < GetMenuItemCount(native); ++i) {
+            TMenuItem* item = menu.ItemOfCommand(GetMenuItemID(native, i));
+            offered.push_back(Narrow(item->Caption()));
+            if (item->Tag == 300) chosen = item;
+        }
+        return chosen;
+    };
+    HWND divider = Form->sptTreeDividerV->Handle();
+    SendMessageW(divider, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 10));
+    SendMessageW(divider, WM_RBUTTONUP, 0, MAKELPARAM(1, 10));
+    TPopupMenu::ChooseForTest = nullptr;
+    ASSERT_FALSE(offered.empty());
+    EXPECT_EQ(offered.back(), "80/20");
+    EXPECT_EQ(VerticalPercentSplitter, 300);
+    EXPECT_NEAR(Form->pnlTreeViewL.Width(), room * 3 / 10, 1);
+    // A double click gives both trees half.
+    SendMessageW(divider, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 10));
+    SendMessageW(divider, WM_LBUTTONUP, 0, MAKELPARAM(1, 10));
+    EXPECT_EQ(VerticalPercentSplitter, 500);
+    EXPECT_NEAR(Form->pnlTreeViewL.Width(), room / 2, 1);
+}
+
+// ---------------------------------------------------------------- the mark column
+
+TEST_F(TableCommands, ClicksOnTheMarkImageCycleTheMarkByTheRowsKind) {
+    struct TCase {
+        const wchar_t* Name;
+        const char* Marks;  // the default, then after each of three clicks
+    };
+    const TCase cases[] = {
+        {L"c.txt", "212"},  // left single: 2 -> 1 -> 2
+        {L"d.txt", "313"},  // right single
+        {L"b.txt", "2312"}, // a different pair
+        {L"a.txt", "4444"}, // an equal pair keeps its mark
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.Name));
+        const int row = Row(c.Name);
+        std::string marks = std::to_string(Store().GetRowMark(row));
+        for (size_t i = 1; i < strlen(c.Marks); ++i) {
+            Click(M(), row);
+            marks += std::to_string(Store().GetRowMark(row));
+        }
+        EXPECT_EQ(marks, c.Marks);
+    }
+    // Beside the image the click selects the row alone and leaves its mark.
+    Grid().SetColWidth(M(), 60);
+    ClickName(L"a.txt");
+    const int b = Row(L"b.txt");
+    const uint8_t before = Store().GetRowMark(b);
+    Click(M(), b, 0, WM_LBUTTONDOWN, 1);
+    EXPECT_EQ(Store().GetRowMark(b), before);
+    EXPECT_EQ(Selected(), "b");
+}
+
+// ---------------------------------------------------------------- keys
+
+TEST_F(TableCommands, KeysMoveMarkAndCycleOnTheCursorRow) {
+    struct TCase {
+        const char* Title;
+        const wchar_t* Start;  // the row clicked first
+        WORD Key;
+        TShiftState Shift;
+        const char* Selected;  // after the key
+        const char* Marks;
+    };
+    // Every case starts from a new view with the default marks.
+    const TCase cases[] = {
+        {"Space cycles the cursor row's mark and keeps it selected", L"b.txt", VK_SPACE, 0, "b", "a4 b3 c2 d3 g1 e3"},
+        {"Space on a single file", L"c.txt", VK_SPACE, 0, "c", "a4 b2 c1 d3 g1 e3"},
+        {"Ctrl+Space unselects and changes no mark", L"c.txt", VK_SPACE, ssCtrl, "", "a4 b2 c2 d3 g1 e3"},
+        {"Down moves the selection", L"a.txt", VK_DOWN, 0, "b", "a4 b2 c2 d3 g1 e3"},
+        {"Ctrl+Down moves the cursor only", L"a.txt", VK_DOWN, ssCtrl, "a", "a4 b2 c2 d3 g1 e3"},
+        {"Shift+Down widens", L"a.txt", VK_DOWN, ssShift, "ab", "a4 b2 c2 d3 g1 e3"},
+        {"Down steps over the folder header", L"g.dat", VK_DOWN, 0, "e", "a4 b2 c2 d3 g1 e3"},
+        {"End goes to the last row", L"a.txt", VK_END, 0, "e", "a4 b2 c2 d3 g1 e3"},
+        {"Shift+End marks to the end", L"g.dat", VK_END, ssShift, "ge", "a4 b2 c2 d3 g1 e3"},
+    };
+    ASSERT_EQ(Marks(), "a4 b2 c2 d3 g1 e3");
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        FillStore();
+        Fill();
+        ClickName(c.Start);
+        Key(c.Key, c.Shift);
+        EXPECT_EQ(Selected(), c.Selected);
+        EXPECT_EQ(Marks(), c.Marks);
+    }
+}
+
+TEST_F(TableCommands, SpaceOnAFolderHeaderRowChangesNoMark) {
+    int header = -1;
+    for (int32_t row = 1; row <= Store().RowCount(); ++row)
+        if (Store().IsFolderRow(row) && row > 1) header = row;
+    ASSERT_GT(header, 0);
+    const std::string before = Marks();
+    Grid().SetCursorRow(header);
+    Key(VK_SPACE);
+    EXPECT_EQ(Marks(), before);
+}
+
+// ---------------------------------------------------------------- ranges
+
+TEST_F(TableCommands, ShiftAndCtrlRangesAndAPlainMoveAfterThem) {
+    struct TCase {
+        const char* Title;
+        std::vector<std::pair<const wchar_t*, WPARAM>> Clicks;
+        const char* Range;      // selected after the clicks
+        const char* AfterDown;  // selected after a plain Down
+    };
+    const TCase cases[] = {
+        {"Shift+click widens from the anchor", {{L"a.txt", 0}, {L"c.txt", MK_SHIFT}}, "abc", "d"},
+        {"Shift+click upwards", {{L"d.txt", 0}, {L"b.txt", MK_SHIFT}}, "bcd", "c"},
+        {"Ctrl+click adds one row", {{L"a.txt", 0}, {L"c.txt", MK_CONTROL}}, "ac", "d"},
+        {"Ctrl+click removes one row", {{L"a.txt", 0}, {L"c.txt", MK_SHIFT}, {L"b.txt", MK_CONTROL}}, "ac", "c"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        for (const auto& [name, keys] : c.Clicks) ClickName(name, keys);
+        EXPECT_EQ(Selected(), c.Range);
+        // Nothing the user no longer sees as selected stays selected for a delete or a copy.
+        Key(VK_DOWN);
+        EXPECT_EQ(Selected(), c.AfterDown);
+    }
+}
+
+TEST_F(TableCommands, KeyRangesThenAPlainDownLeaveOnlyTheCursorRow) {
+    ClickName(L"a.txt");
+    Key(VK_DOWN, ssShift);
+    Key(VK_DOWN, ssShift);
+    EXPECT_EQ(Selected(), "abc");
+    Key(VK_DOWN);
+    EXPECT_EQ(Selected(), "d");
+    // Ctrl+Space adds a row; the next plain move clears it too.
+    Key(VK_UP, ssCtrl);
+    Key(VK_SPACE, ssCtrl);
+    EXPECT_EQ(Selected(), "cd");
+    Key(VK_UP);
+    EXPECT_EQ(Selected(), "b");
+}
+
+TEST_F(TableCommands, TheWheelMovesAsTheArrowKeys) {
+    ClickName(L"a.txt");
+    const LPARAM at = MAKELPARAM(10, 10);
+    SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+    EXPECT_EQ(Selected(), "b");
+    SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(MK_SHIFT, static_cast<WORD>(-WHEEL_DELTA)), at);
+    EXPECT_EQ(Grid().CursorRow(), Row(L"c.txt"));
+    SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(WHEEL_DELTA)), at);
+    EXPECT_EQ(Selected(), "b");
+}
+
+// ---------------------------------------------------------------- mark commands and their rules
+
+TEST_F(TableCommands, MarkCommandsActOnTheSelectionWithTheComparisonsTimeRules) {
+    struct TCase {
+        TAction* Tform_Main::*Action;
+        const char* Marks;
+    };
+    // Every row selected; b left newer, e right newer, g differs by the daylight shift only.
+    const TCase cases[] = {
+        {&Tform_Main::actSetMarkFromLeft, "a4 b2 c2 d1 g2 e2"},
+        {&Tform_Main::actSetMarkFromRight, "a4 b3 c1 d3 g3 e3"},
+        {&Tform_Main::actSetNewerToOlder, "a4 b2 c2 d3 g1 e3"},
+        {&Tform_Main::actSetOlderToNewer, "a4 b3 c2 d3 g1 e2"},
+        {&Tform_Main::actSetAllMarksDefault, "a4 b2 c2 d3 g1 e3"},
+        {&Tform_Main::actClearMarks, "a4 b1 c1 d1 g1 e1"},
+        {&Tform_Main::actReverseMarks, "a4 b3 c2 d3 g1 e2"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow((Form.get()->*c.Action)->Name()));
+        FillStore();
+        Fill();
+        Form->actSelectAll->Execute();
+        ASSERT_EQ(Selected(), "abcdge");
+        Form->UpdateActions();
+        ASSERT_TRUE((Form.get()->*c.Action)->Enabled());
+        (Form.get()->*c.Action)->Execute();
+        EXPECT_EQ(Marks(), c.Marks);
+    }
+    // Select all again clears the selection.
+    Form->actSelectAll->Execute();
+    EXPECT_EQ(Selected(), "");
+}
+
+TEST_F(TableCommands, NoMarkCommandKeyOrClickChangesTheStoreWhileAJobRuns) {
+    ClickName(L"a.txt");
+    const std::string marks = Marks(), selected = Selected();
+    DoRun->ScanBusy = true;
+    Form->UpdateActions();
+    for (TAction* a : {Form->actSetMarkFromLeft, Form->actSetMarkFromRight, Form->actSetNewerToOlder,
+                       Form->actSetOlderToNewer, Form->actSetAllMarksDefault, Form->actReverseMarks,
+                       Form->actClearMarks, Form->actSelectAll, Form->actNavAllMarksDefault, Form->actNavMarkFromL,
+                       Form->actNavMarkFromR, Form->actNavClearMarks}) {
+        SCOPED_TRACE(Narrow(a->Name()));
+        EXPECT_FALSE(a->Enabled());
+    }
+    // The handlers themselves, keys, clicks and the wheel leave the store alone too.
+    Form->actSetMarkFromRightExecute();
+    Form->actSelectAllExecute();
+    Form->actNavClearMarksExecute();
+    Key(VK_SPACE);
+    Key(VK_DOWN, ssShift);
+    Click(M(), Row(L"b.txt"));
+    ClickName(L"c.txt", MK_SHIFT);
+    SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(Marks(), marks);
+    EXPECT_EQ(Selected(), selected);
+
+    DoRun->ScanBusy = false;
+    Form->UpdateActions();
+    EXPECT_TRUE(Form->actSetMarkFromLeft->Enabled());
+    EXPECT_TRUE(Form->actNavClearMarks->Enabled());
+}
+
+TEST_F(TableCommands, NavigatorMarksActOnTheFolderOfTheNavigatorRow) {
+    int sub = -1;
+    for (int32_t nav = 0; nav < Store().TreeRowCount(); ++nav)
+        if (Store().GetTreeRelPath(nav).find(L"Sub") != std::wstring::npos) sub = nav;
+    ASSERT_GE(sub, 0);
+    Form->SG2->SetRow(sub);
+    Form->actNavMarkFromL->Execute();
+    EXPECT_EQ(Marks(), "a4 b2 c2 d3 g1 e2");
+    Form->actNavClearMarks->Execute();
+    EXPECT_EQ(Marks(), "a4 b2 c2 d3 g1 e1");
+    Form->actNavAllMarksDefault->Execute();
+    EXPECT_EQ(Marks(), "a4 b2 c2 d3 g1 e3");
+    // The status shows the figures of the whole table.
+    EXPECT_FALSE(Form->GetLeftStatusText().empty());
+}
+
+// ---------------------------------------------------------------- the context menu
+
+TEST_F(TableCommands, TheContextMenuOffersWhatTheSelectedRowsAllow) {
+    struct TCase {
+        const char* Title;
+        std::vector<std::pair<const wchar_t*, WPARAM>> Clicks;
+        std::set<std::string> Shown;  // marking items shown
+    };
+    const std::set<std::string> marking = {"actSetMarkFromRight", "actSetMarkFromLeft", "actSetNewerToOlder",
+                                           "actSetOlderToNewer",  "actClearMarks",      "actSetAllMarksDefault",
+                                           "actReverseMarks"};
+    const TCase cases[] = {
+        {"only equal files", {{L"a.txt", 0}}, {}},
+        {"a pair of other times", {{L"b.txt", 0}},
+         {"actSetMarkFromRight", "actSetMarkFromLeft", "actSetNewerToOlder", "actSetOlderToNewer", "actClearMarks",
+          "actSetAllMarksDefault", "actReverseMarks"}},
+        {"a left single", {{L"c.txt", 0}},
+         {"actSetMarkFromLeft", "actClearMarks", "actSetAllMarksDefault", "actReverseMarks"}},
+        {"times equal after the daylight shift", {{L"g.dat", 0}},
+         {"actSetMarkFromRight", "actSetMarkFromLeft", "actClearMarks", "actSetAllMarksDefault"}},
+        {"equal and single", {{L"a.txt", 0}, {L"d.txt", MK_CONTROL}},
+         {"actSetMarkFromRight", "actClearMarks", "actSetAllMarksDefault", "actReverseMarks"}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        for (const auto& [name, keys] : c.Clicks) ClickName(name, keys);
+        std::set<std::string> shown;
+        bool opened = false, deleteShown = false, openShown = false;
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            opened = &menu == &Form->pupCompare;
+            HMENU native = menu.BuildNative();
+            for (int i = 0; i < GetMenuItemCount(native); ++i) {
+                TMenuItem* item = menu.ItemOfCommand(GetMenuItemID(native, i));
+                if (!item) continue;
+                if (item->Name == L"mnuOpenfile") openShown = true;
+                if (!item->Action()) continue;
+                std::string name = Narrow(item->Action()->Name());
+                if (marking.count(name)) shown.insert(name);
+                if (item->Action() == Form->actDelete) deleteShown = true;
+            }
+            return nullptr;
+        };
+        // The right button opens the menu over the selection as it is.
+        const std::string before = Selected();
+        Click(Form->ColumnIndexes[colNameL], Row(c.Clicks.back().first), 0, WM_RBUTTONDOWN);
+        TPopupMenu::ChooseForTest = nullptr;
+        EXPECT_TRUE(opened);
+        EXPECT_EQ(Selected(), before);
+        EXPECT_EQ(shown, c.Shown);
+        EXPECT_TRUE(deleteShown);
+        EXPECT_TRUE(openShown);
+    }
+}
+
+TEST_F(TableCommands, TheNavigatorMenuOffersMarksWhereTheFolderHasUnequalFiles) {
+    // The menu's items as opened on a navigator row: action names, or the caption of the info item.
+    auto open = [&](int navRow) {
+        Form->SG2->SetRow(navRow);
+        std::vector<std::string> shown;
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            HMENU native = menu.BuildNative();
+            for (int i = 0; i < GetMenuItemCount(native); ++i) {
+                TMenuItem* item = menu.ItemOfCommand(GetMenuItemID(native, i));
+                if (item && item->Action() == Form->actNavInfo)
+                    shown.push_back(Narrow(item->Caption()));
+                else if (item && item->Action())
+                    shown.push_back(Narrow(item->Action()->Name()));
+            }
+            return nullptr;
+        };
+        RECT r = Form->SG2->CellRect(0, navRow);
+        LPARAM at = MAKELPARAM(r.left + 2, (r.top + r.bottom) / 2);
+        SendMessageW(Form->SG2->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+        SendMessageW(Form->SG2->Handle(), WM_RBUTTONUP, 0, at);
+        TPopupMenu::ChooseForTest = nullptr;
+        return shown;
+    };
+    int sub = -1;
+    for (int32_t nav = 0; nav < Store().TreeRowCount(); ++nav)
+        if (Store().GetTreeRelPath(nav).find(L"Sub") != std::wstring::npos) sub = nav;
+    ASSERT_GT(sub, 0);
+    EXPECT_EQ(open(sub), (std::vector<std::string>{"actNavigatorTree", "actAddDirPattern",
+                                                   "Folder \"Sub\": left files 1, right files 1", "actNavMarkFromL",
+                                                   "actNavMarkFromR", "actNavClearMarks", "actNavAllMarksDefault",
+                                                   "act_CompareFontL", "act_CompareFontR"}));
+    EXPECT_EQ(Form->actAddDirPattern->Hint(), L"Sub");
+    // Ins in the navigator names its folder for the patterns; elsewhere it does nothing.
+    Form->actAddDirPattern->SetHint(L"");
+    Form->SG2->SetFocus();
+    Form->actIns->Execute();
+    EXPECT_EQ(Form->actAddDirPattern->Hint(), L"Sub");
+    Form->actAddDirPattern->SetHint(L"");
+    Grid().SetFocus();
+    Form->actIns->Execute();
+    EXPECT_EQ(Form->actAddDirPattern->Hint(), L"");
+    // A folder whose files are all equal offers no marks.
+    Store().ClearScanData();
+    TStoreBuilder b(Store());
+    const int l = b.Root(0, 0, LeftRoot()), r = b.Root(0, 1, RightRoot());
+    b.File(l, L"a.txt", 10);
+    b.File(r, L"a.txt", 10);
+    ASSERT_TRUE(b.Finish());
+    Fill();
+    EXPECT_EQ(open(0), (std::vector<std::string>{"actNavigatorTree", "actAddDirPattern", "act_CompareFontL",
+                                                 "act_CompareFontR"}));
+}
+
+// ---------------------------------------------------------------- the table's file filter
+
+TEST_F(TableCommands, TheFileFilterHidesAndShowsRowsAndTheFiguresFollow) {
+    struct TCase {
+        const wchar_t* Include;
+        const wchar_t* Exclude;
+        const char* Rows;  // file rows shown
+        int32_t LeftFiles, RightFiles;
+    };
+    const TCase cases[] = {
+        {L"*.txt", L"", "abcde", 4, 4},
+        {L"*.dat", L"", "g", 1, 1},
+        {L"*.*", L"b*", "acdge", 4, 4},
+        {L"*.*", L"", "abcdge", 5, 5},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow(std::wstring(c.Include) + L" / " + c.Exclude));
+        TableFileFilter->Include = c.Include;
+        TableFileFilter->Exclude = c.Exclude;
+        TableFileFilter->bUseExclude = *c.Exclude != 0;
+        Form->ApplyFileFilter();
+        Form->BuildCompareView(Store());
+        Form->FillCompareTable();
+        std::string rows;
+        int fileRows = 0;
+        for (int32_t row = 1; row <= Store().RowCount(); ++row) {
+            if (Store().IsFolderRow(row)) continue;
+            std::wstring n = Store().GetRowFileName(row, true);
+            if (n.empty()) n = Store().GetRowFileName(row, false);
+            rows += Narrow(n.substr(0, 1));
+            ++fileRows;
+        }
+        EXPECT_EQ(rows, c.Rows);
+        EXPECT_EQ(Grid().RowCount(), Store().RowCount() + 1);
+        Store().SetSelectedOutside(0, 0, false);
+        Form->actSelectAll->Execute();
+        EXPECT_EQ(Store().LeftStats.SelectedCount, c.LeftFiles);
+        EXPECT_EQ(Store().RightStats.SelectedCount, c.RightFiles);
+        EXPECT_GT(fileRows, 0);
+    }
+}
+
+TEST_F(TableCommands, FilterButtonsShowWhetherTheFilterHasConditions) {
+    // The lower right corner of the glyph as drawn: the active glyph carries an orange dot there.
+    auto corner = [](HICON icon) {
+        TMemoryPicture picture(16, 16);
+        RECT all{0, 0, 16, 16};
+        FillRect(picture.Dc(), &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        DrawIconEx(picture.Dc(), 0, 0, icon, 16, 16, 0, nullptr, DI_NORMAL);
+        return picture.Pixel(12, 12);
+    };
+    struct TCase {
+        bool Date, Size, Attr;
+        bool Active;
+    };
+    const TCase cases[] = {{false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+                           {false, false, true, true},   {false, false, false, false}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Date << c.Size << c.Attr);
+        TableFileFilter->bUseDate = c.Date;
+        TableFileFilter->bUseSize = c.Size;
+        TableFileFilter->bUseAttr = c.Attr;
+        Form->ApplyFileFilter();
+        HICON glyph = Form->spbAdvFilterL.Glyph();
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_EQ(Form->spbAdvFilterR.Glyph(), glyph);
+        EXPECT_EQ(Form->spbAdvFilterL.Tag, c.Active ? 1 : 2);
+        COLORREF px = corner(glyph);
+        EXPECT_EQ(GetRValue(px) > 0xC0 && GetGValue(px) > 0x70 && GetGValue(px) < 0xC0 && GetBValue(px) < 0x40,
+                  c.Active)
+            << std::hex << px;
+        // The same state keeps the same glyph.
+        Form->ApplyFileFilter();
+        EXPECT_EQ(Form->spbAdvFilterL.Glyph(), glyph);
+    }
+}
+
+// ---------------------------------------------------------------- opening a row's file
+
+TEST_F(TableCommands, OpeningARowsFileCallsTheShellOnlyForAFileThatIsThere) {
+    std::vector<std::wstring> opened;
+    TShellExecuteCapture capture(
+        [&](const TShellExecuteCall& call) {
+            opened.push_back(call.File);
+            return 42u;
+        },
+        nullptr);
+    struct TCase {
+        const wchar_t* Name;
+        int Column;
+        std::wstring Expected;  // empty: no shell call
+    };
+    const TCase cases[] = {
+        {L"c.txt", colNameL, LeftRoot() + L"c.txt"},
+        {L"c.txt", colNameR, L""},  // no right file: nothing, not the right folder
+        {L"d.txt", colNameL, L""},
+        {L"d.txt", colExtR, RightRoot() + L"d.txt"},
+        {L"e.txt", colNameR, RightRoot() + L"Sub\\e.txt"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.Name) + " column " + std::to_string(c.Column));
+        opened.clear();
+        Click(Form->ColumnIndexes[c.Column], Row(c.Name), 0, WM_LBUTTONDBLCLK);
+        if (!c.Expected.empty()) {
+            ASSERT_EQ(opened.size(), 1u);
+            EXPECT_EQ(opened[0], LongPathName(c.Expected));
+        } else {
+            EXPECT_TRUE(opened.empty());
+        }
+    }
+    // Enter on a single file opens it without asking which side.
+    opened.clear();
+    ClickName(L"c.txt");
+    Key(VK_RETURN);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], LongPathName(LeftRoot() + L"c.txt"));
+    // Nothing while a job runs.
+    opened.clear();
+    DoRun->ScanBusy = true;
+    Form->OpenRowFile(Form->ColumnIndexes[colNameL]);
+    DoRun->ScanBusy = false;
+    EXPECT_TRUE(opened.empty());
+}
+
+// ---------------------------------------------------------------- hints
+
+TEST_F(TableCommands, HintsJoinNameAndExtensionOfTheSideUnderTheMouse) {
+    struct TCase {
+        const wchar_t* Name;
+        int Column;
+        const char* Hint;
+    };
+    const TCase cases[] = {
+        {L"b.txt", colNameL, "b.txt"}, {L"b.txt", colExtR, "b.txt"}, {L"c.txt", colNameR, ""},
+        {L"c.txt", colExtL, "c.txt"},  {L"d.txt", colExtL, ""},      {L"a.txt", colM, ""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.Name) + " column " + std::to_string(c.Column));
+        std::wstring hint = Form->TableCellHint(Form->ColumnIndexes[c.Column], Row(c.Name));
+        EXPECT_EQ(Narrow(hint.size() < 2 ? std::wstring() : hint), c.Hint);
+    }
+}
+
+// ---------------------------------------------------------------- changed options
+
+TEST_F(TableCommands, OptionsKeepTheComparisonUnlessTheHourShiftChanged) {
+    const int32_t rows = Store().RowCount();
+    ASSERT_GT(rows, 0);
+    CompareCheckContainer = 0x100 | 0x200;
+    Form->ApplyOptions();
+    EXPECT_EQ(Store().RowCount(), rows);
+    EXPECT_TRUE(Grid().Options() & goVertLine);
+    EXPECT_TRUE(Grid().Options() & goHorzLine);
+    EXPECT_TRUE(Form->SGBasket->Options() & goVertLine);
+    CompareCheckContainer = 0;
+    RulesChanged = true;
+    Form->ApplyOptions();
+    EXPECT_EQ(Store().RowCount(), rows);
+    EXPECT_FALSE(Grid().Options() & (goVertLine | goHorzLine));
+
+    HourShiftChanged = true;
+    Form->ApplyOptions();
+    EXPECT_EQ(Store().RowCount(), 0);
+    EXPECT_EQ(Store().lstDir.Count(), 0u);
+    EXPECT_EQ(Grid().RowCount(), 2);
+    EXPECT_EQ(Grid().FixedRows(), 0);
+    EXPECT_EQ(ScanSet->PairCount(), 0);
+    // The change is applied once: a later call (the disk-usage frame's) keeps a new comparison.
+    ScanSet->Pairs.AddPair(LeftRoot(), RightRoot(), 1);
+    FillStore();
+    Fill();
+    Form->ApplyOptions();
+    EXPECT_EQ(Store().RowCount(), rows);
+}
+
+}  // namespace
