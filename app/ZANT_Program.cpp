@@ -6,12 +6,18 @@
 #include "app/ZANT_unit_Environment.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_CopyTo.h"
+#include "dialogs/ZANT_form_FilterTree.h"
+#include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_PairsList.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_form_RemoveEmpty.h"
+#include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
@@ -79,6 +85,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          },
          [] { GMain.reset(); }},
         // The dialogs live until the process ends.
+        {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
         {L"form_ConfirmCopy", [] { CreateForm_ConfirmCopy(); }, [] {}},
         {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
         {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
@@ -87,6 +94,11 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_SyncPreview", [] { GMain->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
         {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
         {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
+        {L"form_ChangeAttr", [] { CreateForm_ChangeAttr()->Target = ChangeAttrSet.get(); }, [] {}},
+        {L"form_FolderTree", [] { CreateForm_FolderTree(); }, [] {}},
+        {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
+        {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
+        {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
