@@ -193,11 +193,7 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
     if (!started) {
         // Nothing will end this run, so no progress window opens; a removal queued for it goes too.
         if (RemoveEmpty) RemoveEmpty->HasQueued = 0;
-        ShowMessageBox(Handle(),
-                       L"The operation could not be started: another job still works on the comparison. "
-                       L"Please wait until it has ended and try again.",
-                       ApplicationTitle, MB_OK | MB_ICONWARNING);
-        UpdateActions();
+        ShowJobRefused();
         return;
     }
     OperationEnded = false;
@@ -206,6 +202,28 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
     // A run that ended before the window could open has already been handed on.
     if (!OperationEnded) form_OperationProgress->ShowModal();
     AfterOperation(DoRun->OperationKind == okDelete);
+}
+
+void Tform_Main::ShowJobRefused() {
+    ShowMessageBox(Handle(),
+                   L"The operation could not be started: another job still works on the comparison. "
+                   L"Please wait until it has ended and try again.",
+                   ApplicationTitle, MB_OK | MB_ICONWARNING);
+    UpdateActions();
+}
+
+LRESULT Tform_Main::AskWorkerQuestion(bool forDelete) {
+    const TCopySafeProgress& p = DoRun->CopyProgress;
+    Tform_ConfirmCopy& q = *form_ConfirmCopy;
+    q.QuestionKind = p.QuestionMode;
+    q.ErrorCode = p.QuestionError;
+    q.SetCaption(p.QuestionCaption);
+    q.TargetFile = p.QuestionText1;
+    q.SourceFile = p.QuestionText2;
+    q.TargetDetails = p.QuestionText3;
+    q.SourceDetails = p.QuestionText4;
+    q.ForDelete = forDelete;
+    return q.ShowModal();
 }
 
 LRESULT Tform_Main::WMOperation(WPARAM wp, LPARAM lp) {
@@ -222,28 +240,30 @@ LRESULT Tform_Main::WMOperation(WPARAM wp, LPARAM lp) {
             form_OperationProgress->MayClose = true;
             form_OperationProgress->Close();
             return 0;
-        case OPERATION_QUESTION: {
-            const TCopySafeProgress& p = DoRun->CopyProgress;
-            Tform_ConfirmCopy& q = *form_ConfirmCopy;
-            q.QuestionKind = p.QuestionMode;
-            q.ErrorCode = p.QuestionError;
-            q.SetCaption(p.QuestionCaption);
-            q.TargetFile = p.QuestionText1;
-            q.SourceFile = p.QuestionText2;
-            q.TargetDetails = p.QuestionText3;
-            q.SourceDetails = p.QuestionText4;
-            q.ForDelete = lp != 0;
-            return q.ShowModal();
-        }
+        case OPERATION_QUESTION:
+            return AskWorkerQuestion(lp != 0);
         default:
             return 0;
     }
 }
 
-void Tform_Main::AfterOperation(bool deleteRun) {
+void Tform_Main::RestoreRunTitle() {
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     if (DialogEnv.SetApplicationTitle) DialogEnv.SetApplicationTitle(ApplicationTitle);
     else if (!CaptionBeforeRun.empty()) SetCaption(CaptionBeforeRun);
+}
+
+void Tform_Main::CompareAgainAfterRun(int32_t activeBit, int32_t backgroundBit) {
+    if (IsApplicationActive()) {
+        if (RecompareCheckContainer & activeBit) RefreshCompare();
+        return;
+    }
+    // In the background: compare now only when re-activation will not do it.
+    if (!StoreBusy() && (RecompareCheckContainer & backgroundBit) && !(RecompareCheckContainer & 0x02)) RefreshCompare();
+}
+
+void Tform_Main::AfterOperation(bool deleteRun) {
+    RestoreRunTitle();
     DoRun->OperationFinished();
     if (RemoveEmpty && RemoveEmpty->HasQueued && form_RemoveEmpty_Progress) {
         form_RemoveEmpty_Progress->Settings = RemoveEmpty.get();
@@ -254,12 +274,7 @@ void Tform_Main::AfterOperation(bool deleteRun) {
     for (TBKMTree* t : {TreeViewL, TreeViewR})
         if (t) t->RefreshAll();
     UpdateActions();
-    if (IsApplicationActive()) {
-        if (RecompareCheckContainer & (deleteRun ? 0x08 : 0x04)) RefreshCompare();
-        return;
-    }
-    // In the background: compare now only when re-activation will not do it.
-    if (!StoreBusy() && (RecompareCheckContainer & 0x04) && !(RecompareCheckContainer & 0x02)) RefreshCompare();
+    CompareAgainAfterRun(deleteRun ? 0x08 : 0x04, 0x04);
 }
 
 // ---------------------------------------------------------------- compared folders

@@ -30,36 +30,6 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-// Runs act from the form's modal loop the next time the form is shown.
-struct TPendingAnswer {
-    TForm* Form;
-    TNotifyEvent Previous;
-    std::function<void()> Act;
-};
-
-void WhenShown(TForm& form, std::function<void()> act) {
-    auto* job = new TPendingAnswer{&form, form.OnShow, std::move(act)};
-    form.OnShow = [job] {
-        if (job->Previous) job->Previous();
-        SetTimer(job->Form->Handle(), reinterpret_cast<UINT_PTR>(job), 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
-            KillTimer(w, id);
-            std::unique_ptr<TPendingAnswer> j(reinterpret_cast<TPendingAnswer*>(id));
-            j->Form->OnShow = j->Previous;
-            j->Act();
-        });
-    };
-}
-
-// Clicks an enabled button; a disabled one would leave the dialog open: it is cancelled instead.
-void Press(TForm& form, TControl& button) {
-    if (button.Enabled()) {
-        PostMessageW(button.Handle(), BM_CLICK, 0, 0);
-        return;
-    }
-    ADD_FAILURE() << "the button is disabled";
-    form.SetModalResult(mrCancel);
-}
-
 // The visible button of the question dialog that answers with this result.
 TButton* ConfirmCopyButton(int result) {
     Tform_ConfirmCopy& q = *form_ConfirmCopy;

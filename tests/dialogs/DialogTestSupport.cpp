@@ -4,6 +4,8 @@
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 
+#include <gtest/gtest.h>
+
 #include <memory>
 
 namespace {
@@ -11,21 +13,10 @@ const bool KUnmanaged = UseUnmanagedTestWindows();
 }
 
 int ShowModalAnd(TForm& form, std::function<void()> act) {
-    auto prev = form.OnShow;
-    struct Job {
-        std::function<void()> fn;
-    };
-    form.OnShow = [&form, act, prev] {
-        if (prev) prev();
-        auto* job = new Job{act};
-        SetTimer(form.Handle(), reinterpret_cast<UINT_PTR>(job), 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
-            KillTimer(w, id);
-            std::unique_ptr<Job> j(reinterpret_cast<Job*>(id));
-            j->fn();
-        });
-    };
-    int result = form.ShowModal();
-    form.OnShow = prev;
+    TNotifyEvent previous = form.OnShow;
+    WhenShown(form, std::move(act));
+    const int result = form.ShowModal();
+    form.OnShow = previous;
     return result;
 }
 
@@ -35,6 +26,36 @@ void PressKey(HWND wnd, WPARAM key) {
 }
 
 void ClickButton(TControl& button) { PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
+
+namespace {
+struct TPendingAnswer {
+    TForm* Form;
+    TNotifyEvent Previous;
+    std::function<void()> Act;
+};
+}  // namespace
+
+void WhenShown(TForm& form, std::function<void()> act) {
+    auto* job = new TPendingAnswer{&form, form.OnShow, std::move(act)};
+    form.OnShow = [job] {
+        if (job->Previous) job->Previous();
+        SetTimer(job->Form->Handle(), reinterpret_cast<UINT_PTR>(job), 1, [](HWND w, UINT, UINT_PTR id, DWORD) {
+            KillTimer(w, id);
+            std::unique_ptr<TPendingAnswer> j(reinterpret_cast<TPendingAnswer*>(id));
+            j->Form->OnShow = j->Previous;
+            j->Act();
+        });
+    };
+}
+
+void Press(TForm& form, TControl& button) {
+    if (button.Enabled()) {
+        PostMessageW(button.Handle(), BM_CLICK, 0, 0);
+        return;
+    }
+    ADD_FAILURE() << "the button is disabled";
+    form.SetModalResult(mrCancel);
+}
 
 TAnsweringDialogs::TAnsweringDialogs() { SetDialogService(this); }
 TAnsweringDialogs::~TAnsweringDialogs() { SetDialogService(nullptr); }

@@ -17,6 +17,10 @@ int ShowModalAnd(TForm& form, std::function<void()> act);
 // Posts a key press to a window, as the keyboard would.
 void PressKey(HWND wnd, WPARAM key);
 void ClickButton(TControl& button);
+// Runs act from the form's modal loop the next time the form is shown, whoever shows it.
+void WhenShown(TForm& form, std::function<void()> act);
+// Clicks an enabled button; a disabled one would leave the dialog open: it is cancelled instead.
+void Press(TForm& form, TControl& button);
 
 // Answers every message box from a queue (IDNO when it runs dry) and records what was asked.
 class TAnsweringDialogs : public TDialogService {
