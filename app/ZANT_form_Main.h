@@ -86,6 +86,9 @@ extern int64_t TimeShift;
 std::wstring ScanStageText(int32_t stage, int32_t dirsScanned);
 // ---- table commands: the mark and selection commands, of the table and of the navigator.
 bool RuleTableMarks(const TMainActionState& s);
+// -- folder dialogs
+// Attributes change on the selected files: with none there is nothing to change.
+bool RuleChangeAttributes(const TMainActionState& s);
 
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
@@ -336,6 +339,15 @@ public:
     void MarkForDelete(int32_t side);
     void RunDelete();
     void AfterOperation(bool deleteRun);
+    // Tells the user that a run could not start: another job still works on the comparison.
+    void ShowJobRefused();
+    // The worker's question in the progress cells, put to the user in the question dialog; the answer.
+    LRESULT AskWorkerQuestion(bool forDelete);
+    // After a run: the application title as before, and a fresh comparison when RecompareCheckContainer
+    // has activeBit (backgroundBit while the program is in the background, unless 0x02 leaves it to the
+    // next activation).
+    void RestoreRunTitle();
+    void CompareAgainAfterRun(int32_t activeBit, int32_t backgroundBit);
     bool CheckComparedDirs();
     void RefreshCompare();
     // Every pair compares a folder with itself (or there is no pair).
@@ -493,6 +505,13 @@ public:
     POINT HoverCell{-1, -1};
     TIconHandle FFilterGlyph;  // the table's filter buttons
     TControlHint TableHint;    // the table's cell hints
+    // ---- folder dialogs
+    void actRemoveEmptyExecute();
+    void actChangeAttributesExecute();
+    void PrepareChangeAttrDialog();
+    LRESULT WMChangeAttr(WPARAM wp, LPARAM lp);
+    void AfterChangeAttr();
+    bool ChangeAttrEnded = false;
 
     // Where the program keeps its settings file and finds its help (the program's own folder).
     std::wstring ProgramPath;

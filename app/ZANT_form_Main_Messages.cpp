@@ -25,6 +25,8 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_ZANT_OPERATION:
             return WMOperation(wp, lp);
+        case WM_ZANT_CHANGEATTR:
+            return WMChangeAttr(wp, lp);
         case WM_ZANT_RECHECK:
             WMRecheck();
             return 0;

@@ -68,3 +68,6 @@ bool RuleDiskPie(const TMainActionState& s) { return !s.StoreBusy; }
 // Marks and selection change the store: they are offered exactly when Copy To is, never while a
 // job reads or writes the store.
 bool RuleTableMarks(const TMainActionState& s) { return RuleCopyTo(s); }
+// ---------------------------------------------------------------- folder dialogs
+
+bool RuleChangeAttributes(const TMainActionState& s) { return RuleCopyTo(s) && s.SelectedFiles > 0; }

@@ -1,5 +1,6 @@
 // The main window's folder commands and the dialogs behind them: each dialog is made in its place
-// of the program's order, bound to the settings it edits.
+// of the program's order, bound to the settings it edits; the removal of empty folders runs from
+// its settings, and the attribute change reaches exactly the selected files of the table.
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
@@ -9,12 +10,17 @@
 #include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
+#include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -31,11 +37,20 @@ protected:
         Form = std::make_unique<Tform_Main>();
         SetMainForm(Form.get());
         Form->FormCreate();
+        // Those of these commands, with the question and progress windows they use.
+        const std::vector<std::wstring> made = {L"form_CopyTo", L"form_ConfirmCopy", L"form_ConfirmSimple",
+                                                L"form_OperationProgress", L"form_ChangeAttr", L"form_FolderTree",
+                                                L"form_RemoveEmpty", L"form_FilterTree",
+                                                L"form_RemoveEmpty_Progress", L"form_OperationInfo"};
         for (const TWindowEntry& w : WindowCreationOrder())
-            if (std::wstring(w.Global) != L"form_Main" && std::wstring(w.Global) != L"form_test") w.Create();
+            if (std::find(made.begin(), made.end(), w.Global) != made.end()) w.Create();
     }
     void TearDown() override {
         Form.reset();
+        // A closed main window asked the loop to end: not this test program's loop.
+        MSG m;
+        while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+        }
         OleUninitialize();
     }
     std::unique_ptr<Tform_Main> Form;
@@ -56,4 +71,109 @@ TEST_F(MainFolders, TheFolderDialogsAreMadeBoundToTheProgramsSettings) {
         for (const TWindowEntry& w : WindowCreationOrder()) listed = listed || std::wstring(w.Global) == name;
         EXPECT_TRUE(listed) << WideToUtf8(name);
     }
+}
+
+namespace {
+
+// The folder commands on real folders, with the window's own store.
+class MainFolderCommands : public MainFolders {
+protected:
+    void SetUp() override {
+        MainFolders::SetUp();
+        ViewState = vsTreesTable;
+        GeneralCheckContainer &= ~0x01;    // no settings file written on closing
+        ConfirmationsContainer &= ~0x100;  // no summary
+        RecompareCheckContainer = 0;
+        DoRun->LogFolder = Logs.Path();
+        RemoveEmptyHistory.clear();
+    }
+    void TearDown() override {
+        DoRun->StopAll();
+        DoRun->ScanFinished();
+        MainFolders::TearDown();
+    }
+    void Compare(const std::wstring& left, const std::wstring& right) {
+        ScanSet->Clear();
+        ScanSet->Subfolders = 1;
+        ASSERT_TRUE(ScanSet->Pairs.AddPair(left, right, 1));
+        ASSERT_TRUE(CompareToEnd(*DoRun, *ScanSet, Recorder));
+    }
+    TScanData& Store() { return *DoRun->ScanData; }
+    void Select(const std::wstring& name) {
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            for (bool left : {true, false})
+                if (Store().RowHasFile(row, left) && Store().GetRowFileName(row, left) == name)
+                    Store().SetRowSelected(row, true);
+    }
+    static DWORD Attributes(const std::wstring& path) { return GetFileAttributesW(path.c_str()); }
+
+    TMessageRecorder Recorder;
+    TAnsweringDialogs Boxes;
+    TTempDir Left{L"mfl"}, Right{L"mfr"}, Logs{L"mflog"};
+};
+
+}  // namespace
+
+TEST_F(MainFolderCommands, RemoveEmptyRunsTheRemovalOfTheFolderChosenInItsSettings) {
+    TTempDir dir(L"mfrm");
+    const std::wstring main = dir / L"Main";
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(main + L"\\Empty\\Deeper", code));
+    ASSERT_TRUE(WriteTestFile(main + L"\\Full\\f.txt", "x"));
+    // Cancelled: nothing is removed and the settings stay.
+    RemoveEmpty->MainFolder = L"C:\\Before";
+    WhenShown(*form_RemoveEmpty, [&] {
+        form_RemoveEmpty->cmbMainFolder.SetText(main);
+        Press(*form_RemoveEmpty, form_RemoveEmpty->btnCancel);
+    });
+    Form->actRemoveEmptyExecute();
+    EXPECT_TRUE(FolderExists(main + L"\\Empty\\Deeper"));
+    EXPECT_EQ(RemoveEmpty->MainFolder, L"C:\\Before");
+    // Started: the progress window runs the removal of the folder typed.
+    bool progressShown = false;
+    WhenShown(*form_RemoveEmpty, [&] {
+        form_RemoveEmpty->cmbMainFolder.SetText(main);
+        form_RemoveEmpty->chkSubfolders.SetChecked(true);
+        Press(*form_RemoveEmpty, form_RemoveEmpty->btnStart);
+    });
+    WhenShown(*form_RemoveEmpty_Progress, [&] {
+        progressShown = true;
+        EXPECT_TRUE(PumpUntil([] { return form_RemoveEmpty_Progress->btnCancel.Caption() == L"Close"; }));
+        Press(*form_RemoveEmpty_Progress, form_RemoveEmpty_Progress->btnCancel);
+    });
+    Form->actRemoveEmptyExecute();
+    EXPECT_TRUE(progressShown);
+    EXPECT_FALSE(FolderExists(main + L"\\Empty"));
+    EXPECT_TRUE(FolderExists(main + L"\\Full"));
+    EXPECT_EQ(RemoveEmpty->MainFolder, main);
+    ASSERT_FALSE(RemoveEmptyHistory.empty());
+    EXPECT_EQ(RemoveEmptyHistory.front(), main);
+}
+
+TEST_F(MainFolderCommands, ChangeAttributesGivesOnlyTheSelectedFilesTheChosenAttributes) {
+    for (const wchar_t* n : {L"a.txt", L"both.txt"}) ASSERT_TRUE(WriteTestFile(Left / n, "left"));
+    for (const wchar_t* n : {L"both.txt", L"c.txt"}) ASSERT_TRUE(WriteTestFile(Right / n, "right side"));
+    Compare(Left.Path(), Right.Path());
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->actChangeAttributes->Enabled());  // nothing selected
+    Select(L"a.txt");
+    Select(L"both.txt");
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actChangeAttributes->Enabled());
+    std::wstring shown;
+    WhenShown(*form_ChangeAttr, [&] {
+        shown = form_ChangeAttr->Source.chkSourcePathL.Caption();
+        form_ChangeAttr->chkHidden.SetState(TCheckBoxState::cbChecked);
+        form_ChangeAttr->chkArchive.SetState(TCheckBoxState::cbUnchecked);
+        Press(*form_ChangeAttr, form_ChangeAttr->btnOk);
+    });
+    Form->actChangeAttributesExecute();
+    EXPECT_EQ(shown, L"Left side: Change 2 files, total size: 8 bytes");
+    for (const std::wstring& changed : {Left / L"a.txt", Left / L"both.txt", Right / L"both.txt"}) {
+        SCOPED_TRACE(WideToUtf8(changed));
+        EXPECT_EQ(Attributes(changed) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+    }
+    EXPECT_FALSE(Attributes(Right / L"c.txt") & FILE_ATTRIBUTE_HIDDEN);  // not selected
+    EXPECT_FALSE(DoRun->ChangeAttrSlot.Set());  // the job was handed on
+    EXPECT_FALSE(Form->StoreBusy());
 }
