@@ -331,7 +331,7 @@ void Tform_CopyTo::HintHistoryItem(int x, int y) {
         const std::wstring full = TrimText(lbxCopyHistory.Item(row));
         if (HistoryItemShown(row, TextWidthsIn(lbxCopyHistory.Font())) != L" " + full) hint = full;
     }
-    FHints.Set(lbxCopyHistory, hint);
+    FHints.SetHint(lbxCopyHistory, hint);
 }
 
 bool Tform_CopyTo::CheckDestination() {

@@ -11,7 +11,7 @@
 
 #include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_Buttons.h"
-#include "dialogs/ZANT_unit_Hints.h"
+#include "dialogs/ZANT_unit_PathHints.h"
 #include "dialogs/ZANT_unit_SourcePanels.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_Form.h"
@@ -44,7 +44,7 @@ public:
     bool CheckDestination();
     void LoadTexts();
     // The full entry shown over the history item under the mouse when the list shortens it.
-    std::wstring HistoryHint() { return FHints.Get(lbxCopyHistory); }
+    std::wstring HistoryHint() const { return FHints.HintOf(lbxCopyHistory); }
 
     // Results, read after mrOk.
     std::wstring Destination;  // expanded, one trailing backslash
@@ -92,7 +92,7 @@ private:
     bool DestinationOutsideRoots(const std::wstring& folder);
 
     std::vector<std::wstring> FRoots;
-    THints FHints;
+    TPathHints FHints;
     int FHintedRow = -1;
 };
 

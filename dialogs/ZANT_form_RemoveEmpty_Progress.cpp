@@ -69,12 +69,12 @@ void Tform_RemoveEmpty_Progress::DoShow() {
     lblNotepad.SetVisible(false);
     lblInf_Log.SetCaption(FStoreLog ? Lang(TLang::v119_LogStored) + L":" : Lang(TLang::v119_LogNotStored));
     Layout();
-    FHints.Set(lblMainFolder, L"");
-    FHints.Set(lblLog, L"");
+    FHints.SetHint(lblMainFolder, L"");
+    FHints.SetHint(lblLog, L"");
     if (FStoreLog) {
         const std::wstring shown = ShortenPathSmart(FLogPath, TextWidthsIn(lblLog.Font()), lblLog.Width());
         lblLog.SetCaption(shown);
-        if (shown != FLogPath) FHints.Set(lblLog, FLogPath);
+        if (shown != FLogPath) FHints.SetHint(lblLog, FLogPath);
     }
     SetActiveControl(&btnCancel);
     TForm::DoShow();
@@ -124,7 +124,7 @@ void Tform_RemoveEmpty_Progress::SetPathCaption(TLabel& label, const std::wstrin
     const int room = bvlUnderline.Width() - TextWidthIn(font, FormatLang(format, {L""}));
     const std::wstring shown = ShortenPathSmart(path, TextWidthsIn(font), room);
     label.SetCaption(FormatLang(format, {shown}));
-    FHints.Set(label, shown == path ? std::wstring() : path);
+    FHints.SetHint(label, shown == path ? std::wstring() : path);
 }
 
 void Tform_RemoveEmpty_Progress::ShowProgress() {

@@ -9,7 +9,7 @@
 
 #include "controls/BKM_unit_Buttons.h"
 #include "dialogs/ZANT_form_OperationInfo.h"  // TLinkLabel
-#include "dialogs/ZANT_unit_Hints.h"
+#include "dialogs/ZANT_unit_PathHints.h"
 #include "engine/ZANT_class_RemoveEmpty.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
@@ -35,7 +35,7 @@ public:
     // The log file of the run.
     const std::wstring& LogPath() const { return FLogPath; }
     // The full path shown over a label that had to shorten it; empty when it fits.
-    std::wstring PathHint(TLabel& label) const { return FHints.Get(label); }
+    std::wstring PathHint(const TLabel& label) const { return FHints.HintOf(label); }
 
     TLabel lblMainFolder{this};
     TLabel lblStats{this};
@@ -61,7 +61,7 @@ private:
     // "text: path" in the bevel's width, the path shortened to fit, with the full path as hint.
     void SetPathCaption(TLabel& label, const std::wstring& format, const std::wstring& path);
 
-    THints FHints;
+    TPathHints FHints;
     bool FNotepad = false;
     bool FAfterSync = false;
     bool FStoreLog = false;

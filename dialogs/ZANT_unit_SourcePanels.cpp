@@ -57,19 +57,6 @@ int TSourcePanels::Layout(int left, int top, int width) {
     return height;
 }
 
-void TSourcePanels::ShowPath(TLabel& label, const std::wstring& root) {
-    if (SeveralPairs) {
-        label.SetCaption(FormatLang(Lang(TLang::fmtStats_Pairs), {FormatThousands(static_cast<uint32_t>(PairsCount))}));
-        FHints.Set(label, L"");
-        return;
-    }
-    const TFont& font = label.Font();
-    const int room = label.Width() - TextWidthIn(font, L" w");
-    const std::wstring shown = ShortenPathSmart(root, TextWidthsIn(font), room);
-    label.SetCaption(L" " + shown);
-    FHints.Set(label, shown == root ? std::wstring() : root);
-}
-
 void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
                           const std::wstring& leftRoot, const std::wstring& rightRoot, TLang leftText, TLang rightText) {
     SingleSource = singleSource;
@@ -77,8 +64,9 @@ void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats
     SeveralPairs = pairsCount > 1;
     btnPairsList.SetVisible(SeveralPairs);
     btnPairs_Single.SetVisible(SeveralPairs);
-    ShowPath(pnlSourcePathL, leftRoot);
-    ShowPath(pnlSourcePathR, rightRoot);
+    // A root cut to fit shows itself whole as the hint.
+    FHints.ShowPath(pnlSourcePathL, leftRoot, PairsCount, L" ", L" w");
+    FHints.ShowPath(pnlSourcePathR, rightRoot, PairsCount, L" ", L" w");
     NoLeftFiles = leftStats.SelectedCount == 0;
     NoRightFiles = rightStats.SelectedCount == 0;
     auto sideText = [](TLang text, const TCmpStats& s) {
@@ -94,7 +82,7 @@ void TSourcePanels::Setup(bool singleSource, int32_t pairsCount, const TCmpStats
         // The left side wins when both apply.
         const bool right = NoLeftFiles && !NoRightFiles && !SingleSource;
         lblSourceInfo.SetCaption(right ? chkSourcePathR.Caption() : chkSourcePathL.Caption());
-        ShowPath(pnlSourcePath, right ? rightRoot : leftRoot);
+        FHints.ShowPath(pnlSourcePath, right ? rightRoot : leftRoot, PairsCount, L" ", L" w");
     }
 }
 

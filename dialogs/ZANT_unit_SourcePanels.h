@@ -4,7 +4,7 @@
 
 #include "controls/BKM_unit_Buttons.h"
 #include "core/ZANT_unit_Language.h"
-#include "dialogs/ZANT_unit_Hints.h"
+#include "dialogs/ZANT_unit_PathHints.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -34,7 +34,7 @@ public:
     // 1 the left side, 2 the right side.
     uint32_t SideFlags() const;
     // The full root shown over a path label that had to shorten it; empty when it fits.
-    std::wstring PathHint(TLabel& label) const { return FHints.Get(label); }
+    std::wstring PathHint(const TLabel& label) const { return FHints.HintOf(label); }
 
     bool SingleSource = false;
     bool NoLeftFiles = false, NoRightFiles = false;
@@ -55,7 +55,5 @@ public:
     TBKMBtnEx btnPairs_Single{&gbxOneSource};
 
 private:
-    // Shows the root in the label, with the whole root as its hint when it had to be shortened.
-    void ShowPath(TLabel& label, const std::wstring& root);
-    THints FHints;
+    TPathHints FHints;
 };
