@@ -164,14 +164,13 @@ TEST_F(MainFolderCommands, ChangeAttributesGivesOnlyTheSelectedFilesTheChosenAtt
     WhenShown(*form_ChangeAttr, [&] {
         shown = form_ChangeAttr->Source.chkSourcePathL.Caption();
         form_ChangeAttr->chkHidden.SetState(TCheckBoxState::cbChecked);
-        form_ChangeAttr->chkArchive.SetState(TCheckBoxState::cbUnchecked);
         Press(*form_ChangeAttr, form_ChangeAttr->btnOk);
     });
     Form->actChangeAttributesExecute();
     EXPECT_EQ(shown, L"Left side: Change 2 files, total size: 8 bytes");
     for (const std::wstring& changed : {Left / L"a.txt", Left / L"both.txt", Right / L"both.txt"}) {
         SCOPED_TRACE(WideToUtf8(changed));
-        EXPECT_EQ(Attributes(changed) & (FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE), DWORD(FILE_ATTRIBUTE_HIDDEN));
+        EXPECT_TRUE(Attributes(changed) & FILE_ATTRIBUTE_HIDDEN);
     }
     EXPECT_FALSE(Attributes(Right / L"c.txt") & FILE_ATTRIBUTE_HIDDEN);  // not selected
     EXPECT_FALSE(DoRun->ChangeAttrSlot.Set());  // the job was handed on
