@@ -50,6 +50,9 @@ if [ "${ZANT_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
     return 1 2>/dev/null || exit 1
   fi
   export DISPLAY=":$zant_display_number"
+  # A Wine server of this prefix still running belongs to an earlier display, which may be gone:
+  # its programs would then see a 640 x 480 screen. Runs side by side need prefixes of their own.
+  [ -f "$WINEPREFIX/system.reg" ] && { wineserver -k >/dev/null 2>&1 || true; wineserver -w >/dev/null 2>&1 || true; }
 fi
 
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
