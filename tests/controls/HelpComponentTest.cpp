@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -37,9 +38,12 @@ void UsePrivateDesktop() {
     if (done) return;
     done = true;
     const std::wstring name = L"zant_help_" + std::to_wstring(GetCurrentProcessId());
-    const wchar_t size[] = L"640x480";
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str(), REG_SZ, size,
-                    sizeof(size));
+    // Wine shares one screen size among all programs of the prefix: a desktop of another size would
+    // shrink the screen of tests running beside this one.
+    const std::wstring size =
+        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str(), REG_SZ, size.c_str(),
+                    DWORD((size.size() + 1) * sizeof(wchar_t)));
     HDESK desk = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
     ASSERT_NE(desk, nullptr);
     ASSERT_TRUE(SetThreadDesktop(desk));
