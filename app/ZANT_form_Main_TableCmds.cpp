@@ -143,12 +143,6 @@ void Tform_Main::WireTableCommands() {
     }
     imgLeftLine.OnClick = [this] { ShowTreeMenuAtImage(true); };
     imgRightLine.OnClick = [this] { ShowTreeMenuAtImage(false); };
-    SG2->OnMouseDown = [this](TMouseButton button, TShiftState, int x, int y) {
-        if (button != TMouseButton::mbRight) return;
-        POINT pt{x, y};
-        ClientToScreen(SG2->Handle(), &pt);
-        pupNavigator.Popup(Handle(), pt.x, pt.y);
-    };
 }
 
 // ---------------------------------------------------------------- keys, mouse, wheel
@@ -178,13 +172,8 @@ void Tform_Main::SG1MouseDown(TMouseButton button, TShiftState shift, int x, int
         }
         return;
     }
-    if (button == TMouseButton::mbRight) {
-        // The menu works on the selection as it is.
-        POINT pt{x, y};
-        ClientToScreen(SG1->Handle(), &pt);
-        pupCompare.Popup(Handle(), pt.x, pt.y);
-        return;
-    }
+    // The context menu (the grid's own, on the button's release) works on the selection as it is.
+    if (button == TMouseButton::mbRight) return;
     if (StoreBusy() || s->RowCount() == 0) return;
     if (row < 1 || row > SG1->RowCount() - 1 || s->IsFolderRow(row)) return;
 

@@ -502,9 +502,10 @@ TEST_F(TableCommands, TheContextMenuOffersWhatTheSelectedRowsAllow) {
         SCOPED_TRACE(c.Title);
         for (const auto& [name, keys] : c.Clicks) ClickName(name, keys);
         std::set<std::string> shown;
-        bool opened = false, deleteShown = false, openShown = false;
+        int opened = 0;
+        bool deleteShown = false, openShown = false;
         TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
-            opened = &menu == &Form->pupCompare;
+            opened += &menu == &Form->pupCompare;
             HMENU native = menu.BuildNative();
             for (int i = 0; i < GetMenuItemCount(native); ++i) {
                 TMenuItem* item = menu.ItemOfCommand(GetMenuItemID(native, i));
@@ -521,7 +522,7 @@ TEST_F(TableCommands, TheContextMenuOffersWhatTheSelectedRowsAllow) {
         const std::string before = Selected();
         Click(Form->ColumnIndexes[colNameL], Row(c.Clicks.back().first), 0, WM_RBUTTONDOWN);
         TPopupMenu::ChooseForTest = nullptr;
-        EXPECT_TRUE(opened);
+        EXPECT_EQ(opened, 1);
         EXPECT_EQ(Selected(), before);
         EXPECT_EQ(shown, c.Shown);
         EXPECT_TRUE(deleteShown);
