@@ -15,6 +15,7 @@
 #include "ui/ZUI_Dialogs.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 
 #include <gtest/gtest.h>
@@ -53,14 +54,10 @@ bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs = 60000) {
     return true;
 }
 
-class MainCompare : public ::testing::Test {
+class MainCompare : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         SetDialogService(&Boxes);
         // The tree pair: a file on each side only, a pair of equal files, a pair of different
         // size, a folder with files on both sides and an empty one on the left.
@@ -84,8 +81,7 @@ protected:
             DoRun->FileSystem = &DefaultFileSystem();
         }
         SetDialogService(nullptr);
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
     static void Write(const std::wstring& path, size_t size) { ASSERT_TRUE(WriteTestFile(path, std::string(size, 'x'))); }
     // Both trees on their folders, and the actions brought up to date.
@@ -107,7 +103,6 @@ protected:
     }
     void UseFaultyFileSystem() { DoRun->FileSystem = &Faulty; }
 
-    std::unique_ptr<Tform_Main> Form;
     TBoxes Boxes;
     TTempDir Dir{L"maincmp"};
     std::wstring Left, Right;

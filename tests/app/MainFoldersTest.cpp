@@ -13,6 +13,7 @@
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
@@ -29,14 +30,10 @@ namespace {
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
 // The main window and every later window, made as the program entry makes them.
-class MainFolders : public ::testing::Test {
+class MainFolders : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         // Those of these commands, with the question and progress windows they use.
         const std::vector<std::wstring> made = {L"form_CopyTo", L"form_ConfirmCopy", L"form_ConfirmSimple",
                                                 L"form_OperationProgress", L"form_ChangeAttr", L"form_FolderTree",
@@ -45,15 +42,6 @@ protected:
         for (const TWindowEntry& w : WindowCreationOrder())
             if (std::find(made.begin(), made.end(), w.Global) != made.end()) w.Create();
     }
-    void TearDown() override {
-        Form.reset();
-        // A closed main window asked the loop to end: not this test program's loop.
-        MSG m;
-        while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        OleUninitialize();
-    }
-    std::unique_ptr<Tform_Main> Form;
 };
 
 }  // namespace

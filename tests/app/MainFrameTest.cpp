@@ -4,6 +4,7 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
 
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,11 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-class MainFrame : public ::testing::Test {
+class MainFrame : public TMainFormTest {
 protected:
-    void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
-    }
     void TearDown() override {
         TPopupMenu::ChooseForTest = nullptr;
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
     void Resize(int width, int height) {
         SetWindowPos(Form->Handle(), nullptr, 20, 20, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -43,7 +36,6 @@ protected:
         std::wstring path(dir, dir + std::strlen(dir));
         CaptureWindowToBmp(Form->Handle(), path + L"\\" + name + L".bmp");
     }
-    std::unique_ptr<Tform_Main> Form;
 };
 
 bool Inside(const RECT& inner, const RECT& outer) {

@@ -14,6 +14,7 @@
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_FileSystem.h"
 #include "tests/common/TestSupport.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/engine/JobTestSupport.h"
@@ -57,14 +58,10 @@ protected:
     }
 };
 
-class MainOperation : public ::testing::Test {
+class MainOperation : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         CreateForm_ConfirmSimple();
         CreateForm_AskForAction();
         CreateForm_ConfirmCopy();
@@ -87,12 +84,7 @@ protected:
         DoRun->FileSystem = &DefaultFileSystem();
         DoRun->ScanFinished();
         DialogEnv.ApplicationActive = nullptr;
-        Form.reset();
-        // A closed main window asked the loop to end: not this test program's loop.
-        MSG m;
-        while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
-        }
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
 
     // Compares the two folders to the end into the window's store, as the compare road leaves it.
@@ -124,7 +116,6 @@ protected:
     }
     static bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
-    std::unique_ptr<Tform_Main> Form;
     TMessageRecorder Recorder;
     TAnsweringDialogs Boxes;
     TTempDir Left{L"opl"}, Right{L"opr"}, Logs{L"oplog"};

@@ -7,6 +7,7 @@
 #include "base/BKM_unit_Functions.h"
 
 #include "tests/common/TestSupport.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 #include "tests/engine/StoreFixture.h"
 
@@ -30,14 +31,10 @@ using enum Tform_Main::TColumnKind;
 // One pair: the root holds an equal pair (a), a pair whose left file is 3 hours newer (b), a left
 // single (c), a right single (d), and a pair of other sizes whose times differ by the daylight
 // shift (g); the folder Sub holds a pair whose right file is newer (e).
-class TableCommands : public ::testing::Test {
+class TableCommands : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         ComparisonRules = 0x5B;
         ShadowGridFlag = 0xDF;
         VisibilityFilterIndex = 1;
@@ -59,8 +56,7 @@ protected:
     void TearDown() override {
         TPopupMenu::ChooseForTest = nullptr;
         DoRun->ScanBusy = false;
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
 
     void FillStore() {
@@ -144,7 +140,6 @@ protected:
     void ClickName(const wchar_t* name, WPARAM keys = 0) { Click(Form->ColumnIndexes[colNameL], Row(name), keys); }
 
     TTempDir Dir{L"tablecmds"};
-    std::unique_ptr<Tform_Main> Form;
 };
 
 // ---------------------------------------------------------------- the column sets

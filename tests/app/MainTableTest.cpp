@@ -8,6 +8,7 @@
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_Functions.h"
 #include "tests/common/TestSupport.h"
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 #include "tests/engine/JobTestSupport.h"
 
@@ -41,14 +42,10 @@ void MakeFile(const std::wstring& path, size_t bytes, const FILETIME& time, DWOR
 }
 
 // The real main window, and a comparison run by the engine on folders of the test's own.
-class MainTable : public ::testing::Test {
+class MainTable : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         // Other test programs of this prefix write the settings file the window reads: the
         // settings the tests rely on are set again after it.
         CompareCheckContainer = 895;
@@ -67,8 +64,7 @@ protected:
     }
     void TearDown() override {
         if (DoRun) DoRun->StopAll();
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
 
     // One pair: files equal, differing, on one side only; a folder on each side only.
@@ -111,7 +107,6 @@ protected:
         return -1;
     }
 
-    std::unique_ptr<Tform_Main> Form;
     TMessageRecorder Main;
     TTempDir Dir{L"table"};
     std::wstring L1 = Dir / L"L\\", R1 = Dir / L"R\\", L2 = Dir / L"L2\\", R2 = Dir / L"R2\\";

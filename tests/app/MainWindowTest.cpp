@@ -4,6 +4,7 @@
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
 
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 
 #include <gtest/gtest.h>
@@ -16,23 +17,14 @@ namespace {
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
 // The main window made as the program entry makes it.
-class MainWindow : public ::testing::Test {
+class MainWindow : public TMainFormTest {
 protected:
-    void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
-    }
     void TearDown() override {
         TTrayIcon::ShellNotify = Shell_NotifyIconW;
         SetMonitorSource(nullptr);
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
     void Pump() { ProcessMessages(); }
-    std::unique_ptr<Tform_Main> Form;
 };
 
 TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {

@@ -6,6 +6,7 @@
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 
+#include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/SyncStoreFixture.h"
@@ -18,14 +19,10 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-class SyncList : public ::testing::Test {
+class SyncList : public TMainFormTest {
 protected:
     void SetUp() override {
-        OleInitialize(nullptr);
-        StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        TMainFormTest::SetUp();
         Sync = std::make_unique<Tform_Sync>();
         Preview = std::make_unique<Tform_SyncPreview>();
         Form->BindSyncDialog(*Sync);
@@ -37,10 +34,8 @@ protected:
         Sync.reset();
         Preview.reset();
         SetMainForm(nullptr);
-        Form.reset();
-        OleUninitialize();
+        TMainFormTest::TearDown();
     }
-    std::unique_ptr<Tform_Main> Form;
     std::unique_ptr<Tform_Sync> Sync;
     std::unique_ptr<Tform_SyncPreview> Preview;
 };
