@@ -575,6 +575,7 @@ private:
     UINT FTaskbarCreatedMsg = 0;
     bool FApplyingSplitters = false;
     TIconHandle FHistoryGlyph, FFavoritesGlyph;  // the path bars' button images
+    TIconHandle FNavigatorTreeGlyph, FPatternsGlyph;  // the table captions' button images
     // ---- window
     bool FLayingOutTop = false;
     bool FViewCaptions = true;

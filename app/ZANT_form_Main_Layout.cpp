@@ -281,6 +281,16 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     }
     for (TPanel* hold : {&pnlBtnHoldL, &pnlBtnHoldR}) hold->SetWidth(2 * button + 2);
     pnlBasketCaptionGlobal.SetHeight(pathHeight);
+
+    // The table's caption buttons take the images of their commands.
+    spbAdvFilterL.Tag = 0;  // the filter glyph is made again for the new set
+    UpdateFilterButtonGlyphs();
+    TIconHandle tree(images.GetIcon(actNavigatorTree->ImageIndex()));
+    TIconHandle patterns(images.GetIcon(actViewDirPatterns->ImageIndex()));
+    spbNavigatorTree.SetGlyph(tree.Get());
+    for (TBKMSpeedBtn* b : {&spbDirMaskL, &spbDirMaskR}) b->SetGlyph(patterns.Get());
+    FNavigatorTreeGlyph = std::move(tree);
+    FPatternsGlyph = std::move(patterns);
     FormResize();
 }
 

@@ -168,6 +168,21 @@ TEST(IconSize, SmallSetByTheFlagsOrByTheScreensDotsPerInch) {
 
 TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     Tform_Main& f = *Form;
+    // Every small button of the path bars and the table's captions shows an image of the set.
+    auto glyphsAre = [&f](int size) {
+        int i = 0;
+        for (TBKMSpeedBtn* b : {&f.spbHistoryL, &f.spbFavoritesR, &f.spbAdvFilterL, &f.spbAdvFilterR, &f.spbDirMaskL,
+                                &f.spbDirMaskR, &f.spbNavigatorTree}) {
+            SCOPED_TRACE(i++);
+            ICONINFO ii{};
+            ASSERT_TRUE(b->Glyph() && GetIconInfo(b->Glyph(), &ii));
+            BITMAP bm{};
+            GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm);
+            if (ii.hbmColor) DeleteObject(ii.hbmColor);
+            DeleteObject(ii.hbmMask);
+            EXPECT_EQ(bm.bmWidth, size);
+        }
+    };
     // The image lists come from the icon strips, every image the actions name included.
     int maxImage = -1;
     for (int i = 0; i < f.ActionList.Count(); ++i) maxImage = std::max(maxImage, f.ActionList.Action(i).ImageIndex());
@@ -185,6 +200,7 @@ TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     EXPECT_EQ(f.tlbTable.DisabledImages(), f.MImageListD.Handle());
     EXPECT_EQ(f.pupFile.Images(), f.MImageList.Handle());
     EXPECT_EQ(f.SortArrowWidth, 12);
+    glyphsAre(16);
 
     f.ApplyIconSize(false, true);
     EXPECT_FALSE(SmallIconsUsed);
@@ -192,6 +208,7 @@ TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     EXPECT_EQ(f.tlbBasket.HotImages(), f.MImageList32H.Handle());
     EXPECT_EQ(f.SystemTrayPopup.Images(), f.MImageList32.Handle());
     EXPECT_EQ(f.SortArrowWidth, 21);
+    glyphsAre(32);
     BITMAP bm{};
     ASSERT_TRUE(GetObjectW(f.SortArrowBitmaps[1], sizeof bm, &bm));
     EXPECT_EQ(bm.bmWidth, 18);
