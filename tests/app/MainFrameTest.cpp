@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,13 +26,6 @@ protected:
     void Resize(int width, int height) {
         SetWindowPos(Form->Handle(), nullptr, 20, 20, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
         ProcessMessages();
-    }
-    // Saved for a person to look at when ZANT_PICTURE_DIR names a folder.
-    void Picture(const std::wstring& name) {
-        const char* dir = std::getenv("ZANT_PICTURE_DIR");
-        if (!dir) return;
-        std::wstring path(dir, dir + std::strlen(dir));
-        CaptureWindowToBmp(Form->Handle(), path + L"\\" + name + L".bmp");
     }
 };
 
@@ -69,7 +60,7 @@ TEST_F(MainFrame, TopBarKeepsEveryMenuAndViewButtonWholeAtAnyWidth) {
         Resize(c.Width, 600);
         // Wine keeps a window within its screen (at least 640 x 480; here Xvfb's 1600 x 1000).
         ASSERT_EQ(f.Width(), c.Width) << "the screen is narrower than the window";
-        Picture(L"main_top_" + std::to_wstring(c.Width));
+        KeepPicture(f.Handle(), L"main_top_" + std::to_wstring(c.Width));
         const RECT bar = f.pnlMainControl.ClientRect();
         std::vector<std::pair<const char*, TControl*>> shown;
         for (auto [name, control] : {std::pair<const char*, TControl*>{"menu", &f.tbMenu},
@@ -219,9 +210,8 @@ TEST_F(MainFrame, MenuItemsArePaintedByTheWindowInItsImageSet) {
             }
         EXPECT_GT(image, 10);
         EXPECT_GT(text, 10);
-        if (const char* dir = std::getenv("ZANT_PICTURE_DIR"))
-            picture.SaveBmp(std::wstring(dir, dir + std::strlen(dir)) + L"\\main_menu_item_" + std::to_wstring(state) +
-                            L".bmp");
+        if (!PictureFolder().empty())
+            picture.SaveBmp(PictureFolder() + L"main_menu_item_" + std::to_wstring(state) + L".bmp");
     }
     EXPECT_NE(backs[0], backs[1]);
 }

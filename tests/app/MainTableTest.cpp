@@ -566,13 +566,11 @@ TEST_F(MainTable, ANavigatorRowTakesTheTableToItsFolderAndSelectsItsFirstRow) {
     EXPECT_EQ(selectedRows(), std::vector<int>{Store().GetTreeFirstRow(1)});
 }
 
-// A picture of the whole window, kept in ZANT_KEEP_PICTURES when that is set.
-void KeepPicture(HWND wnd, const std::wstring& scratch, const std::wstring& name) {
+// A picture of the whole window, made in the scratch folder and kept where the tests keep them.
+void CapturePicture(HWND wnd, const std::wstring& scratch, const std::wstring& name) {
     const std::wstring picture = scratch + name;
     ASSERT_TRUE(CaptureWindowToBmp(wnd, picture));
-    wchar_t keep[MAX_PATH];
-    if (GetEnvironmentVariableW(L"ZANT_KEEP_PICTURES", keep, MAX_PATH))
-        CopyFileW(picture.c_str(), (std::wstring(keep) + L"\\" + name).c_str(), FALSE);
+    KeepPictureFile(picture, name);
 }
 
 TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
@@ -622,30 +620,30 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], other), window);
     EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[K::colExtR], cursor),
               ColorToRGB(focused ? FocusBackColor : clInactiveCaption));
-    KeepPicture(f.Handle(), Dir.Path(), L"table_one_pair.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_one_pair.bmp");
 
     f.actShowTreesCompare->Execute();
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"trees_and_table.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"trees_and_table.bmp");
     // With the navigator, in list and in tree form.
     MiscCheckContainer = (MiscCheckContainer | 0x10) & ~0x20;
     f.actShowCompare->Execute();
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"table_navigator_list.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_navigator_list.bmp");
     MiscCheckContainer |= 0x20;
     f.SG2->Invalidate();
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"table_navigator_tree.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_navigator_tree.bmp");
     Compare({{L1, R1}, {L2, R2}});
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"table_two_pairs_tree.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_two_pairs_tree.bmp");
     MiscCheckContainer &= ~0x20;
     f.SG2->Invalidate();
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"table_two_pairs_list.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_two_pairs_list.bmp");
     f.actShowTrees->Execute();
     ProcessMessages();
-    KeepPicture(f.Handle(), Dir.Path(), L"trees.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"trees.bmp");
 
     // An empty view says so across the whole table.
     ShadowGridFlag = 0;
@@ -656,7 +654,7 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     TWindowPicture empty(f.Handle());
     EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colDateL], 1), window);
     EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colAttrR], 1), window);
-    KeepPicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
+    CapturePicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
 }
 
 TEST_F(MainTable, TheStatusBarSumsUpEachSidesFilesMarksAndSelection) {

@@ -160,6 +160,24 @@ bool CaptureWindowToBmp(HWND wnd, const std::wstring& path) {
     return picture.Ok() && picture.SaveBmp(path);
 }
 
+std::wstring PictureFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    if (!GetEnvironmentVariableW(L"ZANT_PICTURES", folder, MAX_PATH)) return {};
+    std::wstring path = folder;
+    if (!path.empty() && path.back() != L'\\') path += L'\\';
+    return path;
+}
+
+void KeepPicture(HWND wnd, const std::wstring& name) {
+    const std::wstring folder = PictureFolder();
+    if (!folder.empty()) CaptureWindowToBmp(wnd, folder + name + L".bmp");
+}
+
+void KeepPictureFile(const std::wstring& picture, const std::wstring& fileName) {
+    const std::wstring folder = PictureFolder();
+    if (!folder.empty()) CopyFileW(picture.c_str(), (folder + fileName).c_str(), FALSE);
+}
+
 bool UseUnmanagedTestWindows() {
     wchar_t path[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, path, MAX_PATH);

@@ -52,6 +52,14 @@ private:
 // Writes the window's picture (see TWindowPicture) as a BMP file; false on failure.
 bool CaptureWindowToBmp(HWND wnd, const std::wstring& path);
 
+// The folder (a Windows path, with its trailing backslash) that ZANT_PICTURES names, where tests
+// leave pictures of their windows for a person to look at; empty when it is not set.
+std::wstring PictureFolder();
+// Writes the window's picture there as <name>.bmp; nothing when no folder is set.
+void KeepPicture(HWND wnd, const std::wstring& name);
+// Copies a picture file that a test made there under the given file name; nothing without a folder.
+void KeepPictureFile(const std::wstring& picture, const std::wstring& fileName);
+
 // Without a window manager Wine waits two seconds for every top-level window it hides, unless
 // the program's windows are unmanaged. Call before the first window exists (a static
 // initialiser of the test program does); it sets this for the running program's name only.

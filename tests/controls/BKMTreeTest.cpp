@@ -560,12 +560,10 @@ TEST_F(BKMTree, PictureOfTwoTrees) {
     Pump();
     EXPECT_EQ(Form.Right.GetSelectedPath(), Dir / L"docs");
     // Each tree on its own: Wine's PrintWindow of the form leaves child windows out.
-    wchar_t keep[MAX_PATH];
-    const bool keepIt = GetEnvironmentVariableW(L"ZANT_KEEP_PICTURES", keep, MAX_PATH) != 0;
     for (auto [tree, name] : {std::pair{&Form.Left, L"left.bmp"}, std::pair{&Form.Right, L"right.bmp"}}) {
         const std::wstring picture = Dir / name;
         ASSERT_TRUE(CaptureWindowToBmp(tree->Handle(), picture));
-        if (keepIt) CopyFileW(picture.c_str(), (std::wstring(keep) + L"\\" + name).c_str(), FALSE);
+        KeepPictureFile(picture, name);
     }
 }
 

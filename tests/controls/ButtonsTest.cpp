@@ -425,9 +425,9 @@ TEST(Showcase, APictureOfTheForm) {
     f.list.SetItemIndex(2);
     SendMessageW(f.hover.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     f.tree.SetSelected(f.child);
-    const char* dir = std::getenv("ZANT_PICTURE_DIR");
-    std::wstring path = dir ? std::wstring(dir, dir + strlen(dir)) + L"\\controls_form.bmp" : L"C:\\zant_controls_form.bmp";
+    const std::wstring keep = PictureFolder();
+    std::wstring path = !keep.empty() ? keep + L"controls_form.bmp" : L"C:\\zant_controls_form.bmp";
     EXPECT_TRUE(CaptureWindowToBmp(f.Handle(), path));
-    if (!dir) DeleteFileW(path.c_str());
+    if (keep.empty()) DeleteFileW(path.c_str());
     f.Hide();
 }

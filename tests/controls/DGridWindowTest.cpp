@@ -220,10 +220,7 @@ TEST(DGridWindow, PictureShowsTheFixedRowLinesAndOwnerDrawnCells) {
     ASSERT_TRUE(CaptureWindowToBmp(f.grid.Handle(), path));
     std::string bmp;
     ASSERT_TRUE(ReadTestFile(path, bmp));
-    if (const char* keep = getenv("ZANT_KEEP_PICTURES")) {
-        std::wstring target = std::wstring(keep, keep + strlen(keep)) + L"\\grid.bmp";
-        CopyFileW(path.c_str(), target.c_str(), FALSE);
-    }
+    KeepPictureFile(path, L"grid.bmp");
 
     // The picture is the whole window, sunken edge included.
     auto* fh = reinterpret_cast<const BITMAPFILEHEADER*>(bmp.data());

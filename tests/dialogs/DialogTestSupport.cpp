@@ -86,10 +86,4 @@ TTestLanguage::~TTestLanguage() {
     for (auto& [id, value] : FSaved) Lang(id) = value;
 }
 
-void CaptureDialog(TForm& form, const std::wstring& name) {
-    wchar_t folder[MAX_PATH] = {};
-    if (!GetEnvironmentVariableW(L"ZANT_SHOTS", folder, MAX_PATH)) return;
-    std::wstring path = folder;
-    if (!path.empty() && path.back() != L'\\') path += L'\\';
-    CaptureWindowToBmp(form.Handle(), path + name + L".bmp");
-}
+void CaptureDialog(TForm& form, const std::wstring& name) { KeepPicture(form.Handle(), name); }

@@ -46,5 +46,5 @@ private:
     std::vector<std::pair<TLang, std::wstring>> FSaved;
 };
 
-// Writes what the window shows into <name>.bmp in the folder of ZANT_SHOTS (nothing without it).
+// Writes what the window shows into <name>.bmp in the folder of ZANT_PICTURES (nothing without it).
 void CaptureDialog(TForm& form, const std::wstring& name);
