@@ -4,6 +4,7 @@
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Thread.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
@@ -120,6 +121,8 @@ int ProgramMain() {
     SetWindowExceptionHook([](const std::wstring& text) { LogException(text); });
     BindDialogEnv();
     InitControls();
+    // The workers hand their progress and questions to this thread.
+    InitMainThreadSync();
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     StartingUp = true;
     ShowSplash();

@@ -365,6 +365,7 @@ public:
     // Shows the progress window for a run that was (or was not) started, then the after-run step.
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
+    TTimer OperationWatch;
     std::wstring CaptionBeforeRun;
 
     // ---- synchronisation plan

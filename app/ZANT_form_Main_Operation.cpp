@@ -110,6 +110,7 @@ bool Tform_Main::ConfirmDeleteFiles(int32_t& side, int32_t& count) {
     TScanData& store = Store();
     store.CalcStats(true);
     const int32_t l = store.LeftStats.SelectedCount, r = store.RightStats.SelectedCount;
+    if (l + r == 0) return false;
     const bool samePlace = ScanSet->PairCount() > 0 && PairSidesMatch();
     if ((l > 0) != (r > 0) || samePlace) {
         side = l > 0 ? 1 : 2;
@@ -199,8 +200,15 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
     OperationEnded = false;
     CaptionBeforeRun = Caption();
     form_OperationProgress->Prepare(progressKind);
+    // An end message that could not be posted would leave the window open: the watch closes it.
+    OperationWatch.OnTimer = [this] {
+        if (DoRun->OperationSlot.EndLost()) WMOperation(OPERATION_FINISHED, DoRun->OperationKind);
+    };
+    OperationWatch.SetInterval(500);
+    OperationWatch.SetEnabled(true);
     // A run that ended before the window could open has already been handed on.
     if (!OperationEnded) form_OperationProgress->ShowModal();
+    OperationWatch.SetEnabled(false);
     AfterOperation(DoRun->OperationKind == okDelete);
 }
 

@@ -527,6 +527,31 @@ TEST_F(MainOperation, StoppingEveryJobWithoutEndingKeepsTheProgramUsable) {
     EXPECT_GT(Store().RowCount(), 0);
 }
 
+BOOL WINAPI PretendShellNotify(DWORD, PNOTIFYICONDATAW) { return TRUE; }
+
+TEST_F(MainOperation, MinimisingLeavesOnlyTheTrayIconWhenThereIsNoTaskbarButton) {
+    struct TCase {
+        int32_t General;
+        bool Hidden;
+    };
+    // 0x08 taskbar button, 0x10 tray icon; without either the window must stay reachable.
+    const TCase cases[] = {{0x10, true}, {0x10 | 0x08, false}, {0x08, false}, {0, false}};
+    TTrayIcon::ShellNotify = PretendShellNotify;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.General);
+        GeneralCheckContainer = c.General;
+        Form->Show();
+        Form->UpdateTrayIcon();
+        ShowWindow(Form->Handle(), SW_MINIMIZE);
+        ProcessMessages();
+        EXPECT_EQ(IsWindowVisible(Form->Handle()) == FALSE, c.Hidden);
+        Form->RestoreFromTray();
+        EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+    }
+    Form->TrayIcon.Delete();
+    TTrayIcon::ShellNotify = Shell_NotifyIconW;
+}
+
 TEST_F(MainOperation, TheEndOfTheSessionClosesTheWindowWhenItMayClose) {
     struct TCase {
         bool MayClose;
