@@ -15,6 +15,7 @@
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "ui/ZUI_Dialogs.h"
 
@@ -39,6 +40,34 @@ int32_t FirstSelectedRow(const TScanData& store) {
 }
 
 }  // namespace
+
+// ---------------------------------------------------------------- synchronise
+
+void Tform_Main::actSynchronizeExecute() {
+    if (CheckComparedDirs()) SynchronizeFiles();
+}
+
+void Tform_Main::PrepareSyncDialog() {
+    TScanData& store = Store();
+    store.CalcStats(true);
+    const TDirPairItem* first = ScanSet->PairCount() > 0 ? ScanSet->GetPair(0) : nullptr;
+    form_Sync->Setup(1, ScanSet->PairCount(), first ? first->LeftFull : std::wstring(),
+                     first ? first->RightFull : std::wstring(), store.LeftStats, store.RightStats);
+}
+
+void Tform_Main::SynchronizeFiles() {
+    if (!form_Sync || StoreBusy()) return;
+    PrepareSyncDialog();
+    // The dialog's OK has built the plan and shown the preview when asked.
+    const int result = form_Sync->ShowModal();
+    RecheckPending = 0;
+    if (result != mrOk) return;
+    const bool started = DoRun->StartSync(Handle(), form_OperationProgress->Handle(), ofSyncPlan | ofKeepStructure,
+                                          (SyncFormContainer & 0x01) ? omAsk : omOverwrite,
+                                          (GeneralCheckContainer & 0x80) != 0, (SyncFormContainer & (0x08 | 0x10)) != 0,
+                                          (SyncFormContainer & 0x40) != 0);
+    RunOperationWindow(started, pkSync);
+}
 
 // ---------------------------------------------------------------- Copy To
 

@@ -11,6 +11,8 @@
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_SetSync.h"
+#include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_FileSystem.h"
 #include "tests/common/TestSupport.h"
@@ -69,6 +71,8 @@ protected:
         CreateForm_OperationInfo();
         CreateForm_CopyTo();
         CreateForm_RemoveEmpty_Progress();
+        Form->BindSyncDialog(*CreateForm_Sync());
+        Form->BindSyncPreview(*CreateForm_SyncPreview());
         ViewState = vsTreesTable;
         GeneralCheckContainer &= ~0x01;          // no settings file written on closing
         ConfirmationsContainer &= ~0x100;        // no summary unless a test asks for it
@@ -291,6 +295,40 @@ TEST_F(MainOperation, ARunTheControllerRefusesIsReportedAndOpensNoProgressWindow
     EXPECT_NE(Boxes.Asked[0].Text.find(L"could not be started"), std::wstring::npos);
     EXPECT_EQ(RemoveEmpty->HasQueued, 0);
     EXPECT_TRUE(Exists(Left / L"a.txt"));
+}
+
+// ---------------------------------------------------------------- synchronise
+
+TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "left a"));
+    ASSERT_TRUE(WriteTestFile(Left / L"sub\\b.txt", "left b, newer"));
+    ASSERT_TRUE(WriteTestFile(Right / L"sub\\b.txt", "old b"));
+    ASSERT_TRUE(WriteTestFile(Right / L"extra.txt", "only right"));
+    FILETIME old{};
+    old.dwHighDateTime = 0x01D00000;  // long before the left files were written
+    HANDLE h = CreateFileW((Right / L"sub\\b.txt").c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileTime(h, nullptr, nullptr, &old);
+    CloseHandle(h);
+    Compare(Left.Path(), Right.Path());
+    SyncFormContainer = 0x08 | 0x40;  // mirror copy from left to right, no preview, no questions
+    bool shown = false;
+    WhenShown(*form_Sync, [&] {
+        shown = true;
+        Press(*form_Sync, form_Sync->btnOk);
+    });
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actSynchronize->Enabled());
+    Form->actSynchronize->Execute();
+    EXPECT_TRUE(shown);
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(Right / L"a.txt", text));
+    EXPECT_EQ(text, "left a");
+    ASSERT_TRUE(ReadTestFile(Right / L"sub\\b.txt", text));
+    EXPECT_EQ(text, "left b, newer");
+    EXPECT_FALSE(Exists(Right / L"extra.txt"));
+    EXPECT_FALSE(DoRun->IsBusy());
+    EXPECT_FALSE(form_OperationProgress->Visible());
 }
 
 // ---------------------------------------------------------------- Copy To

@@ -1,0 +1,130 @@
+// A synchronisation from the main window, from the command to the summary: the dialog, the plan,
+// the progress window, the run with its logs and the summary, against the platform's own safe copy
+// of the same files (CopyFileW to a temporary name, then MoveFileExW).
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "bench/BenchSupport.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_SetSync.h"
+#include "dialogs/ZANT_form_SyncPreview.h"
+#include "tests/common/WindowTests.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Presses the dialog's OK button once it is on the screen.
+void PressWhenShown(TForm& form, TControl& button) {
+    form.OnShow = [&button] { PostMessageW(button.Handle(), BM_CLICK, 0, 0); };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool quick = BenchQuick(argc, argv);
+    const int folders = 10;
+    const int files = quick ? 200 : 2000;
+    const int reps = quick ? 3 : 5;
+    const size_t size = 256 * 1024;
+
+    UseUnmanagedTestWindows();
+    OleInitialize(nullptr);
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    const std::wstring root = std::wstring(tmp) + L"zant_bench_winsync_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    const std::wstring src = root + L"src\\", dst = root + L"dst\\", logs = root + L"logs\\";
+    for (const std::wstring& f : {root, src, dst, logs}) CreateDirectoryW(f.c_str(), nullptr);
+    std::vector<std::wstring> names;  // relative to the roots
+    std::vector<char> data(size);
+    for (int d = 0; d < folders; ++d) CreateDirectoryW((src + L"dir" + std::to_wstring(d)).c_str(), nullptr);
+    for (int i = 0; i < files; ++i) {
+        names.push_back(L"dir" + std::to_wstring(i % folders) + L"\\file" + std::to_wstring(i) + L".bin");
+        for (size_t k = 0; k < size; k += 4096) data[k] = char(Mix(uint32_t(i + k)));
+        HANDLE h = CreateFileW((src + names.back()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, data.data(), DWORD(size), &done, nullptr);
+        CloseHandle(h);
+    }
+    auto finish = [&](int code) {
+        EmptyFolder(root);
+        RemoveDirectoryW(root.c_str());
+        return code;
+    };
+
+    // The program's windows, made as the program entry makes them.
+    StartingUp = true;
+    auto form = std::make_unique<Tform_Main>();
+    SetMainForm(form.get());
+    form->FormCreate();
+    CreateForm_ConfirmSimple();
+    CreateForm_ConfirmCopy();
+    CreateForm_OperationProgress();
+    CreateForm_OperationInfo();
+    CreateForm_RemoveEmpty_Progress();
+    form->BindSyncDialog(*CreateForm_Sync());
+    form->BindSyncPreview(*CreateForm_SyncPreview());
+    ViewState = vsTreesTable;
+    GeneralCheckContainer = 0x80;  // safe copies, nothing saved on closing
+    SyncFormContainer = 0x08 | 0x40;  // mirror copy from left to right, no preview, no questions
+    ConfirmationsContainer |= 0x100;  // the summary ends the command
+    RecompareCheckContainer = 0;
+    DoRun->LogFolder = logs;
+    bool summary = false;
+    form_OperationInfo->OnShow = [&] {
+        summary = true;
+        PostMessageW(form_OperationInfo->btnClose.Handle(), BM_CLICK, 0, 0);
+    };
+
+    auto compare = [&] {
+        ScanSet->Clear();
+        ScanSet->Pairs.AddPair(src, dst, 1);
+        DoRun->ScanData->ClearScanData();
+        if (!DoRun->StartScan(*ScanSet, NoWindow, ScanModeCompare)) return false;
+        while (DoRun->ScanSlot.Running()) ProcessMessages(), Sleep(1);
+        DoRun->ScanFinished();
+        return DoRun->ScanData->Completed == 1 &&
+               DoRun->ScanData->BuildRows(0x5B, 0xDF, TTableSort{}, true, false, true, true, true, 1, 101, 1) == 0;
+    };
+    auto window = [&] {
+        summary = false;
+        PressWhenShown(*form_Sync, form_Sync->btnOk);
+        form->UpdateActions();
+        form->actSynchronize->Execute();
+    };
+    auto platform = [&] {
+        for (int d = 0; d < folders; ++d) CreateDirectoryW((dst + L"dir" + std::to_wstring(d)).c_str(), nullptr);
+        for (const std::wstring& name : names) {
+            const std::wstring target = dst + name;
+            const std::wstring temp = target.substr(0, target.rfind(L'\\') + 1) + L"~tmp~" +
+                                      name.substr(name.rfind(L'\\') + 1);
+            CopyFileW((src + name).c_str(), temp.c_str(), TRUE);
+            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        }
+    };
+    std::vector<double> m, b;
+    for (int i = 0; i < reps; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            EmptyFolder(dst);
+            if ((i + k) % 2 == 0) {
+                b.push_back(TimeOnce(platform));
+                continue;
+            }
+            if (!compare()) return finish(1);
+            m.push_back(TimeOnce(window));
+            if (!summary || DoRun->CopyProgress.FilesCopied != files || DoRun->CopyProgress.CopyErrors != 0)
+                return finish(1);
+        }
+    }
+    // The run alone costs about what the engine's run costs; the rest is the windows on the way
+    // (the dialog, the progress window's painting, the summary).
+    PrintFigure("window_sync_vs_copyfile_ratio", Median(m) / Median(b));
+    form.reset();
+    return finish(0);
+}
