@@ -58,6 +58,9 @@ class MainCompare : public TMainFormTest {
 protected:
     void SetUp() override {
         TMainFormTest::SetUp();
+        // The view comes from the prefix's shared settings file, which a program run by hand may
+        // have left on the table alone: the road starts from both trees and the table.
+        Form->actShowTreesCompare->Execute();
         SetDialogService(&Boxes);
         // The tree pair: a file on each side only, a pair of equal files, a pair of different
         // size, a folder with files on both sides and an empty one on the left.
