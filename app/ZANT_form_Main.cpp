@@ -166,23 +166,42 @@ Tform_Main::~Tform_Main() {
         if (b) DeleteObject(b);
 }
 
+namespace {
+
+struct TStripSet {
+    TImageList Tform_Main::*List;
+    const wchar_t* Resource;
+    int Size;
+};
+
+const TStripSet KStripSets[] = {
+    {&Tform_Main::MImageList, L"STRIP16", 16},    {&Tform_Main::MImageListH, L"STRIP16H", 16},
+    {&Tform_Main::MImageListD, L"STRIP16D", 16},  {&Tform_Main::Images24, L"STRIP24", 24},
+    {&Tform_Main::Images24H, L"STRIP24H", 24},    {&Tform_Main::Images24D, L"STRIP24D", 24},
+    {&Tform_Main::MImageList32, L"STRIP32", 32},  {&Tform_Main::MImageList32H, L"STRIP32H", 32},
+    {&Tform_Main::MImageList32D, L"STRIP32D", 32},
+};
+
+}  // namespace
+
 void Tform_Main::InitImageLists() {
-    HINSTANCE module = GetModuleHandleW(nullptr);
-    struct TSet {
-        TImageList* List;
-        const wchar_t* Resource;
-        int Size;
-    };
-    const TSet sets[] = {
-        {&MImageList, L"STRIP16", 16},    {&MImageListH, L"STRIP16H", 16},    {&MImageListD, L"STRIP16D", 16},
-        {&Images24, L"STRIP24", 24},      {&Images24H, L"STRIP24H", 24},      {&Images24D, L"STRIP24D", 24},
-        {&MImageList32, L"STRIP32", 32},  {&MImageList32H, L"STRIP32H", 32},  {&MImageList32D, L"STRIP32D", 32},
-    };
-    for (const TSet& s : sets) {
-        s.List->Create(s.Size, s.Size);
-        TPicture strip;
-        if (strip.LoadFromResource(module, s.Resource, false)) s.List->AddStrip(strip);
+    // Decoding a strip is a large part of the start, and one size is in use: the lists wait for
+    // their first use, their handles given out already.
+    for (const TStripSet& s : KStripSets) (this->*s.List).Create(s.Size, s.Size);
+}
+
+TImageList& Tform_Main::LoadedImages(TImageList& list) {
+    for (size_t i = 0; i < std::size(KStripSets); ++i) {
+        const TStripSet& s = KStripSets[i];
+        if (&(this->*s.List) != &list) continue;
+        if (!(FImagesLoaded & (1u << i))) {
+            FImagesLoaded |= static_cast<uint16_t>(1u << i);
+            TPicture strip;
+            if (strip.LoadFromResource(GetModuleHandleW(nullptr), s.Resource, false)) list.AddStrip(strip);
+        }
+        break;
     }
+    return list;
 }
 
 void Tform_Main::CreateRuntimeControls() {

@@ -137,10 +137,13 @@ public:
 #include "app/ZANT_form_Main_Actions.inc"
 #undef ZANT_ACTION
 
-    // ---- image lists: images, hot images, disabled images in three sizes
+    // ---- image lists: images, hot images, disabled images in three sizes. Each exists (empty, its
+    // handle fixed) from the window's creation and takes its images on first use: LoadedImages.
     TImageList MImageList, MImageListH, MImageListD;
     TImageList Images24, Images24H, Images24D;
     TImageList MImageList32, MImageList32H, MImageList32D;
+    // One of the nine lists above, its strip decoded the first time it is asked for.
+    TImageList& LoadedImages(TImageList& list);
     TImageList imlUpDown9x6, imlUpDown18x12;
     HBITMAP SortArrowBitmaps[2] = {};
     int SortArrowWidth = 12;
@@ -578,6 +581,7 @@ private:
     TIconHandle FHistoryGlyph, FFavoritesGlyph;  // the path bars' button images
     TIconHandle FNavigatorTreeGlyph, FPatternsGlyph;  // the table captions' button images
     // ---- window
+    uint16_t FImagesLoaded = 0;  // a bit per image list, in the order of InitImageLists
     bool FLayingOutTop = false;
     bool FViewCaptions = true;
     bool FViewsSecondRow = false;

@@ -141,9 +141,10 @@ void Tform_Main::InitLayout() {
     if (mnuToolbarsP) CloneMenuItems(*mnuToolbarsP, pupCustomizeToolbars.Items());
     FirstFocus = true;
     SetErrorMode(0);
-    // The dialogs take their window icons from these.
+    // The dialogs take their window icons from these, from the one that suits the system's icon size.
     ActionImagesSmall = MImageList.Handle();
     ActionImagesLarge = MImageList32.Handle();
+    LoadedImages(SmallIconSize > 24 ? MImageList32 : MImageList);
 
     for (TTool* tool : {ToolTrees.get(), ToolTable.get(), ToolBasket.get()}) {
         if (!tool) continue;
@@ -223,9 +224,9 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
         SortArrowBitmaps[i] = DrawSortArrow(aw, ah, i == 1);
     }
 
-    TImageList& images = SmallIconsUsed ? MImageList : MImageList32;
-    TImageList& hot = SmallIconsUsed ? MImageListH : MImageList32H;
-    TImageList& disabled = SmallIconsUsed ? MImageListD : MImageList32D;
+    TImageList& images = LoadedImages(SmallIconsUsed ? MImageList : MImageList32);
+    TImageList& hot = LoadedImages(SmallIconsUsed ? MImageListH : MImageList32H);
+    TImageList& disabled = LoadedImages(SmallIconsUsed ? MImageListD : MImageList32D);
     ActionList.SetImages(images.Handle());
     for (TToolBar* t : {&tbMenu, &tlbViews, &tlbTrees, &tlbTable, &tlbBasket})
         t->SetImages(images.Handle(), hot.Handle(), disabled.Handle());

@@ -38,11 +38,9 @@ Tform_test::Tform_test() {
     pnlButtons.SetBevelOuter(TBevelCut::bvLowered);
     tbVisFiltersButtons.SetBounds(2, 2, 300, 40);
 
+    // Filled when the window is first shown: the program starts without decoding strips it rarely shows.
     MImageList.Create(16, 16);
     MImageList32.Create(32, 32);
-    TPicture strip;
-    if (strip.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP16", false)) MImageList.AddStrip(strip);
-    if (strip.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP32", false)) MImageList32.AddStrip(strip);
     ActionList.SetImages(MImageList32.Handle());
 
     struct TA {
@@ -91,7 +89,18 @@ Tform_test::Tform_test() {
     lblSize.OnClick = [this] { lblSizeClick(); };
     BKMSpeedBtn1.OnClick = [this] { BKMSpeedBtn1.SetDown(!BKMSpeedBtn1.Down()); };
     spbFavoritesL.OnClick = [this] { spbFavoritesLClick(); };
-    OnShow = [this] { CenterOnMainMonitor(Handle()); };
+    OnShow = [this] {
+        LoadStrips();
+        CenterOnMainMonitor(Handle());
+    };
+}
+
+void Tform_test::LoadStrips() {
+    if (FStripsLoaded) return;
+    FStripsLoaded = true;
+    TPicture strip;
+    if (strip.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP16", false)) MImageList.AddStrip(strip);
+    if (strip.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP32", false)) MImageList32.AddStrip(strip);
 }
 
 Tform_test::~Tform_test() {
@@ -135,7 +144,7 @@ void Tform_test::btnImageClick() {
 
 void Tform_test::btnLoadClick() {
     if (!form_Main) return;
-    TImageList& list = form_Main->Images24;
+    TImageList& list = form_Main->LoadedImages(form_Main->Images24);
     HICON icon = list.GetIcon(10);
     ShowIcon(Image1, icon, list.Height(), GetSysColor(COLOR_3DLIGHT));
     if (icon) DestroyIcon(icon);
@@ -162,7 +171,7 @@ void Tform_test::lblSizeClick() {
 
 void Tform_test::spbFavoritesLClick() {
     if (!form_Main) return;
-    HICON icon = form_Main->MImageList32.GetIcon(form_Main->actFavorites->ImageIndex());
+    HICON icon = form_Main->LoadedImages(form_Main->MImageList32).GetIcon(form_Main->actFavorites->ImageIndex());
     ShowIcon(Image1, icon, 32, GetSysColor(COLOR_BTNFACE));
     spbFavoritesL.SetGlyph(icon);
     if (FFavoritesGlyph) DestroyIcon(FFavoritesGlyph);

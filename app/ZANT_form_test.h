@@ -36,6 +36,8 @@ public:
 
 private:
     HICON FFavoritesGlyph = nullptr;
+    bool FStripsLoaded = false;
+    void LoadStrips();
     // A picture of one icon on a background colour.
     static void ShowIcon(TImage& image, HICON icon, int size, COLORREF background);
 };

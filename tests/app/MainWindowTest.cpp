@@ -186,12 +186,11 @@ TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     // The image lists come from the icon strips, every image the actions name included.
     int maxImage = -1;
     for (int i = 0; i < f.ActionList.Count(); ++i) maxImage = std::max(maxImage, f.ActionList.Action(i).ImageIndex());
-    for (TImageList* l : {&f.MImageList, &f.MImageListH, &f.MImageListD, &f.Images24, &f.MImageList32,
-                          &f.MImageList32H, &f.MImageList32D})
-        EXPECT_GT(l->Count(), maxImage);
-    EXPECT_EQ(f.MImageList.Height(), 16);
-    EXPECT_EQ(f.Images24.Height(), 24);
-    EXPECT_EQ(f.MImageList32.Height(), 32);
+    // The lists a size hands to the bars and menus hold their images, the set decoded only when it
+    // comes into use.
+    auto expectFilled = [maxImage](HIMAGELIST list, const char* what) {
+        EXPECT_GT(ImageList_GetImageCount(list), maxImage) << what;
+    };
 
     f.ApplyIconSize(true, false);
     EXPECT_TRUE(SmallIconsUsed);
@@ -201,6 +200,9 @@ TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     EXPECT_EQ(f.pupFile.Images(), f.MImageList.Handle());
     EXPECT_EQ(f.SortArrowWidth, 12);
     glyphsAre(16);
+    expectFilled(f.tlbTrees.Images(), "small images");
+    expectFilled(f.tlbTrees.HotImages(), "small hot images");
+    expectFilled(f.tlbTable.DisabledImages(), "small disabled images");
 
     f.ApplyIconSize(false, true);
     EXPECT_FALSE(SmallIconsUsed);
@@ -209,10 +211,22 @@ TEST_F(MainWindow, IconSizeGivesTheBarsAndMenusOneImageSet) {
     EXPECT_EQ(f.SystemTrayPopup.Images(), f.MImageList32.Handle());
     EXPECT_EQ(f.SortArrowWidth, 21);
     glyphsAre(32);
+    expectFilled(f.tlbTrees.Images(), "large images");
+    expectFilled(f.tlbBasket.HotImages(), "large hot images");
+    expectFilled(f.tlbTable.DisabledImages(), "large disabled images");
+    expectFilled(f.SystemTrayPopup.Images(), "large menu images");
     BITMAP bm{};
     ASSERT_TRUE(GetObjectW(f.SortArrowBitmaps[1], sizeof bm, &bm));
     EXPECT_EQ(bm.bmWidth, 18);
     EXPECT_EQ(bm.bmHeight, 12);
+
+    // Every list, once asked for, holds every image the actions name.
+    for (TImageList* l : {&f.MImageList, &f.MImageListH, &f.MImageListD, &f.Images24, &f.MImageList32,
+                          &f.MImageList32H, &f.MImageList32D})
+        EXPECT_GT(f.LoadedImages(*l).Count(), maxImage);
+    EXPECT_EQ(f.MImageList.Height(), 16);
+    EXPECT_EQ(f.Images24.Height(), 24);
+    EXPECT_EQ(f.MImageList32.Height(), 32);
 }
 
 TMonitorList TwoMonitors() {
