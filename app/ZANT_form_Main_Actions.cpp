@@ -302,7 +302,8 @@ void Tform_Main::BuildViewButtons() {
 
 void TMainToolBarLink::RebuildButtons(const std::vector<TToolButtonPlan>& buttons, bool autoSize) {
     FBar.SetAutoSize(false);
-    FBar.ClearButtons();
+    std::vector<TToolButton> bar;
+    bar.reserve(buttons.size());
     for (const TToolButtonPlan& plan : buttons) {
         TToolButton b;
         b.Action = plan.Info.Action;
@@ -317,8 +318,9 @@ void TMainToolBarLink::RebuildButtons(const std::vector<TToolButtonPlan>& button
             default: b.Kind = TToolButtonKind::tbkButton; break;
         }
         b.Width = plan.Width;
-        FBar.AddButton(b);
+        bar.push_back(std::move(b));
     }
+    FBar.SetButtons(std::move(bar));
     FBar.SetAutoSize(autoSize);
 }
 

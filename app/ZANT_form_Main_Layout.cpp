@@ -228,7 +228,7 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     TImageList& hot = LoadedImages(SmallIconsUsed ? MImageListH : MImageList32H);
     TImageList& disabled = LoadedImages(SmallIconsUsed ? MImageListD : MImageList32D);
     ActionList.SetImages(images.Handle());
-    for (TToolBar* t : {&tbMenu, &tlbViews, &tlbTrees, &tlbTable, &tlbBasket})
+    for (TToolBar* t : {&tlbViews, &tlbTrees, &tlbTable, &tlbBasket})
         t->SetImages(images.Handle(), hot.Handle(), disabled.Handle());
     // The menu bar shows text only.
     tbMenu.SetImages(nullptr);

@@ -90,7 +90,15 @@ void TToolBar::ClearButtons() {
     if (FHandle) RebuildNative();
 }
 
-void TToolBar::InsertNative(int index) {
+void TToolBar::SetButtons(std::vector<TToolButton> buttons) {
+    Unbind();
+    FButtons = std::move(buttons);
+    for (int i = 0; i < ButtonCount(); ++i)
+        if (TAction* a = FButtons[static_cast<size_t>(i)].Action) a->AddClient(this, [this, i] { SyncButton(i); });
+    if (FHandle) RebuildNative();
+}
+
+TBBUTTON TToolBar::NativeButton(int index, std::wstring& text) const {
     const TToolButton& b = FButtons[static_cast<size_t>(index)];
     TBBUTTON tb{};
     tb.idCommand = static_cast<int>(KFirstButtonId + index);
@@ -98,22 +106,26 @@ void TToolBar::InsertNative(int index) {
     if (b.Kind == TToolButtonKind::tbkSeparator) {
         tb.fsStyle = BTNS_SEP;
         tb.iBitmap = 6;
-    } else {
-        int image = ImageOf(b);
-        tb.iBitmap = FImages && image >= 0 ? image : I_IMAGENONE;
-        tb.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
-        if (b.Kind == TToolButtonKind::tbkCheck) tb.fsStyle |= BTNS_CHECK;
-        if (b.Kind == TToolButtonKind::tbkDropDown) tb.fsStyle |= b.OnClick || b.Action ? BTNS_DROPDOWN : BTNS_WHOLEDROPDOWN;
-        // Without captions shown, the text is only the tooltip.
-        if (FShowCaptions || tb.iBitmap == I_IMAGENONE) tb.fsStyle |= BTNS_SHOWTEXT;
-        bool enabled = !b.Action || b.Action->Enabled();
-        bool checked = b.Action && b.Action->Checked();
-        tb.fsState = static_cast<BYTE>((enabled ? TBSTATE_ENABLED : 0) | (checked ? TBSTATE_CHECKED : 0));
-        std::wstring text = TextOf(b);
-        tb.iString = reinterpret_cast<INT_PTR>(text.c_str());
-        SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tb));
-        return;
+        return tb;
     }
+    int image = ImageOf(b);
+    tb.iBitmap = FImages && image >= 0 ? image : I_IMAGENONE;
+    tb.fsStyle = BTNS_BUTTON | BTNS_AUTOSIZE;
+    if (b.Kind == TToolButtonKind::tbkCheck) tb.fsStyle |= BTNS_CHECK;
+    if (b.Kind == TToolButtonKind::tbkDropDown) tb.fsStyle |= b.OnClick || b.Action ? BTNS_DROPDOWN : BTNS_WHOLEDROPDOWN;
+    // Without captions shown, the text is only the tooltip.
+    if (FShowCaptions || tb.iBitmap == I_IMAGENONE) tb.fsStyle |= BTNS_SHOWTEXT;
+    bool enabled = !b.Action || b.Action->Enabled();
+    bool checked = b.Action && b.Action->Checked();
+    tb.fsState = static_cast<BYTE>((enabled ? TBSTATE_ENABLED : 0) | (checked ? TBSTATE_CHECKED : 0));
+    text = TextOf(b);
+    tb.iString = reinterpret_cast<INT_PTR>(text.c_str());
+    return tb;
+}
+
+void TToolBar::InsertNative(int index) {
+    std::wstring text;
+    TBBUTTON tb = NativeButton(index, text);
     SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tb));
 }
 
@@ -126,7 +138,13 @@ void TToolBar::RebuildNative() {
     SendMessageW(FHandle, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(FDisabledImages));
     if (!FImages) SendMessageW(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
     SendMessageW(FHandle, TB_SETMAXTEXTROWS, 1, 0);
-    for (int i = 0; i < ButtonCount(); ++i) InsertNative(i);
+    // All buttons in one message: the bar measures its buttons once, not once per button added.
+    std::vector<std::wstring> texts(FButtons.size());
+    std::vector<TBBUTTON> native;
+    native.reserve(FButtons.size());
+    for (int i = 0; i < ButtonCount(); ++i) native.push_back(NativeButton(i, texts[static_cast<size_t>(i)]));
+    if (!native.empty())
+        SendMessageW(FHandle, TB_ADDBUTTONSW, native.size(), reinterpret_cast<LPARAM>(native.data()));
     if (FButtonSize.cx > 0 || FButtonSize.cy > 0)
         SendMessageW(FHandle, TB_SETBUTTONSIZE, 0, MAKELPARAM(FButtonSize.cx, FButtonSize.cy));
     SendMessageW(FHandle, TB_AUTOSIZE, 0, 0);

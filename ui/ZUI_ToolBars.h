@@ -44,6 +44,8 @@ public:
     void SetButtonSize(int width, int height);
 
     int AddButton(const TToolButton& button);
+    // Replaces every button; the native bar is built once for all of them.
+    void SetButtons(std::vector<TToolButton> buttons);
     void ClearButtons();
     int ButtonCount() const { return static_cast<int>(FButtons.size()); }
     const TToolButton& Button(int index) const { return FButtons[static_cast<size_t>(index)]; }
@@ -63,6 +65,7 @@ protected:
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
+    TBBUTTON NativeButton(int index, std::wstring& text) const;
     void InsertNative(int index);
     void RebuildNative();
     void SyncButton(int index);

@@ -1,0 +1,126 @@
+#include "ui/ZUI_Actions.h"
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_ImgList.h"
+#include "ui/ZUI_ToolBars.h"
+
+#include "tests/common/WindowTests.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+class TBarsForm : public TForm {
+public:
+    TBarsForm() {
+        SetBounds(0, 0, 600, 200);
+        for (TToolBar* t : {&OneByOne, &AtOnce}) {
+            t->SetAlign(TAlign::alTop);
+            t->SetShowCaptions(true);
+        }
+        Images.Create(16, 16);
+    }
+    TToolBar OneByOne{this};
+    TToolBar AtOnce{this};
+    TImageList Images;
+};
+
+struct TButtonCase {
+    const wchar_t* Caption;  // of the action, or of the button when it has none
+    TToolButtonKind Kind;
+    bool HasAction;
+    bool Enabled;
+    bool Checked;
+};
+
+// A bar built at once shows what the same buttons added one by one show, and its buttons follow
+// their own actions afterwards.
+TEST(ToolBar, ButtonsSetAtOnceMatchButtonsAddedOneByOneAndFollowTheirActions) {
+    const TButtonCase cases[] = {
+        {L"Compare", TToolButtonKind::tbkButton, true, true, false},
+        {L"Content", TToolButtonKind::tbkCheck, true, true, true},
+        {L"", TToolButtonKind::tbkSeparator, false, true, false},
+        {L"Refresh", TToolButtonKind::tbkButton, true, false, false},
+        {L"Open with", TToolButtonKind::tbkDropDown, true, true, false},
+        {L"Own click", TToolButtonKind::tbkButton, false, true, false},
+        {L"Basket", TToolButtonKind::tbkCheck, true, false, false},
+    };
+    TActionList actions;
+    std::vector<TToolButton> buttons;
+    std::vector<TAction*> of;
+    for (const TButtonCase& c : cases) {
+        TToolButton b;
+        b.Kind = c.Kind;
+        TAction* a = nullptr;
+        if (c.HasAction) {
+            a = &actions.Add(c.Caption);
+            a->SetCaption(c.Caption);
+            a->SetEnabled(c.Enabled);
+            a->SetChecked(c.Checked);
+            a->SetImageIndex(static_cast<int>(of.size()));
+            b.Action = a;
+        } else if (c.Kind != TToolButtonKind::tbkSeparator) {
+            b.Caption = c.Caption;
+            b.OnClick = [] {};
+        }
+        of.push_back(a);
+        buttons.push_back(b);
+    }
+
+    TBarsForm form;
+    form.Handle();
+    form.OneByOne.SetImages(form.Images.Handle());
+    form.AtOnce.SetImages(form.Images.Handle());
+    // A set that the second replaces.
+    form.AtOnce.SetButtons({buttons[3], buttons[0]});
+
+    for (const TToolButton& b : buttons) form.OneByOne.AddButton(b);
+    form.AtOnce.SetButtons(buttons);
+
+    auto expectSame = [&](const char* when) {
+        SCOPED_TRACE(when);
+        ASSERT_EQ(form.AtOnce.ButtonCount(), form.OneByOne.ButtonCount());
+        ASSERT_EQ(static_cast<int>(SendMessageW(form.AtOnce.Handle(), TB_BUTTONCOUNT, 0, 0)), form.OneByOne.ButtonCount());
+        for (int i = 0; i < form.OneByOne.ButtonCount(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(form.AtOnce.ButtonText(i), form.OneByOne.ButtonText(i));
+            EXPECT_EQ(form.AtOnce.ButtonEnabled(i), form.OneByOne.ButtonEnabled(i));
+            EXPECT_EQ(form.AtOnce.ButtonChecked(i), form.OneByOne.ButtonChecked(i));
+            RECT a = form.AtOnce.ButtonRect(i), b = form.OneByOne.ButtonRect(i);
+            EXPECT_EQ(a.right - a.left, b.right - b.left);
+            EXPECT_EQ(a.left, b.left);
+            TBBUTTON na{}, nb{};
+            SendMessageW(form.AtOnce.Handle(), TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&na));
+            SendMessageW(form.OneByOne.Handle(), TB_GETBUTTON, i, reinterpret_cast<LPARAM>(&nb));
+            EXPECT_EQ(na.fsStyle, nb.fsStyle);
+            EXPECT_EQ(na.iBitmap, nb.iBitmap);
+        }
+    };
+    expectSame("built");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (!cases[i].HasAction) continue;
+        EXPECT_EQ(form.AtOnce.ButtonText(static_cast<int>(i)), cases[i].Caption) << i;
+        EXPECT_EQ(form.AtOnce.ButtonEnabled(static_cast<int>(i)), cases[i].Enabled) << i;
+        EXPECT_EQ(form.AtOnce.ButtonChecked(static_cast<int>(i)), cases[i].Checked) << i;
+    }
+
+    // Each button follows its own action, not a neighbour's.
+    for (TAction* a : of) {
+        if (!a) continue;
+        a->SetEnabled(!a->Enabled());
+        a->SetChecked(!a->Checked());
+        a->SetCaption(a->Caption() + L"!");
+    }
+    expectSame("changed");
+    for (size_t i = 0; i < of.size(); ++i) {
+        if (!of[i]) continue;
+        EXPECT_EQ(form.AtOnce.ButtonText(static_cast<int>(i)), std::wstring(cases[i].Caption) + L"!") << i;
+        EXPECT_EQ(form.AtOnce.ButtonEnabled(static_cast<int>(i)), !cases[i].Enabled) << i;
+    }
+}
+
+}  // namespace
