@@ -582,6 +582,7 @@ private:
     TIconHandle FNavigatorTreeGlyph, FPatternsGlyph;  // the table captions' button images
     // ---- window
     uint16_t FImagesLoaded = 0;  // a bit per image list, in the order of InitImageLists
+    bool FLargeIconHeightRead = false;  // ShellLargeIconHeight asked of the shell
     bool FLayingOutTop = false;
     bool FViewCaptions = true;
     bool FViewsSecondRow = false;

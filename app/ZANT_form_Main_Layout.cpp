@@ -264,13 +264,18 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     for (TBKMSpeedBtn* b : {&spbHistoryL, &spbFavoritesL, &spbHistoryR, &spbFavoritesR}) b->SetBounds(0, 0, button, button);
 
     // Path bars: the folder image, the path, the two buttons.
-    TIconHandle docs = GetShellIcon(GetSpecialFolderPath(0x0005), nullptr, true, false);
-    ICONINFO ii{};
-    if (docs.Get() && GetIconInfo(docs.Get(), &ii)) {
-        BITMAP bm{};
-        if (GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm)) ShellLargeIconHeight = bm.bmHeight;
-        if (ii.hbmColor) DeleteObject(ii.hbmColor);
-        if (ii.hbmMask) DeleteObject(ii.hbmMask);
+    // The height of the documents folder's large shell icon sizes the bars of the large icons only;
+    // asked for when they are first used, since the shell's first look-up of an icon is slow.
+    if (!SmallIconsUsed && !FLargeIconHeightRead) {
+        FLargeIconHeightRead = true;
+        TIconHandle docs = GetShellIcon(GetSpecialFolderPath(0x0005), nullptr, true, false);
+        ICONINFO ii{};
+        if (docs.Get() && GetIconInfo(docs.Get(), &ii)) {
+            BITMAP bm{};
+            if (GetObjectW(ii.hbmColor ? ii.hbmColor : ii.hbmMask, sizeof bm, &bm)) ShellLargeIconHeight = bm.bmHeight;
+            if (ii.hbmColor) DeleteObject(ii.hbmColor);
+            if (ii.hbmMask) DeleteObject(ii.hbmMask);
+        }
     }
     int imageW = SmallIconsUsed ? 32 : ShellLargeIconHeight;
     int imageH = SmallIconsUsed ? 34 : ShellLargeIconHeight;

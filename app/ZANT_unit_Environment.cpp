@@ -17,9 +17,10 @@ bool IsWinNT = true;
 std::wstring LocalAppDataFolder;
 std::wstring MyDocumentsFolder;
 std::wstring WindowsFolder;
-int32_t FolderIconClosed = 0;
-int32_t FolderIconOpenSelected = 0;
-int32_t FolderIconOpen = 0;
+namespace {
+TFolderIcons GFolderIcons;
+bool GFolderIconsRead = false;
+}  // namespace
 HIMAGELIST SystemImageList = nullptr;
 TComPtr<IShellFolder> DesktopFolder;
 
@@ -254,9 +255,17 @@ void InitFolderIcons() {
     }
     buf.resize(n <= buf.size() ? n : 0);
     WindowsFolder = buf;
-    FolderIconClosed = GetShellIconIndex(WindowsFolder, nullptr, false, false, false);
-    FolderIconOpenSelected = GetShellIconIndex(WindowsFolder, nullptr, true, false, true);
-    FolderIconOpen = GetShellIconIndex(WindowsFolder, nullptr, true, false, false);
+    GFolderIconsRead = false;
+}
+
+const TFolderIcons& FolderIcons() {
+    if (!GFolderIconsRead) {
+        GFolderIconsRead = true;
+        GFolderIcons.Closed = GetShellIconIndex(WindowsFolder, nullptr, false, false, false);
+        GFolderIcons.OpenSelected = GetShellIconIndex(WindowsFolder, nullptr, true, false, true);
+        GFolderIcons.Open = GetShellIconIndex(WindowsFolder, nullptr, true, false, false);
+    }
+    return GFolderIcons;
 }
 
 TFontStyles IntToFontStyle(int32_t value) { return static_cast<TFontStyles>(value & 0x0F); }

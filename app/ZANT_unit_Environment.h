@@ -64,10 +64,14 @@ extern bool IsWinNT;
 extern std::wstring LocalAppDataFolder;
 extern std::wstring MyDocumentsFolder;
 extern std::wstring WindowsFolder;
-// Small system icons of the Windows folder: the fallback icons of tree nodes.
-extern int32_t FolderIconClosed;
-extern int32_t FolderIconOpenSelected;
-extern int32_t FolderIconOpen;
+// Small system icons of the Windows folder: the fallback icons of tree nodes. Asked of the shell on
+// first use: its first look-up of an icon is slow, and no tree needs them before it is opened.
+struct TFolderIcons {
+    int32_t Closed = 0;
+    int32_t OpenSelected = 0;
+    int32_t Open = 0;
+};
+const TFolderIcons& FolderIcons();
 extern HIMAGELIST SystemImageList;
 extern TComPtr<IShellFolder> DesktopFolder;
 
