@@ -1,0 +1,314 @@
+#include "tests/program/ProgramTestSupport.h"
+
+#include <commctrl.h>
+#include <shlobj.h>
+
+#include <algorithm>
+
+std::wstring BuiltProgram() {
+    std::wstring path = L"Z:" ZANT_EXE_UNIX_PATH;
+    for (wchar_t& c : path)
+        if (c == L'/') c = L'\\';
+    return path;
+}
+
+std::wstring SettingsFolder() {
+    wchar_t folder[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, folder, CSIDL_LOCAL_APPDATA, FALSE);
+    return std::wstring(folder) + L"\\Brockmyr\\ZANT\\";
+}
+
+std::string Utf8(const std::wstring& text) {
+    std::string out(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
+    out.pop_back();
+    return out;
+}
+
+void PumpFor(DWORD ms) {
+    const DWORD end = GetTickCount() + ms;
+    for (;;) {
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+        const DWORD now = GetTickCount();
+        if (static_cast<int>(end - now) <= 0) return;
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, end - now, QS_ALLINPUT);
+    }
+}
+
+bool PumpUntil(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        if (done()) return true;
+        if (GetTickCount() - start >= ms) return false;
+        PumpFor(50);
+    }
+}
+
+namespace {
+
+std::wstring TextOf(HWND w) {
+    wchar_t text[512] = {};
+    GetWindowTextW(w, text, 512);
+    return text;
+}
+
+// The process's visible top-level windows.
+std::vector<HWND> TopWindows(DWORD pid) {
+    struct TSearch {
+        DWORD Pid;
+        std::vector<HWND> Found;
+    } s{pid, {}};
+    EnumWindows(
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(lp);
+            DWORD owner = 0;
+            GetWindowThreadProcessId(w, &owner);
+            if (owner == s->Pid && IsWindowVisible(w)) s->Found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.Found;
+}
+
+HWND FirstChild(HWND parent, const std::function<bool(HWND)>& match) {
+    struct TSearch {
+        const std::function<bool(HWND)>* Match;
+        HWND Found;
+    } s{&match, nullptr};
+    EnumChildWindows(
+        parent,
+        [](HWND w, LPARAM lp) -> BOOL {
+            auto* s = reinterpret_cast<TSearch*>(lp);
+            if (!(*s->Match)(w)) return TRUE;
+            s->Found = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&s));
+    return s.Found;
+}
+
+}  // namespace
+
+HWND FindMainWindow(DWORD pid) {
+    for (HWND w : TopWindows(pid)) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (wcscmp(cls, L"ZantWindow") == 0 && TextOf(w) == L"Zantwell 2018") return w;
+    }
+    return nullptr;
+}
+
+HWND FindChild(HWND parent, const wchar_t* className) {
+    return FirstChild(parent, [className](HWND w) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        return _wcsicmp(cls, className) == 0;
+    });
+}
+
+std::vector<HWND> FindChildren(HWND parent, const wchar_t* className) {
+    std::vector<HWND> found;
+    FirstChild(parent, [&](HWND w) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        if (_wcsicmp(cls, className) == 0 && IsWindowVisible(w)) found.push_back(w);
+        return false;
+    });
+    auto left = [](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        return r.left;
+    };
+    std::stable_sort(found.begin(), found.end(), [&](HWND a, HWND b) { return left(a) < left(b); });
+    return found;
+}
+
+HWND FindChildByText(HWND parent, const std::wstring& text) {
+    return FirstChild(parent, [&text](HWND w) { return TextOf(w) == text; });
+}
+
+std::vector<std::wstring> ChildTexts(HWND parent) {
+    std::vector<std::wstring> texts;
+    FirstChild(parent, [&texts](HWND w) {
+        texts.push_back(TextOf(w));
+        return false;
+    });
+    return texts;
+}
+
+namespace {
+
+// Memory in another process, for the messages whose buffers the system does not copy over.
+class TRemoteMemory {
+public:
+    TRemoteMemory(HANDLE process, size_t size)
+        : FProcess(process), FAddress(VirtualAllocEx(process, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE)) {}
+    ~TRemoteMemory() {
+        if (FAddress) VirtualFreeEx(FProcess, FAddress, 0, MEM_RELEASE);
+    }
+    TRemoteMemory(const TRemoteMemory&) = delete;
+    TRemoteMemory& operator=(const TRemoteMemory&) = delete;
+
+    explicit operator bool() const { return FAddress != nullptr; }
+    char* At(size_t offset) const { return static_cast<char*>(FAddress) + offset; }
+    bool Write(size_t offset, const void* data, size_t size) const {
+        return WriteProcessMemory(FProcess, At(offset), data, size, nullptr) != 0;
+    }
+    bool Read(size_t offset, void* data, size_t size) const {
+        return ReadProcessMemory(FProcess, At(offset), data, size, nullptr) != 0;
+    }
+
+private:
+    HANDLE FProcess;
+    void* FAddress;
+};
+
+constexpr size_t kTextChars = 1024;
+
+std::wstring ReadRemoteText(const TRemoteMemory& memory, size_t offset) {
+    std::wstring text(kTextChars, L'\0');
+    if (!memory.Read(offset, text.data(), kTextChars * sizeof(wchar_t))) return std::wstring();
+    text.resize(wcsnlen(text.c_str(), kTextChars));
+    return text;
+}
+
+}  // namespace
+
+TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
+    const std::wstring exe = dir / L"zant.exe";
+    if (!CopyFileW(BuiltProgram().c_str(), exe.c_str(), FALSE)) return;
+    const std::wstring ini = SettingsFolder() + L"zant.ini";
+    if (settings.empty())
+        DeleteFileW(ini.c_str());
+    else if (!WriteTestFile(ini, settings))
+        return;
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    std::wstring cmd = L"\"" + exe + L"\"";
+    if (!CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.Path().c_str(), &si, &Info))
+        return;
+    WaitForInputIdle(Info.hProcess, 60000);
+    PumpUntil([this] { return (Main = FindMainWindow(Info.dwProcessId)) != nullptr; }, 60000);
+}
+
+TProgram::~TProgram() {
+    if (!Info.hProcess) return;
+    if (WaitForSingleObject(Info.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(Info.hProcess, 1);
+    CloseHandle(Info.hThread);
+    CloseHandle(Info.hProcess);
+}
+
+std::vector<HWND> TProgram::Windows() const { return TopWindows(Info.dwProcessId); }
+
+HWND TProgram::WindowWithCaption(const std::wstring& caption) const {
+    for (HWND w : Windows())
+        if (TextOf(w) == caption) return w;
+    return nullptr;
+}
+
+HWND TProgram::WindowWithChildText(const std::wstring& text) const {
+    for (HWND w : Windows())
+        if (FindChildByText(w, text)) return w;
+    return nullptr;
+}
+
+HWND TProgram::WaitForWindow(const std::function<HWND()>& find, DWORD ms) const {
+    HWND found = nullptr;
+    PumpUntil([&] { return (found = find()) != nullptr; }, ms);
+    return found;
+}
+
+bool TProgram::Responds(DWORD ms) const {
+    DWORD_PTR answer = 0;
+    return Main && SendMessageTimeoutW(Main, WM_NULL, 0, 0, SMTO_ABORTIFHUNG, ms, &answer) != 0;
+}
+
+void TProgram::PostKey(WPARAM key, HWND to) const {
+    HWND target = to ? to : Main;
+    // Keys go to the window that has the focus in the target's thread.
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    if (GetGUIThreadInfo(GetWindowThreadProcessId(target, nullptr), &info) && info.hwndFocus &&
+        GetAncestor(info.hwndFocus, GA_ROOT) == target)
+        target = info.hwndFocus;
+    PostMessageW(target, WM_KEYDOWN, key, 1);
+    PostMessageW(target, WM_KEYUP, key, 0xC0000001);
+}
+
+void TProgram::PressCtrl(WORD key) const {
+    SetForegroundWindow(Main);
+    PumpFor(100);
+    INPUT in[4] = {};
+    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
+    in[0].ki.wVk = VK_CONTROL;
+    in[1].ki.wVk = key;
+    in[2].ki.wVk = key;
+    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
+    in[3].ki.wVk = VK_CONTROL;
+    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
+    SendInput(4, in, sizeof(INPUT));
+}
+
+std::wstring TProgram::StatusText(HWND bar, int part) const {
+    TRemoteMemory memory(Info.hProcess, kTextChars * sizeof(wchar_t));
+    if (!memory) return std::wstring();
+    const wchar_t none = 0;
+    memory.Write(0, &none, sizeof none);
+    DWORD_PTR length = 0;
+    if (!SendMessageTimeoutW(bar, SB_GETTEXTLENGTHW, static_cast<WPARAM>(part), 0, SMTO_ABORTIFHUNG, 10000, &length) ||
+        LOWORD(length) >= kTextChars)
+        return std::wstring();
+    DWORD_PTR done = 0;
+    if (!SendMessageTimeoutW(bar, SB_GETTEXTW, static_cast<WPARAM>(part), reinterpret_cast<LPARAM>(memory.At(0)),
+                             SMTO_ABORTIFHUNG, 10000, &done))
+        return std::wstring();
+    return ReadRemoteText(memory, 0);
+}
+
+std::vector<std::wstring> TProgram::SelectedTreePath(HWND tree) const {
+    std::vector<std::wstring> path;
+    // The item structure, then its text buffer.
+    TRemoteMemory memory(Info.hProcess, sizeof(TVITEMW) + kTextChars * sizeof(wchar_t));
+    if (!memory) return path;
+    DWORD_PTR item = 0;
+    SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_CARET, 0, SMTO_ABORTIFHUNG, 10000, &item);
+    while (item) {
+        TVITEMW request{};
+        request.mask = TVIF_TEXT | TVIF_HANDLE;
+        request.hItem = reinterpret_cast<HTREEITEM>(item);
+        request.pszText = reinterpret_cast<wchar_t*>(memory.At(sizeof(TVITEMW)));
+        request.cchTextMax = static_cast<int>(kTextChars);
+        DWORD_PTR done = 0;
+        if (!memory.Write(0, &request, sizeof request) ||
+            !SendMessageTimeoutW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(memory.At(0)), SMTO_ABORTIFHUNG, 10000,
+                                 &done) ||
+            !done)
+            return {};
+        // The control may point the text at a buffer of its own.
+        TVITEMW answer{};
+        memory.Read(0, &answer, sizeof answer);
+        std::wstring text;
+        if (answer.pszText == request.pszText) {
+            text = ReadRemoteText(memory, sizeof(TVITEMW));
+        } else {
+            wchar_t own[kTextChars] = {};
+            ReadProcessMemory(Info.hProcess, answer.pszText, own, sizeof own - sizeof(wchar_t), nullptr);
+            text = own;
+        }
+        path.insert(path.begin(), text);
+        if (!SendMessageTimeoutW(tree, TVM_GETNEXTITEM, TVGN_PARENT, static_cast<LPARAM>(item), SMTO_ABORTIFHUNG,
+                                 10000, &item))
+            break;
+    }
+    return path;
+}
+
+bool TProgram::Close() {
+    if (!Main) return false;
+    PostMessageW(Main, WM_CLOSE, 0, 0);
+    if (WaitForSingleObject(Info.hProcess, 60000) != WAIT_OBJECT_0) return false;
+    DWORD code = 1;
+    GetExitCodeProcess(Info.hProcess, &code);
+    return code == 0;
+}

@@ -1,0 +1,75 @@
+// Shared pieces of the tests that start the built zant.exe as a user does and drive it from
+// outside: where the program and its settings are, finding its windows and their texts, keys as
+// the keyboard gives them, and the started process itself.
+#pragma once
+
+#include "tests/common/TestSupport.h"
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+// The built program seen through Wine's drive for the root of the Unix file system.
+std::wstring BuiltProgram();
+// The folder of zant.ini in this prefix, with its trailing backslash.
+std::wstring SettingsFolder();
+std::string Utf8(const std::wstring& text);
+
+// Handles this thread's messages for ms: a starting program may broadcast and wait for every window.
+void PumpFor(DWORD ms);
+// Handles messages until done() holds or ms passed.
+bool PumpUntil(const std::function<bool()>& done, DWORD ms);
+
+// The visible main window of the process, or null.
+HWND FindMainWindow(DWORD pid);
+// The first child (at any depth) of that window class, or null.
+HWND FindChild(HWND parent, const wchar_t* className);
+// The visible children (at any depth) of that window class, from left to right on the screen.
+std::vector<HWND> FindChildren(HWND parent, const wchar_t* className);
+// The first child (at any depth) whose window text is text, or null.
+HWND FindChildByText(HWND parent, const std::wstring& text);
+// The window texts of all children (at any depth), in the order the system lists them.
+std::vector<std::wstring> ChildTexts(HWND parent);
+
+// zant.exe copied into a folder and started there with the given zant.ini (none: the program
+// starts on its defaults), ended by force if a check failed before it closed.
+class TProgram {
+public:
+    TProgram(const TTempDir& dir, const std::string& settings);
+    ~TProgram();
+    TProgram(const TProgram&) = delete;
+    TProgram& operator=(const TProgram&) = delete;
+
+    // The main window is shown.
+    bool Started() const { return Main != nullptr; }
+    // The program's visible top-level windows.
+    std::vector<HWND> Windows() const;
+    // A visible top-level window of the program with this caption, or null.
+    HWND WindowWithCaption(const std::wstring& caption) const;
+    // A visible top-level window of the program with a child of this text, or null.
+    HWND WindowWithChildText(const std::wstring& text) const;
+    // Waits (handling messages) for a window found by find; null after ms.
+    HWND WaitForWindow(const std::function<HWND()>& find, DWORD ms = 60000) const;
+    // The main window answers messages within ms.
+    bool Responds(DWORD ms = 10000) const;
+    // A key press posted to a window (the main window by default), as the keyboard gives it.
+    void PostKey(WPARAM key, HWND to = nullptr) const;
+    // Ctrl + key through the system's input, to the program's main window brought to the front.
+    void PressCtrl(WORD key) const;
+
+    // The texts of the program's common controls, read through memory in its process (the
+    // system passes no buffer of their messages from one process to another).
+    // A part of a status bar; SB_SIMPLEID for the single simple part.
+    std::wstring StatusText(HWND bar, int part) const;
+    // The texts of a tree view's selected item and of its parents, the root first.
+    std::vector<std::wstring> SelectedTreePath(HWND tree) const;
+
+    // Closes the main window and waits for the process to end with exit code 0.
+    bool Close();
+
+    HWND Main = nullptr;
+    PROCESS_INFORMATION Info{};
+};
+
