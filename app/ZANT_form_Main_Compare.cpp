@@ -184,7 +184,7 @@ void Tform_Main::ShowComparisonRows() {
 // ---------------------------------------------------------------- messages
 
 void Tform_Main::ShowMemoryFailure(DWORD code, const wchar_t* place) {
-    const uint64_t peak = DoRun ? DoRun->ScanData->MemoryPeak : 0;
+    const uint64_t peak = DoRun && DoRun->ScanData ? DoRun->ScanData->MemoryPeak : 0;
     ShowMessageBox(Handle(), OutOfMemoryText(code, peak),
                    Lang(TLang::v120_UnableAllocate) + L" " + std::to_wstring(code) + place, MB_OK | MB_ICONWARNING);
 }
@@ -206,6 +206,7 @@ void Tform_Main::EndScanJob(bool refresh) {
     if (refresh) SG1->SetCursorRow(SG1->CursorRow());
     ShowComparisonRows();
     UpdateActions();
+    UpdateSelectionStatus();
     // After the selection figures, which would overwrite it.
     if (aborted) SetLeftStatusText(Lang(TLang::qstUser_abort));
     PlayDoneSound();
