@@ -419,8 +419,6 @@ public:
     void LayoutCompareTable();
     // How a side's room goes to its name and extension columns (each at least 0).
     static void SplitNameExt(int room, int name, int ext, int& nameWidth, int& extWidth);
-    // The warning box of a failed allocation; place tells where it failed.
-    void ShowAllocationFailure(DWORD code, wchar_t place);
     void SetTableScrollBars(bool manual);
     void RebuildKeepingRow(int col);
     void SG1MouseUp(TMouseButton button, TShiftState shift, int x, int y);

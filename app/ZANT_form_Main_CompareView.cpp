@@ -6,7 +6,6 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Functions.h"
-#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 
@@ -101,12 +100,6 @@ int Tform_Main::ColumnKindOf(int col) const {
     return -1;
 }
 
-void Tform_Main::ShowAllocationFailure(DWORD code, wchar_t place) {
-    const TScanData* store = TableStore();
-    std::wstring caption = Lang(TLang::v120_UnableAllocate) + L" " + std::to_wstring(code) + place;
-    ShowMessageBox(Handle(), OutOfMemoryText(code, store ? store->MemoryPeak : 0), caption, MB_OK | MB_ICONWARNING);
-}
-
 void Tform_Main::BuildCompareView(TScanData& store) {
     if (!DoRun->IsBusy()) store.StoreMarks();
     TableReady = false;
@@ -125,7 +118,7 @@ void Tform_Main::BuildCompareView(TScanData& store) {
                                        TableSort, ScanSet && ScanSet->PairCount() == 1, ContentMode(), true,
                                        restoreMarks, !SpecialVisibilityItem(), 1, CntVisibilityFilterIndex,
                                        VisibilityFilterIndex);
-    if (code != 0) ShowAllocationFailure(code, L'c');
+    if (code != 0) ShowMemoryFailure(code, L"c");
     LongestRows = store.GetLongestNames();
 
     SG1->SetEnabled(store.RowCount() > 0);
