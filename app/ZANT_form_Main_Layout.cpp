@@ -461,6 +461,9 @@ void Tform_Main::ShowTableView() {
 void Tform_Main::actShowCompareExecute() {
     ShowTableView();
     UpdateActions();
+    // The table is back in sight: its current row and the figures of its selection with it.
+    RefreshTableView();
+    UpdateSelectionStatus();
 }
 
 void Tform_Main::ShowTreesAndTableView() {
@@ -491,6 +494,9 @@ void Tform_Main::ShowTreesAndTableView() {
 void Tform_Main::actShowTreesCompareExecute() {
     ShowTreesAndTableView();
     UpdateActions();
+    // The table is back in sight: its current row and the figures of its selection with it.
+    RefreshTableView();
+    UpdateSelectionStatus();
 }
 
 void Tform_Main::actNavigatorExecute() {

@@ -453,6 +453,37 @@ TEST_F(MainCompare, ThePieViewTakesTheWindowOnceAndTheOtherViewsGiveItBack) {
     EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
 }
 
+TEST_F(MainCompare, TheEndOfAComparisonAndTheViewsWithTheTableShowItsSelectionFigures) {
+    ConfirmationsContainer |= 0x80;
+    Pick(Left, Right);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+    // The roots alone: b.txt and d.txt single and marked for copying, the equal a.txt selected.
+    const std::wstring left = L"30 bytes in 2 file(s); 20 bytes in 1 marked file(s); 10 bytes in 1 selected file(s)";
+    const std::wstring right = L"15 bytes in 2 file(s); 5 bytes in 1 marked file(s); 10 bytes in 1 selected file(s)";
+    EXPECT_EQ(Form->GetLeftStatusText(), left);
+    EXPECT_EQ(Form->GetRightStatusText(), right);
+    struct TCase {
+        const char* Name;
+        TAction* Tform_Main::*View;
+        int32_t State;
+    };
+    const TCase cases[] = {
+        {"table", &Tform_Main::actShowCompare, vsTable},
+        {"trees and table", &Tform_Main::actShowTreesCompare, vsTreesTable},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        // Away from the table a hint took the status bar.
+        Form->actShowTrees->Execute();
+        Form->ShowHint(L"a hint");
+        ASSERT_TRUE((Form.get()->*c.View)->Execute());
+        EXPECT_EQ(ViewState, c.State);
+        EXPECT_EQ(Form->GetLeftStatusText(), left);
+        EXPECT_EQ(Form->GetRightStatusText(), right);
+    }
+}
+
 // ---------------------------------------------------------------- rules without a window
 
 TEST(CompareRules, FollowTheViewTheTreesAndTheJobs) {
