@@ -17,6 +17,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -207,22 +208,19 @@ TEST_F(MainCompare, EscAbortsTheScanWhichEndsWithUserAbortAndAnEmptyStore) {
     ConfirmationsContainer |= 0x80;
     UseFaultyFileSystem();
     Form->Show();
-    SetForegroundWindow(Form->Handle());
-    SetActiveWindow(Form->Handle());
     ProcessMessages();
-    ASSERT_EQ(GetActiveWindow(), Form->Handle());
     Pick(Left, Right);
     // Esc with nothing running does nothing.
-    PostMessageW(Form->TreeViewL->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->TreeViewL->Handle(), VK_ESCAPE));
     ProcessMessages();
     EXPECT_FALSE(DoRun->IsBusy());
 
+    // The scan is held in its first listing until Esc was seen: it cannot end before.
     Faulty.Hold(Left);
     ASSERT_TRUE(Form->actCompare->Execute());
     ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
     EXPECT_TRUE(Form->MainStatusBar.SimplePanel());
-    PostMessageW(Form->TreeViewL->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-    ProcessMessages();
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->TreeViewL->Handle(), VK_ESCAPE));
     Faulty.Release();
     ASSERT_TRUE(WaitIdle());
 
@@ -238,8 +236,6 @@ TEST_F(MainCompare, EscReachesTheContentComparisonInsideTheScan) {
     ConfirmationsContainer |= 0x80;
     UseFaultyFileSystem();
     Form->Show();
-    SetForegroundWindow(Form->Handle());
-    SetActiveWindow(Form->Handle());
     ProcessMessages();
     Pick(Left, Right);
     Form->actContentComparison->Execute();
@@ -250,14 +246,13 @@ TEST_F(MainCompare, EscReachesTheContentComparisonInsideTheScan) {
     ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
     ASSERT_TRUE(DoRun->ScanSlot.State->ContentRunning);
     EXPECT_EQ(LeftStatus(), L"Start content comparison...");
-    PostMessageW(Form->SG1->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
-    ProcessMessages();
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->SG1->Handle(), VK_ESCAPE));
     Faulty.Release();
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Form->GetLeftStatusText(), L"User abort!");
     EXPECT_EQ(Store().lstDir.Count(), 0u);
     // The job has ended: Esc again touches nothing.
-    PostMessageW(Form->SG1->Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->SG1->Handle(), VK_ESCAPE));
     ProcessMessages();
     EXPECT_FALSE(DoRun->IsBusy());
 }

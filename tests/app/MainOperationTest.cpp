@@ -505,17 +505,16 @@ TEST_F(MainOperation, EscStopsTheRunningScanAndNothingElse) {
     for (int i = 0; i < 30; ++i) ASSERT_TRUE(WriteTestFile(Left / (L"d" + std::to_wstring(i) + L"\\f.txt"), "f"));
     Compare(Left.Path(), Right.Path());
     const int32_t rows = Store().RowCount();
-    MSG esc{Form->Handle(), WM_KEYDOWN, VK_ESCAPE, 1, 0, {}};
     // Nothing runs: the comparison and the window stay.
     Form->Show();
-    SetActiveWindow(Form->Handle());
-    Form->PreTranslate(esc);
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->Handle(), VK_ESCAPE));
     EXPECT_EQ(Store().RowCount(), rows);
     EXPECT_TRUE(Form->Visible());
     EXPECT_FALSE(DoRun->IsBusy());
-    // A scan runs: it sees the stop once its listing goes on.
-    StartGatedScan(50);
-    Form->PreTranslate(esc);
+    // A scan waits in its first listing until Esc was seen; it sees the stop once its listing goes on.
+    StartGatedScan(INFINITE);
+    ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->Handle(), VK_ESCAPE));
+    Gate.Open();
     ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
     EXPECT_LT(Gate.Listings.load(), 31);
 }

@@ -25,6 +25,17 @@ void PressKey(HWND wnd, WPARAM key) {
     PostMessageW(wnd, WM_KEYUP, key, 0xC0000001);
 }
 
+bool PressKeyInActiveForm(TForm& form, HWND wnd, WPARAM key) {
+    SetActiveWindow(form.Handle());
+    if (GetActiveWindow() != form.Handle()) return false;
+    for (MSG m : {MSG{wnd, WM_KEYDOWN, key, 1, GetTickCount(), {}}, MSG{wnd, WM_KEYUP, key, 0xC0000001, GetTickCount(), {}}}) {
+        if (IsFormMessage(m)) continue;
+        TranslateMessage(&m);
+        DispatchMessageW(&m);
+    }
+    return true;
+}
+
 void ClickButton(TControl& button) { PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
 
 namespace {

@@ -16,6 +16,11 @@
 int ShowModalAnd(TForm& form, std::function<void()> act);
 // Posts a key press to a window, as the keyboard would.
 void PressKey(HWND wnd, WPARAM key);
+// A key press handed to a window of the form at once, as the message loop hands it over, with
+// the form made the active window just before. Windows of other programs on the same display
+// take the activation whenever this thread handles messages, so none are handled in between.
+// False when the form could not be made active.
+bool PressKeyInActiveForm(TForm& form, HWND wnd, WPARAM key);
 void ClickButton(TControl& button);
 // Runs act from the form's modal loop the next time the form is shown, whoever shows it.
 void WhenShown(TForm& form, std::function<void()> act);
