@@ -1,5 +1,7 @@
 #include "tests/program/ProgramTestSupport.h"
 
+#include "tests/common/WindowTests.h"
+
 #include <commctrl.h>
 #include <shlobj.h>
 
@@ -302,6 +304,23 @@ std::vector<std::wstring> TProgram::SelectedTreePath(HWND tree) const {
             break;
     }
     return path;
+}
+
+void TProgram::KeepPicture(const std::wstring& name) const {
+    const std::wstring folder = PictureFolder();
+    if (folder.empty() || !Main) return;
+    // Over the windows of the programs that other tests run on the same display, while it is taken.
+    SetWindowPos(Main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    PumpFor(500);
+    RECT r{};
+    GetWindowRect(Main, &r);
+    TMemoryPicture picture(r.right - r.left, r.bottom - r.top);
+    if (!picture.Ok()) return;
+    HDC screen = GetDC(nullptr);
+    BitBlt(picture.Dc(), 0, 0, picture.Width(), picture.Height(), screen, r.left, r.top, SRCCOPY);
+    ReleaseDC(nullptr, screen);
+    SetWindowPos(Main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    picture.SaveBmp(folder + name + L".bmp");
 }
 
 bool TProgram::Close() {

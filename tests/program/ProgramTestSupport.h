@@ -66,6 +66,11 @@ public:
     // The texts of a tree view's selected item and of its parents, the root first.
     std::vector<std::wstring> SelectedTreePath(HWND tree) const;
 
+    // What the screen shows of the main window, kept as <name>.bmp in the pictures folder of
+    // ZANT_PICTURES (nothing without it). Taken from the screen, the window on top for it: the
+    // window is another process's.
+    void KeepPicture(const std::wstring& name) const;
+
     // Closes the main window and waits for the process to end with exit code 0.
     bool Close();
 

@@ -142,6 +142,7 @@ TEST(ZantExe, ReopensTheLastFoldersAndComparesThemOnF5) {
     ASSERT_TRUE(shown) << "no result in the status bar; left part: " << Utf8(shownL);
     EXPECT_EQ(Utf8(shownL), Utf8(l.Text()));
     EXPECT_EQ(Utf8(shownR), Utf8(r.Text()));
+    program.KeepPicture(L"zant_f5");
 
     EXPECT_TRUE(program.Close());
 }
