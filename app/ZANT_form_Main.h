@@ -475,6 +475,10 @@ public:
     void VSplitterPopup(const TMenuItem* item);
     void UpdateFilterButtonGlyphs();
     void ApplyFileFilter();
+    // The compared roots with the table's file masks over the two sides, or "none".
+    void UpdateFileSpecCaption();
+    void PlaceFilterButtons();
+    int TableXInCaption(int x);
     void ApplyOptions();
     void SetCopyDirection(bool newerToOlder);
     void NavigatorMarks(int32_t kind);
@@ -502,6 +506,19 @@ public:
     // kind: 2 explore, 3 properties, 4 open (the user picks when both files exist), 5 the left
     // file, 6 the right file. Empty when there is nothing to act on.
     std::wstring AskWhichSide(int32_t kind);
+    bool CursorRowFiles(std::wstring (&path)[2]);
+    int AskPreferredFile(int32_t kind, const std::wstring (&path)[2]);
+    // The "open with" programs as items of a menu, each enabled as the file commands are.
+    void FillOpenWithMenu(TMenuItem& target);
+    // Starts program `index` of the "open with" list on the cursor row's files.
+    void OpenWithClick(int index);
+    // The button of the "open with" list only opens its menu.
+    void actOpenWithMenuExecute() {}
+    void pupShowPopup();
+    void pupTreeChangeFontClick(const TMenuItem& item);
+    void actChangeTreeFontExecute();
+    // The font dialog for a tree's font; the tree and the setting take the chosen font.
+    void ChangeTreeFont(bool left);
     void OpenRowFile(int column);
     void mnuOpenfileClick();
     POINT HoverCell{-1, -1};

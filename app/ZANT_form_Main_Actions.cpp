@@ -145,7 +145,7 @@ void Tform_Main::BuildMenus() {
     ops.Add(*actDelete);
     ops.Add(*actChangeAttributes);
     TMenuItem& openWith = ops.Add(*actOpenWithMenu);
-    openWith.Name = L"mnuOpenWith";
+    openWith.Name = L"mnuOpenWithm";
     ops.AddLine();
     ops.Add(*actApplyFilter);
     ops.Add(*actSetDirPatterns);
@@ -193,6 +193,7 @@ void Tform_Main::BuildMenus() {
     open.SetCaption(L"Open file");
     open.SetShortCut(ShortCut(VK_RETURN, 0));
     open.Name = L"mnuOpenfile";
+    compare.Add(*actOpenWithMenu).Name = L"mnuOpenWith";
     compare.AddLine();
     compare.Add(*actSynchronize);
     compare.Add(*actCopyTo);
@@ -225,6 +226,11 @@ void Tform_Main::BuildMenus() {
 
     TMenuItem& dirIcon = pupDirIcon.Items();
     for (TAction* a : {actExplore, actProperties, actFavorites, actHistory}) dirIcon.Add(*a);
+    // The font of the tree whose image was clicked (Tag 10 the right one).
+    TMenuItem& treeFont = dirIcon.Add();
+    treeFont.SetCaption(actChangeTreeFont->Caption());
+    treeFont.SetImageIndex(actChangeTreeFont->ImageIndex());
+    treeFont.Name = L"mnuTreeChangeFont";
 
     TMenuItem& tray = SystemTrayPopup.Items();
     TMenuItem& activate = tray.Add();

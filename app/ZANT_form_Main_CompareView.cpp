@@ -320,6 +320,7 @@ void Tform_Main::LayoutCompareTable() {
     const bool overflow = total > SG1->ClientWidth();
     SG1->SetScrollBars(overflow ? TScrollStyle::ssBoth : TScrollStyle::ssVertical);
     if (!overflow && SG1->LeftCol() != 0) SG1->SetLeftCol(0);
+    UpdateFileSpecCaption();
 
     ColumnWidthList.assign(static_cast<size_t>(ColumnCount), 0);
     for (int c = 0; c < ColumnCount; ++c) ColumnWidthList[static_cast<size_t>(c)] = SG1->ColWidth(c);
@@ -356,6 +357,7 @@ void Tform_Main::SG1MouseUp(TMouseButton button, TShiftState, int x, int y) {
     if (button == TMouseButton::mbLeft && row == 0 && sortable && HeaderClickArmed && col == HeaderClickColumn)
         RebuildKeepingRow(col);
     HeaderClickArmed = false;
+    UpdateFileSpecCaption();
     // A column the user sized by hand keeps its width from now on.
     if (!ManualColumnWidths) {
         for (int c = 0; c < ColumnCount && c < static_cast<int>(ColumnWidthList.size()); ++c) {

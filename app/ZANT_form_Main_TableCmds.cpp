@@ -1,13 +1,18 @@
 // What the user does inside the comparison table and around it: keys, clicks and the wheel on rows,
-// the mark commands of the menus and of the navigator, the table's context menus, the table's file
-// filter, opening a row's file, and applying changed options to the whole window.
+// the mark commands of the menus and of the navigator, the table's context menus with their "open
+// with" programs, the table's file filter and the caption that shows it, opening a row's file, the
+// trees' fonts, and applying changed options to the whole window.
 #include "app/ZANT_form_Main.h"
 
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main_TableText.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_AskAction.h"
+#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -96,12 +101,29 @@ void Tform_Main::WireTableCommands() {
     SG1->OnMouseWheelDown = [this](TShiftState shift, POINT, bool& handled) { SG1MouseWheel(true, shift, handled); };
     SG1->OnMouseWheelUp = [this](TShiftState shift, POINT, bool& handled) { SG1MouseWheel(false, shift, handled); };
     SG1->OnMouseMove = [this](TShiftState, int x, int y) { SG1MouseMove(x, y); };
+    // Columns sized by hand scroll under the caption, whose paths follow them.
+    SG1->OnTopLeftChanged = [this] {
+        if (ManualColumnWidths) UpdateFileSpecCaption();
+    };
 
+    // The table's menu and the file operations menu each hold an "open with" submenu.
     for (TPopupMenu* m : {&pupCompare, &pupMark, &pupFileOperations})
-        m->OnPopup = [this] {
+        m->OnPopup = [this, m] {
             UpdateActions();
             pupComparePopup();
+            if (TMenuItem* openWith = m->Items().Find(m == &pupCompare ? L"mnuOpenWith" : L"mnuOpenWithm"))
+                FillOpenWithMenu(*openWith);
         };
+    pupOpenWith.OnPopup = [this] {
+        UpdateActions();
+        FillOpenWithMenu(pupOpenWith.Items());
+    };
+    pupShow.OnPopup = [this] {
+        UpdateActions();
+        pupShowPopup();
+    };
+    if (TMenuItem* font = pupDirIcon.Items().Find(L"mnuTreeChangeFont"))
+        font->OnClick = [this, font] { pupTreeChangeFontClick(*font); };
     if (TMenuItem* open = pupCompare.Items().Find(L"mnuOpenfile")) open->OnClick = [this] { mnuOpenfileClick(); };
     pupNavigator.OnPopup = [this] { pupNavigatorPopup(); };
     SG1->OnSetFocus = [this](HWND) {
@@ -332,6 +354,7 @@ void Tform_Main::ShowTreeMenuAtImage(bool left) {
     TBKMTree* tree = ActiveTree();
     if (tree->CanFocus()) tree->SetFocus();
     UpdateActions();
+    if (TMenuItem* font = pupDirIcon.Items().Find(L"mnuTreeChangeFont")) font->Tag = left ? 0 : 10;
     POINT pt{0, 0};
     ClientToScreen(tree->Handle(), &pt);
     pupDirIcon.Popup(Handle(), pt.x, pt.y);
@@ -522,6 +545,32 @@ void Tform_Main::pupNavigatorPopup() {
     items.Add(*act_CompareFontR);
 }
 
+// The Show menu's items carry the ids of the visibility presets: the current one is checked.
+void Tform_Main::pupShowPopup() {
+    const int32_t current = ContentView() ? CntVisibilityFilterIndex : VisibilityFilterIndex;
+    TMenuItem& items = pupShow.Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        TMenuItem& item = items.Item(i);
+        if (!item.Action() && !item.IsLine()) item.SetChecked(item.Tag == current);
+    }
+}
+
+// ---------------------------------------------------------------- the trees' fonts
+
+// Tag 10 names the right tree.
+void Tform_Main::pupTreeChangeFontClick(const TMenuItem& item) { ChangeTreeFont(item.Tag != 10); }
+
+void Tform_Main::actChangeTreeFontExecute() { ChangeTreeFont(TreeViewL->Focused()); }
+
+void Tform_Main::ChangeTreeFont(bool left) {
+    TFont& setting = left ? LeftTreeFont : RightTreeFont;
+    TFont font;
+    font.Assign(setting);
+    if (!Dialogs().FontDlg(Handle(), font)) return;
+    setting.Assign(font);
+    (left ? TreeViewL : TreeViewR)->Font().Assign(font);
+}
+
 void Tform_Main::actInsExecute() {
     if (!SG2->Focused()) return;
     std::wstring folder = GetNavigatorFolder();
@@ -559,31 +608,124 @@ void Tform_Main::ApplyFileFilter() {
     TScanData* s = Store();
     if (!s || !TableFileFilter || s->lstDir.Count() == 0 || StoreBusy()) return;
     s->ApplyFileFilter(*TableFileFilter, 1, 2);
+    UpdateFileSpecCaption();
+}
+
+// ---------------------------------------------------------------- the caption over the table
+
+// A point of the table's client area in the caption bar's coordinates.
+int Tform_Main::TableXInCaption(int x) {
+    POINT p{x, 0};
+    if (SG1->HandleAllocated() && pnlSGCaption.HandleAllocated())
+        MapWindowPoints(SG1->Handle(), pnlSGCaption.Handle(), &p, 1);
+    return p.x;
+}
+
+// The filter buttons stand at the left of the mark column's header and at the right end of the
+// table; the pattern buttons beside them show that folders were left out of the comparison.
+void Tform_Main::PlaceFilterButtons() {
+    const bool patterns = ScanSet && !ScanSet->ExcludePatterns.empty();
+    const int m = TableColumn(*this, colM);
+    struct TSide {
+        TBKMSpeedBtn& Filter;
+        TBKMSpeedBtn& Pattern;
+        int Right;  // where the filter button ends
+    };
+    const TSide sides[] = {{spbAdvFilterL, spbDirMaskL, TableXInCaption(SG1->CellRect(m, 0).left)},
+                           {spbAdvFilterR, spbDirMaskR, TableXInCaption(SG1->ClientWidth()) - 1}};
+    for (const TSide& side : sides) {
+        TBKMSpeedBtn& f = side.Filter;
+        if (f.Visible()) f.SetLeft(side.Right - f.Width());
+        side.Pattern.SetVisible(patterns && f.Visible());
+        side.Pattern.SetLeft(f.Left() - 1 - side.Pattern.Width());
+    }
+}
+
+void Tform_Main::UpdateFileSpecCaption() {
+    TScanData* s = Store();
+    const bool compared = s && s->lstDir.Count() > 0;
+    const int m = TableColumn(*this, colM), nameL = TableColumn(*this, colNameL), nameR = TableColumn(*this, colNameR);
+    const int first = SG1->LeftCol(), lastFull = first + SG1->VisibleColCount() - 1;
+    spbAdvFilterL.SetVisible(m >= first && m <= lastFull + 1);
+    spbAdvFilterR.SetVisible(m <= lastFull);
+    PlaceFilterButtons();
+    // A job writing the store leaves the texts as they are.
+    if (StoreBusy()) return;
+
+    const RECT cellL = SG1->CellRect(nameL, 0), cellM = SG1->CellRect(m, 0), cellR = SG1->CellRect(nameR, 0);
+    const bool showL = first == 0 && nameL >= 0;
+    const bool showR = nameR >= 0 && (nameR == first || (!IsRectEmpty(&cellR) && cellR.left > 0));
+    lblComparePathL.SetVisible(showL);
+    lblComparePathR.SetVisible(showR);
+    if (showL) lblComparePathL.SetLeft(TableXInCaption(cellL.left) + 2);
+    if (showR) lblComparePathR.SetLeft(TableXInCaption(cellR.left) + 2);
+
+    if (!compared) {
+        lblComparePathL.SetCaption(Lang(TLang::s_None));
+        lblComparePathR.SetCaption(Lang(TLang::s_None));
+        SG1->SetEnabled(false);
+        SG2->SetEnabled(false);
+    } else {
+        std::wstring filter;
+        if (TableFileFilter) {
+            filter = TableFileFilter->Include;
+            if (TableFileFilter->bUseExclude) filter += L" (" + TableFileFilter->Exclude + L")";
+        }
+        TTextMeasure measure(lblComparePathL.Font());
+        auto width = [&measure](const std::wstring& t) { return measure.Width(t); };
+        const int filterWidth = width(filter);
+        const bool fewColumns = SG1->VisibleColCount() < 2;
+        // Each path has the room up to the buttons at its end, less the filter text after it.
+        auto buttons = [](const TBKMSpeedBtn& f, const TBKMSpeedBtn& p) {
+            return (f.Visible() ? f.Width() : 0) + (p.Visible() ? p.Width() + 1 : 0);
+        };
+        const int captionRoom = pnlSGCaption.ClientWidth() - 4;
+        int roomL = !showL || fewColumns ? captionRoom
+                                         : TableXInCaption(cellM.left) - lblComparePathL.Left() - filterWidth;
+        int roomR = !showR || fewColumns ? captionRoom
+                                         : TableXInCaption(SG1->ClientWidth()) - lblComparePathR.Left() - filterWidth;
+        roomL -= buttons(spbAdvFilterL, spbDirMaskL) + 4;
+        roomR -= buttons(spbAdvFilterR, spbDirMaskR) + 4;
+        std::wstring left = Lang(TLang::s_strFilespec), right = left;
+        if (ScanSet && ScanSet->PairCount() == 1) {
+            const TDirPairItem* pair = ScanSet->GetPair(0);
+            left = ShortenPathSmart(pair->LeftFull, width, std::max(0, roomL));
+            right = ShortenPathSmart(pair->RightFull, width, std::max(0, roomR));
+        }
+        lblComparePathL.SetCaption(left + filter);
+        lblComparePathR.SetCaption(right + filter);
+    }
+    UpdateFilterButtonGlyphs();
 }
 
 // ---------------------------------------------------------------- opening a row's file
 
-std::wstring Tform_Main::AskWhichSide(int32_t kind) {
+// The full paths of the cursor row's files (empty for a side without one); false when the row has
+// no file of a compared pair.
+bool Tform_Main::CursorRowFiles(std::wstring (&path)[2]) {
+    path[0].clear();
+    path[1].clear();
     TScanData* s = Store();
-    if (!s || !ScanSet || StoreBusy() || !SG1->Focused() || (ViewState != vsTable && ViewState != vsTreesTable))
-        return L"";
+    if (!s || !ScanSet || StoreBusy()) return false;
     SelectCurrentRow();
     int row = SG1->CursorRow();
-    if (row < 1 || row > s->RowCount() || s->IsFolderRow(row)) return L"";
+    if (row < 1 || row > s->RowCount() || s->IsFolderRow(row)) return false;
     int32_t pair = s->GetRowPairIndex(row);
     TDirPairItem* item = pair >= 0 ? ScanSet->GetPair(pair) : nullptr;
-    if (!item) return L"";
-    std::wstring path[2];
+    if (!item) return false;
     for (int side = 0; side < 2; ++side) {
         bool left = side == 0;
         if (!s->RowHasFile(row, left)) continue;
         path[side] = (left ? item->LeftFull : item->RightFull) + s->GetRowRelPath(row) + s->GetRowFileName(row, left);
     }
-    // A side without a file gives no path, never its folder.
-    if (kind == 5) return path[0];
-    if (kind == 6) return path[1];
-    if (path[0].empty() || path[1].empty()) return path[0].empty() ? path[1] : path[0];
-    if (!form_AskForAction) return L"";
+    return true;
+}
+
+// The question which of the cursor row's two files to act on; mrYes the left, mrNo the right.
+int Tform_Main::AskPreferredFile(int32_t kind, const std::wstring (&path)[2]) {
+    TScanData* s = Store();
+    if (!s || !form_AskForAction) return mrCancel;
+    const int row = SG1->CursorRow();
     Tform_AskForAction& ask = *form_AskForAction;
     ask.Action = kind;
     ask.SingleFlags = asLeftSingle | asRightSingle;
@@ -601,7 +743,18 @@ std::wstring Tform_Main::AskWhichSide(int32_t kind) {
         (left ? ask.LeftName : ask.RightName) = DisplayCase(name);
         (left ? ask.LeftDescription : ask.RightDescription) = description;
     }
-    int result = ask.ShowModal();
+    return ask.ShowModal();
+}
+
+std::wstring Tform_Main::AskWhichSide(int32_t kind) {
+    if (!SG1->Focused() || (ViewState != vsTable && ViewState != vsTreesTable)) return L"";
+    std::wstring path[2];
+    if (!CursorRowFiles(path)) return L"";
+    // A side without a file gives no path, never its folder.
+    if (kind == 5) return path[0];
+    if (kind == 6) return path[1];
+    if (path[0].empty() || path[1].empty()) return path[0].empty() ? path[1] : path[0];
+    int result = AskPreferredFile(kind, path);
     if (result == mrYes) return path[0];
     if (result == mrNo) return path[1];
     return L"";
@@ -625,6 +778,63 @@ void Tform_Main::OpenRowFile(int column) {
 void Tform_Main::mnuOpenfileClick() {
     TScanData* s = Store();
     if (s && SG1->Row() >= 1 && SG1->Row() <= s->RowCount()) OpenRowFile(TableColumn(*this, colM));
+}
+
+// ---------------------------------------------------------------- "open with"
+
+// One item per program of the "open with" list, then the way to the list's settings.
+void Tform_Main::FillOpenWithMenu(TMenuItem& target) {
+    target.Clear();
+    const int count = OpenWith ? OpenWith->Count() : 0;
+    const bool enabled = actCopyTo->Enabled();
+    for (int i = 0; i < count; ++i) {
+        TMenuItem& item = target.Add();
+        item.SetCaption(OpenWith->Description(i));
+        item.Tag = i;
+        item.SetEnabled(enabled);
+        item.OnClick = [this, i] { OpenWithClick(i); };
+    }
+    if (count > 0) target.AddLine();
+    TMenuItem& configure = target.Add();
+    configure.SetCaption(Lang(TLang::v118_ConfigureOpenWith));
+    configure.SetImageIndex(actOptions->ImageIndex());
+    configure.Tag = 9;
+    // The options open on their "open with" sheet.
+    configure.SetEnabled(actOptions->Enabled());
+    configure.OnClick = [this] { actOptions->Execute(); };
+}
+
+void Tform_Main::OpenWithClick(int index) {
+    if (!OpenWith || index < 0 || index >= OpenWith->Count()) return;
+    const std::wstring description = OpenWith->Description(index);
+    const std::wstring application = ExpandEnvText(OpenWith->ApplicationPath(index));
+    std::wstring path[2];
+    if (!CursorRowFiles(path)) return;
+    int status = owsOk;
+    std::wstring params = OpenWith->BuildCommandLine(index, path[0], path[1], status);
+    if (status == owsNoLeft || status == owsNoRight) {
+        ShowMessageBox(Handle(),
+                       FormatLang(Lang(status == owsNoLeft ? TLang::v118_msgRequireL : TLang::v118_msgRequireR),
+                                  {description}),
+                       FormatLang(Lang(TLang::v118_msgCallApp), {description}), MB_OK | MB_ICONWARNING);
+        return;
+    }
+    if (status == owsBothForSingle) {
+        // The program takes one file and both sides have one: the user picks.
+        int answer = AskPreferredFile(4, path);
+        if (answer == mrYes)
+            params = OpenWith->BuildCommandLine(index, path[0], L"", status);
+        else if (answer == mrNo)
+            params = OpenWith->BuildCommandLine(index, L"", path[1], status);
+        else
+            return;
+    }
+    unsigned result = CallShellExecute(Handle(), L"open", application, params, L"", SW_SHOWDEFAULT);
+    if (result <= 32)
+        ShowMessageBox(Handle(),
+                       ShellExecuteErrorText(result) + L"\r\n\r\n" + Lang(TLang::s_strFileIs) + application + L" " +
+                           params,
+                       ApplicationTitle, MB_OK | MB_ICONWARNING);
 }
 
 // ---------------------------------------------------------------- changed options
@@ -659,11 +869,13 @@ void Tform_Main::ApplyOptions() {
         if (TScanData* s = Store()) s->ClearView();
         SG1->SetEnabled(false);
         SG2->SetEnabled(false);
+        ClearComparison();
         SG1->SetCursorRow(1);
         SG2->SetRowCount(2);
         SG2->SetFixedRows(0);
         FillCompareTable();
     }
+    UpdateTimeShift();
     InitColumnKinds();
     SetTableScrollBars(false);
     if (RulesChanged && !StoreBusy() && Store() && Store()->lstDir.Count() > 0) {

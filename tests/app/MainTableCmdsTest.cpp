@@ -1,14 +1,17 @@
 // The comparison table's commands in the real main window: clicks on the mark column, keys, ranges,
-// the wheel, the mark commands and their enable rules, the context menu, the table's file filter,
-// opening a row's file and applying changed options. The window shows a small fabricated store.
+// the wheel, the mark commands and their enable rules, the context menu and its "open with"
+// programs, the table's file filter and the caption over the table, opening a row's file, the trees'
+// fonts and applying changed options. The window shows a small fabricated store.
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_unit_Functions.h"
+#include "dialogs/ZANT_form_AskAction.h"
 
-#include "tests/common/TestSupport.h"
 #include "tests/app/MainFormFixture.h"
+#include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "tests/engine/StoreFixture.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +19,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -721,6 +725,493 @@ TEST_F(TableCommands, HintsJoinNameAndExtensionOfTheSideUnderTheMouse) {
     }
 }
 
+// ---------------------------------------------------------------- the caption over the table
+
+// Where a control of the caption bar lies, in the table's client coordinates.
+RECT InTable(TControl& control, TControl& table) {
+    RECT r{0, 0, control.Width(), control.Height()};
+    MapWindowPoints(control.Handle(), table.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+TEST_F(TableCommands, TheCaptionShowsTheComparedRootsWithTheTablesFileMasks) {
+    struct TCase {
+        const char* Title;
+        const wchar_t* Include;
+        const wchar_t* Exclude;
+        bool UseExclude;
+        int Pairs;  // 0: nothing compared
+        bool Patterns;
+        std::wstring Left, Right;
+    };
+    const std::wstring filespec = L"Filespec: ";
+    const TCase cases[] = {
+        {"one pair, every file", L"*.*", L"", false, 1, false, LeftRoot() + L"*.*", RightRoot() + L"*.*"},
+        {"exclusions in brackets", L"*.txt;*.dat", L"b*", true, 1, false, LeftRoot() + L"*.txt;*.dat (b*)",
+         RightRoot() + L"*.txt;*.dat (b*)"},
+        {"exclusions switched off", L"*.txt", L"b*", false, 1, true, LeftRoot() + L"*.txt", RightRoot() + L"*.txt"},
+        {"several pairs", L"*.*", L"", false, 2, true, filespec + L"*.*", filespec + L"*.*"},
+        {"nothing compared", L"*.*", L"", false, 0, false, L"none", L"none"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        ScanSet->Pairs.Clear();
+        for (int i = 0; i < c.Pairs; ++i) ScanSet->Pairs.AddPair(LeftRoot() + (i ? L"Sub\\" : L""), RightRoot(), 1);
+        ScanSet->ExcludePatterns.clear();
+        if (c.Patterns) ScanSet->AddExcludePattern(L"Temp*");
+        if (c.Pairs == 0) {
+            Store().ClearScanData();
+            Form->BuildCompareView(Store());
+            Form->FillCompareTable();
+        }
+        TableFileFilter->Include = c.Include;
+        TableFileFilter->Exclude = c.Exclude;
+        TableFileFilter->bUseExclude = c.UseExclude;
+        Form->ApplyFileFilter();
+        Form->LayoutCompareTable();
+        Pump();
+        EXPECT_EQ(Narrow(Form->lblComparePathL.Caption()), Narrow(c.Left));
+        EXPECT_EQ(Narrow(Form->lblComparePathR.Caption()), Narrow(c.Right));
+        EXPECT_EQ(Grid().Enabled(), c.Pairs > 0);
+        EXPECT_EQ(Form->spbDirMaskL.Visible(), c.Patterns);
+        EXPECT_EQ(Form->spbDirMaskR.Visible(), c.Patterns);
+        if (c.Pairs == 1) CaptureDialog(*Form, L"main_table_caption_" + std::to_wstring(&c - cases));
+
+        // Left of the mark column: the path, then the pattern and filter buttons ending at its header;
+        // right of it: the path, then the buttons ending at the table's right edge. Nothing overlaps.
+        const RECT m = Grid().CellRect(M(), 0), nameL = Grid().CellRect(Form->ColumnIndexes[colNameL], 0),
+                   nameR = Grid().CellRect(Form->ColumnIndexes[colNameR], 0);
+        const RECT pathL = InTable(Form->lblComparePathL, Grid()), pathR = InTable(Form->lblComparePathR, Grid());
+        const RECT filterL = InTable(Form->spbAdvFilterL, Grid()), filterR = InTable(Form->spbAdvFilterR, Grid());
+        const RECT maskL = InTable(Form->spbDirMaskL, Grid()), maskR = InTable(Form->spbDirMaskR, Grid());
+        EXPECT_TRUE(Form->lblComparePathL.Visible() && Form->lblComparePathR.Visible());
+        EXPECT_EQ(pathL.left, nameL.left + 2);
+        EXPECT_EQ(pathR.left, nameR.left + 2);
+        EXPECT_EQ(filterL.right, m.left);
+        EXPECT_EQ(filterR.right, Grid().ClientWidth() - 1);
+        EXPECT_LE(pathL.right, c.Patterns ? maskL.left : filterL.left);
+        EXPECT_LE(pathR.right, c.Patterns ? maskR.left : filterR.left);
+        if (c.Patterns) {
+            EXPECT_EQ(maskL.right, filterL.left - 1);
+            EXPECT_EQ(maskR.right, filterR.left - 1);
+        }
+    }
+}
+
+TEST_F(TableCommands, ALongRootIsShortenedToItsRoomAndKeepsTheMasks) {
+    const std::wstring deep = LeftRoot() + std::wstring(60, L'x') + L"\\" + std::wstring(60, L'y') + L"\\";
+    ScanSet->Pairs.Clear();
+    ScanSet->Pairs.AddPair(deep, RightRoot(), 1);
+    TableFileFilter->Include = L"*.txt";
+    Form->ApplyFileFilter();
+    Form->LayoutCompareTable();
+    Pump();
+    const std::wstring text = Form->lblComparePathL.Caption();
+    EXPECT_LT(text.size(), deep.size());
+    EXPECT_NE(text.find(L"..."), std::wstring::npos) << Narrow(text);
+    EXPECT_EQ(text.substr(text.size() - 5), L"*.txt");
+    const RECT pathL = InTable(Form->lblComparePathL, Grid()), filterL = InTable(Form->spbAdvFilterL, Grid());
+    EXPECT_LE(pathL.right, filterL.left);
+    CaptureDialog(*Form, L"main_table_caption_long");
+}
+
+TEST_F(TableCommands, ScrollingTheColumnsHidesTheCaptionPartsThatScrolledAway) {
+    // Columns sized by hand, wider than the window: the table scrolls sideways.
+    Form->ManualColumnWidths = true;
+    for (int col = 0; col < Grid().ColCount(); ++col) Grid().SetColWidth(col, Grid().ClientWidth() / 2);
+    Grid().SetScrollBars(TScrollStyle::ssBoth);
+    // The left filter button stands at the mark column's header, the right one at the table's end
+    // while the mark column is not beyond it.
+    struct TCase {
+        int LeftCol;
+        bool PathL, PathR, FilterL, FilterR;
+    };
+    const TCase cases[] = {
+        {Form->ColumnIndexes[colNameR], false, true, false, true},  // the mark column scrolled off
+        {M(), false, true, true, true},
+        {0, true, false, false, false},  // the mark column still to come
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.LeftCol);
+        Grid().SetLeftCol(c.LeftCol);
+        ASSERT_EQ(Grid().LeftCol(), c.LeftCol);
+        EXPECT_EQ(Form->lblComparePathL.Visible(), c.PathL);
+        EXPECT_EQ(Form->lblComparePathR.Visible(), c.PathR);
+        EXPECT_EQ(Form->spbAdvFilterL.Visible(), c.FilterL);
+        EXPECT_EQ(Form->spbAdvFilterR.Visible(), c.FilterR);
+        if (c.FilterL) {
+            const RECT m = Grid().CellRect(M(), 0), filterL = InTable(Form->spbAdvFilterL, Grid());
+            EXPECT_EQ(filterL.right, m.left);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- "open with"
+
+// The user's programs for the test, the list of before put back afterwards.
+class TOpenWithList {
+public:
+    struct TProgram {
+        const wchar_t *Description, *Application, *Parameters;
+    };
+    explicit TOpenWithList(std::initializer_list<TProgram> programs) : FSaved(std::move(OpenWith)) {
+        OpenWith = std::make_unique<TOpenWith>();
+        for (const TProgram& p : programs)
+            EXPECT_EQ(OpenWith->Add(p.Description, p.Application, 0, p.Parameters), owValid) << Narrow(p.Description);
+    }
+    ~TOpenWithList() { OpenWith = std::move(FSaved); }
+
+private:
+    std::unique_ptr<TOpenWith> FSaved;
+};
+
+// The captions of a submenu's visible items; "-" for a separator, "(off)" after a disabled item.
+std::vector<std::string> SubmenuItems(TMenuItem& parent) {
+    std::vector<std::string> out;
+    for (int i = 0; i < parent.Count(); ++i) {
+        TMenuItem& item = parent.Item(i);
+        if (!item.Visible()) continue;
+        out.push_back(Narrow(item.Caption()) + (item.IsLine() || item.Enabled() ? "" : " (off)"));
+    }
+    return out;
+}
+
+TEST_F(TableCommands, TheOpenWithSubmenusListTheProgramsEnabledAsTheFileCommands) {
+    TOpenWithList list{{L"Viewer", L"view.exe", L"%PFL"}, {L"Diff", L"diff.exe", L"%PFL %PFR"}};
+    ClickName(L"a.txt");
+    struct TCase {
+        TPopupMenu* Menu;
+        const wchar_t* Item;
+        bool Busy;
+    };
+    const TCase cases[] = {{&Form->pupCompare, L"mnuOpenWith", false},
+                           {&Form->pupFileOperations, L"mnuOpenWithm", false},
+                           {&Form->pupOpenWith, nullptr, false},
+                           {&Form->pupCompare, L"mnuOpenWith", true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << Narrow(c.Item ? c.Item : L"pupOpenWith") << (c.Busy ? " busy" : ""));
+        DoRun->ScanBusy = c.Busy;
+        std::vector<std::string> items;
+        int nativeCount = -1;
+        bool openWithEnabled = false;
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            TMenuItem* parent = c.Item ? menu.Items().Find(c.Item) : &menu.Items();
+            if (!parent) return nullptr;
+            items = SubmenuItems(*parent);
+            HMENU native = menu.BuildNative();
+            if (c.Item) {
+                for (int i = 0; i < GetMenuItemCount(native); ++i)
+                    if (HMENU sub = GetSubMenu(native, i); sub && parent->Count() == GetMenuItemCount(sub)) {
+                        nativeCount = GetMenuItemCount(sub);
+                        openWithEnabled = !(GetMenuState(native, static_cast<UINT>(i), MF_BYPOSITION) & MF_GRAYED);
+                    }
+            }
+            return nullptr;
+        };
+        c.Menu->Popup(Form->Handle(), 0, 0);
+        TPopupMenu::ChooseForTest = nullptr;
+        DoRun->ScanBusy = false;
+        const std::string off = c.Busy ? " (off)" : "";
+        ASSERT_EQ(items.size(), 4u);
+        EXPECT_EQ(items[0], "Viewer" + off);
+        EXPECT_EQ(items[1], "Diff" + off);
+        EXPECT_EQ(items[2], "-");
+        EXPECT_EQ(items[3].substr(0, 21), "Configure open with..");
+        if (c.Item) {
+            EXPECT_EQ(nativeCount, 4);
+            EXPECT_TRUE(openWithEnabled);
+        }
+    }
+    // With no programs only the way to configure them is offered.
+    OpenWith = std::make_unique<TOpenWith>();
+    Form->FillOpenWithMenu(Form->pupOpenWith.Items());
+    EXPECT_EQ(SubmenuItems(Form->pupOpenWith.Items()).size(), 1u);
+}
+
+TEST_F(TableCommands, OpenWithStartsTheProgramOnTheFilesItsParametersName) {
+    TOpenWithList list{{L"Left viewer", L"%ZANT_TOOLS%\\lv.exe", L"-v %PFL"},
+                       {L"Right viewer", L"rv.exe", L"%PFR"},
+                       {L"Diff", L"diff.exe", L"%PFL %PFR"},
+                       {L"Editor", L"ed.exe", L"%PFS"}};
+    CreateForm_AskForAction();
+    TAnsweringDialogs boxes;
+    SetEnvironmentVariableW(L"ZANT_TOOLS", L"C:\\tools");
+    std::vector<TShellExecuteCall> calls;
+    TShellExecuteCapture capture(
+        [&](const TShellExecuteCall& call) {
+            calls.push_back(call);
+            return 42u;
+        },
+        nullptr);
+    enum TAnswer { aNone, aLeft, aRight, aCancel };
+    struct TCase {
+        const wchar_t* Row;
+        int Program;
+        TAnswer Answer;                // the question which file, when it is asked
+        std::wstring App, Params;      // empty App: nothing starts
+        const wchar_t* Warning;        // the text of the warning box, or null
+    };
+    const std::wstring l = LeftRoot(), r = RightRoot();
+    const TCase cases[] = {
+        {L"c.txt", 0, aNone, L"C:\\tools\\lv.exe", L"-v \"" + l + L"c.txt\"", nullptr},
+        {L"d.txt", 0, aNone, L"", L"", L"require LEFT file"},
+        {L"c.txt", 1, aNone, L"", L"", L"require RIGHT file"},
+        {L"e.txt", 1, aNone, L"rv.exe", L"\"" + r + L"Sub\\e.txt\"", nullptr},
+        {L"a.txt", 2, aNone, L"diff.exe", L"\"" + l + L"a.txt\" \"" + r + L"a.txt\"", nullptr},
+        {L"d.txt", 3, aNone, L"ed.exe", L"\"" + r + L"d.txt\"", nullptr},
+        {L"a.txt", 3, aRight, L"ed.exe", L"\"" + r + L"a.txt\"", nullptr},
+        {L"a.txt", 3, aLeft, L"ed.exe", L"\"" + l + L"a.txt\"", nullptr},
+        {L"a.txt", 3, aCancel, L"", L"", nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << Narrow(c.Row) << " with " << Narrow(OpenWith->Description(c.Program)));
+        calls.clear();
+        boxes.Asked.clear();
+        bool asked = false;
+        Tform_AskForAction& ask = *form_AskForAction;
+        WhenShown(ask, [&] {
+            asked = true;
+            if (c.Answer == aRight) CaptureDialog(ask, L"main_open_with_which_file");
+            TBKMBtnEx* buttons[] = {&ask.btnCancel, &ask.btnLAction, &ask.btnRAction, &ask.btnCancel};
+            Press(ask, *buttons[c.Answer]);
+        });
+        ClickName(c.Row);
+        // Chosen from the table's menu, as the user does.
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            TMenuItem* sub = menu.Items().Find(L"mnuOpenWith");
+            return sub && sub->Count() > c.Program ? &sub->Item(c.Program) : nullptr;
+        };
+        Click(Form->ColumnIndexes[colNameL], Row(c.Row), 0, WM_RBUTTONDOWN);
+        TPopupMenu::ChooseForTest = nullptr;
+        EXPECT_EQ(asked, c.Answer != aNone);
+        ask.OnShow = nullptr;  // an answer not asked for goes
+        if (c.App.empty()) {
+            EXPECT_TRUE(calls.empty());
+        } else {
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(Narrow(calls[0].File), Narrow(c.App));
+            EXPECT_EQ(Narrow(calls[0].Parameters), Narrow(c.Params));
+            EXPECT_EQ(calls[0].Operation, L"open");
+            EXPECT_EQ(calls[0].ShowCommand, SW_SHOWDEFAULT);
+        }
+        if (c.Warning) {
+            ASSERT_EQ(boxes.Asked.size(), 1u);
+            EXPECT_NE(boxes.Asked[0].Text.find(c.Warning), std::wstring::npos) << Narrow(boxes.Asked[0].Text);
+            EXPECT_NE(boxes.Asked[0].Text.find(L"\"" + OpenWith->Description(c.Program) + L"\""), std::wstring::npos);
+            EXPECT_EQ(Narrow(boxes.Asked[0].Caption),
+                      "Warning: calling application \"" + Narrow(OpenWith->Description(c.Program)) + "\"");
+            EXPECT_TRUE(boxes.Asked[0].Flags & MB_ICONWARNING);
+        } else {
+            EXPECT_TRUE(boxes.Asked.empty());
+        }
+    }
+}
+
+TEST_F(TableCommands, AProgramThatDoesNotStartIsReportedWithItsCommandLine) {
+    TOpenWithList list{{L"Viewer", L"missing.exe", L"%PFL"}};
+    TAnsweringDialogs boxes;
+    TShellExecuteCapture capture([](const TShellExecuteCall&) { return 2u; }, nullptr);
+    ClickName(L"c.txt");
+    Form->OpenWithClick(0);
+    ASSERT_EQ(boxes.Asked.size(), 1u);
+    EXPECT_EQ(Narrow(boxes.Asked[0].Text), Narrow(ShellExecuteErrorText(2) + L"\r\n\r\nFile is missing.exe \"" +
+                                                  LeftRoot() + L"c.txt\""));
+    // A program index the list does not have starts nothing and asks nothing.
+    boxes.Asked.clear();
+    Form->OpenWithClick(5);
+    EXPECT_TRUE(boxes.Asked.empty());
+}
+
+// The table's menu as the screen shows it, with its "open with" submenu open: both menus are on the
+// screen, the submenu with a line per program, the separator and the configure item.
+TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
+    TOpenWithList list{{L"Viewer", L"view.exe", L"%PFL"}, {L"Compare both files", L"diff.exe", L"%PFL %PFR"}};
+    ClickName(L"b.txt");
+    struct TMenuWindow {
+        HWND Wnd;
+        RECT Rect;
+        int Items;
+        int Drawn;  // pixels of the menu's picture unlike its corner: its texts and images
+    };
+    struct TShown {
+        HWND Owner = nullptr;
+        std::vector<TMenuWindow> Menus;
+        int Step = 0;
+    };
+    static TShown shown;
+    shown = TShown{};
+    shown.Owner = Form->Handle();
+    // Driven from the menu's own loop: down to "Open with", right into it, then the pictures.
+    UINT_PTR timer = SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR, DWORD) {
+        auto key = [](WPARAM k) {
+            PostMessageW(shown.Owner, WM_KEYDOWN, k, 1);
+            PostMessageW(shown.Owner, WM_KEYUP, k, 0xC0000001);
+        };
+        switch (shown.Step++) {
+            case 0: key(VK_DOWN); key(VK_DOWN); break;
+            case 1: key(VK_RIGHT); break;
+            case 3: {
+                EnumWindows(
+                    [](HWND w, LPARAM) -> BOOL {
+                        wchar_t cls[16] = {};
+                        GetClassNameW(w, cls, 16);
+                        if (wcscmp(cls, L"#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+                        TMenuWindow m{w, {}, -1, 0};
+                        GetWindowRect(w, &m.Rect);
+                        HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
+                        if (menu) m.Items = GetMenuItemCount(menu);
+                        TWindowPicture picture(w);
+                        const COLORREF corner = picture.ClientPixel(1, 1);
+                        for (int y = 0; y < picture.Height(); ++y)
+                            for (int x = 0; x < picture.Width(); ++x) m.Drawn += picture.Pixel(x, y) != corner;
+                        shown.Menus.push_back(m);
+                        return TRUE;
+                    },
+                    0);
+                // Both menus drawn where the screen shows them, over what is under them.
+                const std::wstring folder = PictureFolder();
+                if (!shown.Menus.empty() && !folder.empty()) {
+                    RECT all = shown.Menus[0].Rect;
+                    for (const TMenuWindow& m : shown.Menus) UnionRect(&all, &all, &m.Rect);
+                    InflateRect(&all, 16, 16);
+                    TMemoryPicture picture(all.right - all.left, all.bottom - all.top);
+                    HDC screen = GetDC(nullptr);
+                    BitBlt(picture.Dc(), 0, 0, picture.Width(), picture.Height(), screen, all.left, all.top, SRCCOPY);
+                    ReleaseDC(nullptr, screen);
+                    for (const TMenuWindow& m : shown.Menus) {
+                        TWindowPicture menu(m.Wnd);
+                        BitBlt(picture.Dc(), m.Rect.left - all.left, m.Rect.top - all.top, menu.Width(), menu.Height(),
+                               menu.Dc(), 0, 0, SRCCOPY);
+                    }
+                    picture.SaveBmp(folder + L"main_table_menu_open_with.bmp");
+                }
+                EndMenu();
+                break;
+            }
+            default: break;
+        }
+    });
+    const RECT cell = Grid().CellRect(Form->ColumnIndexes[colNameL], Row(L"b.txt"));
+    POINT pt{cell.left + 20, cell.bottom};
+    ClientToScreen(Grid().Handle(), &pt);
+    TMenuItem* chosen = Form->pupCompare.Popup(Form->Handle(), pt.x, pt.y);
+    KillTimer(nullptr, timer);
+    EXPECT_EQ(chosen, nullptr);
+    ASSERT_EQ(shown.Menus.size(), 2u) << "the menu and its submenu";
+    const auto sub = std::find_if(shown.Menus.begin(), shown.Menus.end(), [](const TMenuWindow& m) { return m.Items == 4; });
+    ASSERT_NE(sub, shown.Menus.end()) << "a submenu of two programs, a separator and the configure item";
+    const TMenuWindow& main = shown.Menus[sub == shown.Menus.begin() ? 1 : 0];
+    // The submenu opens beside the menu, not over it, and both show their items.
+    EXPECT_TRUE(sub->Rect.left >= main.Rect.right - 8 || main.Rect.left >= sub->Rect.right - 8);
+    EXPECT_GT(sub->Drawn, 200);
+    EXPECT_GT(main.Drawn, 500);
+}
+
+// ---------------------------------------------------------------- the Show menu and the tree fonts
+
+TEST_F(TableCommands, TheShowMenuChecksTheCurrentPresetOfTheMode) {
+    // The bar fills the menu with one item per preset, its id in the Tag.
+    TMenuItem& items = Form->pupShow.Items();
+    items.Clear();
+    for (int id : {1, 2, 13, 21, 101, 102, 114, 122}) {
+        TMenuItem& item = items.Add();
+        item.SetCaption(std::to_wstring(id));
+        item.Tag = id;
+    }
+    struct TCase {
+        bool Content;
+        int32_t Date, ContentIndex;
+        int Checked;
+    };
+    const TCase cases[] = {{false, 13, 101, 13}, {false, 2, 122, 2}, {true, 2, 122, 122}, {true, 1, 114, 114},
+                           {false, 7, 101, 0}};  // a preset without an item: none checked
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Content << " " << c.Date << " " << c.ContentIndex);
+        ComparisonRules = c.Content ? 0x7B : 0x5B;
+        VisibilityFilterIndex = c.Date;
+        CntVisibilityFilterIndex = c.ContentIndex;
+        std::vector<int> checked;
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            HMENU native = menu.BuildNative();
+            for (int i = 0; i < GetMenuItemCount(native); ++i)
+                if (GetMenuState(native, static_cast<UINT>(i), MF_BYPOSITION) & MF_CHECKED)
+                    checked.push_back(static_cast<int>(menu.Items().Item(i).Tag));
+            return nullptr;
+        };
+        Form->pupShow.Popup(Form->Handle(), 0, 0);
+        TPopupMenu::ChooseForTest = nullptr;
+        EXPECT_EQ(checked, c.Checked ? std::vector<int>{c.Checked} : std::vector<int>{});
+    }
+}
+
+// Answers the font dialog with a given font, or cancels it; records the font it started with.
+class TFontAnswer : public TAnsweringDialogs {
+public:
+    std::optional<std::wstring> Choose;  // the face name chosen; none: cancel
+    std::wstring Started;
+    bool FontDlg(HWND, TFont& font) override {
+        Started = font.Name();
+        if (!Choose) return false;
+        font.SetName(*Choose);
+        font.SetSize(15);
+        return true;
+    }
+};
+
+TEST_F(TableCommands, TheTreeFontCommandsChangeTheFontOfTheirTree) {
+    TFontAnswer dialogs;
+    LeftTreeFont.SetName(L"Tahoma");
+    RightTreeFont.SetName(L"Arial");
+    Form->TreeViewL->Font().Assign(LeftTreeFont);
+    Form->TreeViewR->Font().Assign(RightTreeFont);
+    TMenuItem* item = Form->pupDirIcon.Items().Find(L"mnuTreeChangeFont");
+    ASSERT_NE(item, nullptr);
+    struct TCase {
+        const char* Title;
+        std::function<void()> Run;
+        std::optional<std::wstring> Choose;
+        const wchar_t* Started;
+        const wchar_t *Left, *Right;  // the trees' fonts after
+    };
+    // The path image's menu of a side, its font item chosen.
+    auto imageMenu = [&](bool left) {
+        return [this, left, item] {
+            TPopupMenu::ChooseForTest = [item](TPopupMenu&) { return item; };
+            Form->ShowTreeMenuAtImage(left);
+            TPopupMenu::ChooseForTest = nullptr;
+        };
+    };
+    const TCase cases[] = {
+        {"right image, chosen", imageMenu(false), L"Courier New", L"Arial", L"Tahoma", L"Courier New"},
+        {"left image, cancelled", imageMenu(true), std::nullopt, L"Tahoma", L"Tahoma", L"Courier New"},
+        {"left image, chosen", imageMenu(true), L"Verdana", L"Tahoma", L"Verdana", L"Courier New"},
+        {"the tree menu's command in the focused left tree",
+         [this] {
+             Form->actShowTreesCompare->Execute();
+             Pump();
+             Form->TreeViewL->SetFocus();
+             ASSERT_TRUE(Form->TreeViewL->Focused());
+             Form->actChangeTreeFont->Execute();
+         },
+         L"Arial", L"Verdana", L"Arial", L"Courier New"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Title);
+        dialogs.Choose = c.Choose;
+        dialogs.Started.clear();
+        c.Run();
+        EXPECT_EQ(Narrow(dialogs.Started), Narrow(c.Started));
+        EXPECT_EQ(Narrow(Form->TreeViewL->Font().Name()), Narrow(c.Left));
+        EXPECT_EQ(Narrow(Form->TreeViewR->Font().Name()), Narrow(c.Right));
+        // The setting follows, so that options applied later keep the choice.
+        EXPECT_EQ(Narrow(LeftTreeFont.Name()), Narrow(c.Left));
+        EXPECT_EQ(Narrow(RightTreeFont.Name()), Narrow(c.Right));
+    }
+    Form->ApplyOptions();
+    EXPECT_EQ(Narrow(Form->TreeViewL->Font().Name()), "Arial");
+    EXPECT_EQ(Form->TreeViewL->Font().Size(), 15);
+}
+
 // ---------------------------------------------------------------- changed options
 
 TEST_F(TableCommands, OptionsKeepTheComparisonUnlessTheHourShiftChanged) {
@@ -751,6 +1242,15 @@ TEST_F(TableCommands, OptionsKeepTheComparisonUnlessTheHourShiftChanged) {
     Fill();
     Form->ApplyOptions();
     EXPECT_EQ(Store().RowCount(), rows);
+}
+
+TEST_F(TableCommands, AppliedOptionsTakeTheNewHourShift) {
+    TimezoneContainer = 2;
+    Form->ApplyOptions();
+    EXPECT_EQ(TimeShift, 2LL * 3600 * 10000000);
+    TimezoneContainer = 0;
+    Form->ApplyOptions();
+    EXPECT_EQ(TimeShift, 0);
 }
 
 }  // namespace
