@@ -140,6 +140,8 @@ TEST_F(MainFrame, EachControlShowsItsOwnPopupMenu) {
             from = menu.PopupComponent;
             return nullptr;
         };
+        // The table and the navigator stay disabled until a comparison fills them.
+        c.Control->SetEnabled(true);
         SendMessageW(c.Control->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(c.Control->Handle()), -1);
         EXPECT_EQ(shown, c.Menu);
         EXPECT_EQ(from, c.Control);
