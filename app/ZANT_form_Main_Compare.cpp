@@ -204,6 +204,8 @@ void Tform_Main::EndScanJob(bool refresh) {
     if (refresh && form_RefreshCompare && form_RefreshCompare->Visible()) form_RefreshCompare->Close();
     // Setting the cursor ends the grid's single-row state: the marks may have changed.
     if (refresh) SG1->SetCursorRow(SG1->CursorRow());
+    // The refreshed store's records are new: the table's filter marks them.
+    if (refresh) ApplyFileFilter();
     ShowComparisonRows();
     UpdateActions();
     UpdateSelectionStatus();
@@ -218,6 +220,10 @@ void Tform_Main::WMScan(WPARAM code, LPARAM lp) {
             SetLeftStatusText(ScanStageText(ScanSafeProgress.Stage, ScanSafeProgress.DirsScanned));
             break;
         case SCAN_FILLGRID:
+            // The worker has written its last record: the table's filter marks the new ones,
+            // though the job counts as running until its end message.
+            UpdateFilterButtonGlyphs();
+            if (TableFileFilter) DoRun->ScanData->ApplyFileFilter(*TableFileFilter, 1, 2);
             ShowComparisonRows();
             CompareEndTime = NowDateTime();
             FillLastCompareInfo();

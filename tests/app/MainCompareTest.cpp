@@ -479,6 +479,36 @@ TEST_F(MainCompare, TheEndOfAComparisonAndTheViewsWithTheTableShowItsSelectionFi
     }
 }
 
+TEST_F(MainCompare, TheTableFilterHidesTheFilesItExcludesFromANewComparison) {
+    ConfirmationsContainer |= 0x80;
+    Write(Left + L"x.dat", 7);
+    Write(Right + L"y.dat", 8);
+    TableFileFilter = std::make_unique<TFileFilter>();
+    TableFileFilter->Include = L"*.txt";
+    Pick(Left, Right);
+    ASSERT_TRUE(Form->actCompare->Execute());
+    ASSERT_TRUE(WaitIdle());
+    auto shown = [&] {
+        std::vector<std::wstring> names;
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            for (bool left : {true, false})
+                if (Store().RowHasFile(row, left)) names.push_back(Store().GetRowFileName(row, left));
+        return names;
+    };
+    const std::vector<std::wstring> txt{L"a.txt", L"a.txt", L"b.txt", L"d.txt"};
+    EXPECT_EQ(shown(), txt);
+    // The figures count what the table shows.
+    EXPECT_EQ(Form->GetLeftStatusText(), L"30 bytes in 2 file(s); 20 bytes in 1 marked file(s); 10 bytes in 1 selected file(s)");
+
+    // A refresh reads the folders again: a new file the filter excludes stays hidden too.
+    Write(Left + L"z.dat", 9);
+    const uint32_t files = Store().lstFile.Count();
+    Form->RefreshCompare();
+    ASSERT_TRUE(WaitIdle());
+    EXPECT_EQ(Store().lstFile.Count(), files + 1);
+    EXPECT_EQ(shown(), txt);
+}
+
 // ---------------------------------------------------------------- rules without a window
 
 TEST(CompareRules, FollowTheViewTheTreesAndTheJobs) {
