@@ -559,6 +559,8 @@ public:
     // The warning box of a failed allocation; place tells where ("a" scan, "b" refresh, "c" rows).
     void ShowMemoryFailure(DWORD code, const wchar_t* place);
     void PlayDoneSound();
+    // Test seam: the system's sound call.
+    static BOOL(WINAPI* PlaySoundCall)(LPCWSTR, HMODULE, DWORD);
     void ShowDiskPie(bool fromControl);
     void actCompareExecute();
     void actSubDirsExecute();

@@ -291,9 +291,11 @@ void Tform_Main::WMContent(WPARAM code, LPARAM lp) {
     }
 }
 
+BOOL(WINAPI* Tform_Main::PlaySoundCall)(LPCWSTR, HMODULE, DWORD) = PlaySoundW;
+
 void Tform_Main::PlayDoneSound() {
     if (!(GeneralCheckContainer & 0x20) || !SoundPending) return;
-    if (!PlaySoundW(L"SYSTEMDEFAULT", nullptr, SND_ASYNC | SND_NOWAIT)) MessageBeep(0xFFFF);
+    if (!PlaySoundCall(L"SYSTEMDEFAULT", nullptr, SND_ASYNC | SND_NOWAIT)) MessageBeep(0xFFFF);
     SoundPending = false;
 }
 

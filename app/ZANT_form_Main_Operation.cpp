@@ -307,11 +307,18 @@ void Tform_Main::AfterOperation(bool deleteRun) {
         form_RemoveEmpty_Progress->ShowModal();
     }
     DoRun->CollectLogs();
+    SoundPending = true;
+    PlayDoneSound();
     if ((ConfirmationsContainer & 0x100) && form_OperationInfo) form_OperationInfo->ShowModal();
     for (TBKMTree* t : {TreeViewL, TreeViewR})
         if (t) t->RefreshAll();
     UpdateActions();
     CompareAgainAfterRun(deleteRun ? 0x08 : 0x04, 0x04);
+    // In the background the sound is what tells the user that the run is over.
+    if (!IsApplicationActive()) {
+        SoundPending = true;
+        PlayDoneSound();
+    }
 }
 
 // ---------------------------------------------------------------- compared folders
@@ -330,14 +337,10 @@ bool Tform_Main::CheckComparedDirs() {
             // The store is dropped only when no job reads it; a running job keeps it to its end.
             if (!StoreBusy()) {
                 Store().ClearView();
-                Store().ClearScanData();
-                ScanSet->Clear();
+                ClearComparison();
                 SG2->SetFixedRows(0);
                 SG2->SetRowCount(2);
-                SG1->SetFixedRows(0);
-                SG1->SetRowCount(2);
-                SG1->Invalidate();
-                SG2->Invalidate();
+                FillCompareTable();
             }
             return false;
         }

@@ -256,6 +256,8 @@ TEST_F(MainOperation, MissingComparedFolderIsReportedAndNothingStarts) {
     TTempDir gone(L"gone");
     ASSERT_TRUE(WriteTestFile(gone / L"a.txt", "a"));
     Compare(gone.Path(), Right.Path());
+    Form->FillLastCompareInfo();
+    Form->FillCompareTable();
     Select({L"a.txt"});
     const std::wstring root = gone.Path();
     RemoveTree(root);
@@ -272,6 +274,12 @@ TEST_F(MainOperation, MissingComparedFolderIsReportedAndNothingStarts) {
     EXPECT_EQ(Store().lstDir.Count(), 0u);
     EXPECT_EQ(ScanSet->PairCount(), 0);
     EXPECT_FALSE(DoRun->IsBusy());
+    // Nothing of it is left to be shown: the summary of the last comparison and the table's rows.
+    EXPECT_EQ(InfoLastCompare.FolderRecords, -1);
+    EXPECT_TRUE(InfoLastCompare.LeftName.empty());
+    EXPECT_EQ(Form->SG1->RowCount(), 2);
+    EXPECT_EQ(Form->SG1->FixedRows(), 0);
+    EXPECT_EQ(Form->SG2->RowCount(), 2);
 }
 
 TEST_F(MainOperation, ARunTheControllerRefusesIsReportedAndOpensNoProgressWindow) {
@@ -426,6 +434,39 @@ TEST_F(MainOperation, TheSummaryFollowsTheRunWhenTheSettingAsksForIt) {
     EXPECT_EQ(deleted.rfind(L"2", 0), 0u) << std::string(deleted.begin(), deleted.end());
     EXPECT_FALSE(busyDuringSummary);
     EXPECT_FALSE(Exists(Left / L"a.txt"));
+}
+
+int GSounds = 0;
+BOOL WINAPI CountSound(LPCWSTR, HMODULE, DWORD) {
+    ++GSounds;
+    return TRUE;
+}
+
+TEST_F(MainOperation, TheEndOfARunSoundsWhenTheOptionAsksAndAgainInTheBackground) {
+    struct TCase {
+        int32_t General;
+        bool Active;
+        int Sounds;
+    };
+    // 0x20: the finishing sound.
+    const TCase cases[] = {{0x20, true, 1}, {0x20, false, 2}, {0, true, 0}, {0, false, 0}};
+    const auto systemSound = Tform_Main::PlaySoundCall;
+    Tform_Main::PlaySoundCall = CountSound;
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << "general " << c.General << " active " << c.Active);
+        TTempDir l(L"sl"), r(L"sr");
+        ASSERT_TRUE(WriteTestFile(l / L"a.txt", "a"));
+        Compare(l.Path(), r.Path());
+        Select({L"a.txt"});
+        GeneralCheckContainer = (GeneralCheckContainer & ~0x20) | c.General;
+        Active = c.Active;
+        GSounds = 0;
+        WhenShown(*form_ConfirmSimple, [&] { Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk); });
+        Form->DeleteSelectedFiles();
+        ASSERT_FALSE(Exists(l / L"a.txt"));
+        EXPECT_EQ(GSounds, c.Sounds);
+    }
+    Tform_Main::PlaySoundCall = systemSound;
 }
 
 // ---------------------------------------------------------------- comparing again
