@@ -4,6 +4,7 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Thread.h"
 #include "bench/BenchSupport.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
@@ -36,6 +37,8 @@ int main(int argc, char** argv) {
 
     UseUnmanagedTestWindows();
     OleInitialize(nullptr);
+    // As in the program: the worker's progress and questions run on this thread.
+    InitMainThreadSync();
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     const std::wstring root = std::wstring(tmp) + L"zant_bench_winsync_" + std::to_wstring(GetCurrentProcessId()) + L"\\";

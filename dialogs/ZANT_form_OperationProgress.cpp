@@ -39,6 +39,11 @@ int64_t RoundedPercent(int64_t position, int64_t maximum) {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)); }
 
+// A label repaints on every caption it gets; most figures are the same from one update to the next.
+void SetChanged(TLabel& label, const std::wstring& text) {
+    if (label.Caption() != text) label.SetCaption(text);
+}
+
 }  // namespace
 
 Tform_OperationProgress::Tform_OperationProgress() {
@@ -248,25 +253,25 @@ void Tform_OperationProgress::UpdateCopyPanel() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     const int room = prgCurrent.Left() + prgCurrent.Width() - lblCopyFrom.Left();
     const TTextWidthFunc measure = TextWidthsIn(lblCopyFrom.Font());
-    lblCopyFrom.SetCaption(ShortenPath(p.CopyFromText, measure, room));
-    lblCopyTo.SetCaption(ShortenPath(p.CopyToText, measure, room));
+    SetChanged(lblCopyFrom, ShortenPath(p.CopyFromText, measure, room));
+    SetChanged(lblCopyTo, ShortenPath(p.CopyToText, measure, room));
 
     prgSize.SetPosition(Clamp32(p.BytesCopied >> FSizeShift));
     const int64_t sizePercent = BarPercent(prgSize.Position(), prgSize.Max());
-    lbl_SizeProgress.SetCaption(PercentText(sizePercent));
+    SetChanged(lbl_SizeProgress, PercentText(sizePercent));
 
     prgFiles.SetMax(Clamp32(int64_t{FTotals.CopyFromLeftCount} + FTotals.CopyFromRightCount));
     prgFiles.SetPosition(p.FilesCopied);
-    lbl_FilesProgress.SetCaption(PercentText(BarPercent(prgFiles.Position(), prgFiles.Max())));
+    SetChanged(lbl_FilesProgress, PercentText(BarPercent(prgFiles.Position(), prgFiles.Max())));
 
     prgCurrent.SetMax(Clamp32(p.CurrentSize >> 10));
     prgCurrent.SetPosition(Clamp32(p.CurrentDone >> 10));
-    lblFileProgress.SetCaption(PercentText(BarPercent(prgCurrent.Position(), prgCurrent.Max())));
+    SetChanged(lblFileProgress, PercentText(BarPercent(prgCurrent.Position(), prgCurrent.Max())));
 
-    lbl_FilesToCopy.SetCaption(CountAndKbText(p.FilesToCopy, p.BytesToCopy));
-    lbl_ProcessedFiles.SetCaption(FormatLang(
+    SetChanged(lbl_FilesToCopy, CountAndKbText(p.FilesToCopy, p.BytesToCopy));
+    SetChanged(lbl_ProcessedFiles, FormatLang(
         L"%s [%s Kb]", {FormatThousands(static_cast<uint32_t>(p.FilesCopied)), FormatInt64Thousands(p.BytesCopied >> 10)}));
-    lbl_CopyErrors.SetCaption(CountAndKbText(p.CopyErrors, p.CopyErrorBytes));
+    SetChanged(lbl_CopyErrors, CountAndKbText(p.CopyErrors, p.CopyErrorBytes));
 
     if (TitleWanted())
         SetApplicationTitleText(FormatLang(Lang(TLang::s_app_Copy), {FormatInt64Thousands(sizePercent), L"%"}));
@@ -275,28 +280,28 @@ void Tform_OperationProgress::UpdateCopyPanel() {
 void Tform_OperationProgress::UpdateDeleteBar() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     const int room = prgDelete.Left() + prgDelete.Width() - lblDeleteFile.Left();
-    lblDeleteFile.SetCaption(ShortenPath(p.CurrentFileText, TextWidthsIn(lblDeleteFile.Font()), room));
+    SetChanged(lblDeleteFile, ShortenPath(p.CurrentFileText, TextWidthsIn(lblDeleteFile.Font()), room));
     prgDelete.SetMax(p.FilesToDelete);
     prgDelete.SetPosition(p.FilesDeleted);
     const int64_t max = prgDelete.Max() <= 0 ? 1 : prgDelete.Max();
-    lblDeleteProgress.SetCaption(PercentText(int64_t{prgDelete.Position()} * 100 / max));
+    SetChanged(lblDeleteProgress, PercentText(int64_t{prgDelete.Position()} * 100 / max));
 }
 
 void Tform_OperationProgress::UpdateDeletePanel() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     UpdateDeleteBar();
-    lblToDelete.SetCaption(CountAndKbText(p.FilesToDelete, p.BytesToDelete));
-    lblDeleteProcessed.SetCaption(CountAndKbText(p.FilesDeleted, p.BytesDeleted));
-    lblDeleteFailed.SetCaption(CountAndKbText(p.DeleteErrors, p.DeleteErrorBytes));
+    SetChanged(lblToDelete, CountAndKbText(p.FilesToDelete, p.BytesToDelete));
+    SetChanged(lblDeleteProcessed, CountAndKbText(p.FilesDeleted, p.BytesDeleted));
+    SetChanged(lblDeleteFailed, CountAndKbText(p.DeleteErrors, p.DeleteErrorBytes));
     p.DeleteDirty = 0;
 }
 
 void Tform_OperationProgress::UpdateAttrPanel() {
     TCopySafeProgress& p = RunCtl().CopyProgress;
     UpdateDeleteBar();
-    lblToDelete.SetCaption(FormatThousands(static_cast<uint32_t>(p.FilesToDelete)));
-    lblDeleteProcessed.SetCaption(FormatThousands(static_cast<uint32_t>(p.FilesDeleted)));
-    lblDeleteFailed.SetCaption(FormatThousands(static_cast<uint32_t>(p.DeleteErrors)));
+    SetChanged(lblToDelete, FormatThousands(static_cast<uint32_t>(p.FilesToDelete)));
+    SetChanged(lblDeleteProcessed, FormatThousands(static_cast<uint32_t>(p.FilesDeleted)));
+    SetChanged(lblDeleteFailed, FormatThousands(static_cast<uint32_t>(p.DeleteErrors)));
     p.DeleteDirty = 0;
 }
 

@@ -72,13 +72,20 @@ void TProgressBar::CreateParams(TCreateParams& p) {
 
 void TProgressBar::CreateWnd() {
     TControl::CreateWnd();
+    FSent = false;
     Apply();
 }
 
 void TProgressBar::Apply() {
     if (!HandleAllocated()) return;
-    SendMessageW(FHandle, PBM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
-    SendMessageW(FHandle, PBM_SETPOS, static_cast<WPARAM>(FPosition), 0);
+    const bool range = !FSent || FSentMin != FMin || FSentMax != FMax;
+    // A new range may have moved the native position: it is given again.
+    if (range) SendMessageW(FHandle, PBM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
+    if (range || FSentPosition != FPosition) SendMessageW(FHandle, PBM_SETPOS, static_cast<WPARAM>(FPosition), 0);
+    FSent = true;
+    FSentMin = FMin;
+    FSentMax = FMax;
+    FSentPosition = FPosition;
 }
 
 void TProgressBar::SetMin(int32_t value) {

@@ -73,6 +73,9 @@ protected:
 private:
     void Apply();
     int32_t FMin = 0, FMax = 100, FPosition = 0;
+    // What the native bar was last told: it repaints at once on every range or position it gets.
+    bool FSent = false;
+    int32_t FSentMin = 0, FSentMax = 0, FSentPosition = 0;
 };
 
 // csDropDownList: the text is one of the list's; csDropDown: it is typed or taken from the list

@@ -539,6 +539,39 @@ TEST(Controls, AnExceptionInAWindowProcedureReachesTheHookAndAPaintStillEnds) {
 
 // ---- dialogs seam
 
+TEST(Controls, TheNativeProgressBarFollowsEveryChangeOfRangeAndPosition) {
+    TForm f;
+    TProgressBar bar(&f);
+    bar.SetMax(200);
+    bar.SetPosition(50);  // before the bar has a window
+    ASSERT_NE(bar.Handle(), nullptr);
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+        int32_t Min, Max, Position;
+    };
+    const TStep steps[] = {
+        {"made", [] {}, 0, 200, 50},
+        {"same position", [&] { bar.SetPosition(50); }, 0, 200, 50},
+        {"same maximum", [&] { bar.SetMax(200); }, 0, 200, 50},
+        {"maximum below the position", [&] { bar.SetMax(40); }, 0, 40, 40},
+        {"minimum raised", [&] { bar.SetMin(10); }, 10, 40, 40},
+        {"position below the minimum", [&] { bar.SetPosition(0); }, 10, 40, 10},
+        {"maximum raised, position kept", [&] { bar.SetMax(1000); }, 10, 1000, 10},
+        {"position moved", [&] { bar.SetPosition(999); }, 10, 1000, 999},
+    };
+    for (const TStep& s : steps) {
+        SCOPED_TRACE(s.Name);
+        s.Change();
+        PBRANGE range{};
+        SendMessageW(bar.Handle(), PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+        EXPECT_EQ(range.iLow, s.Min);
+        EXPECT_EQ(range.iHigh, s.Max);
+        EXPECT_EQ(static_cast<int32_t>(SendMessageW(bar.Handle(), PBM_GETPOS, 0, 0)), s.Position);
+        EXPECT_EQ(bar.Position(), s.Position);
+    }
+}
+
 TEST(DialogSeam, AnInstalledServiceAnswersAndTheSystemOneComesBack) {
     struct TFake : TDialogService {
         std::wstring lastText;
