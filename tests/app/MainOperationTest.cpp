@@ -319,16 +319,28 @@ TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
     SetFileTime(h, nullptr, nullptr, &old);
     CloseHandle(h);
     Compare(Left.Path(), Right.Path());
-    SyncFormContainer = 0x08 | 0x40;  // mirror copy from left to right, no preview, no questions
-    bool shown = false;
+    SyncFormContainer = 0x08 | 0x40 | 0x02;  // mirror copy from left to right with its preview, no questions
+    ConfirmationsContainer |= 0x100;         // and the summary
+    std::vector<std::string> shown;
     WhenShown(*form_Sync, [&] {
-        shown = true;
+        shown.push_back("dialog");
+        KeepPicture(form_Sync->Handle(), L"sync_dialog");
         Press(*form_Sync, form_Sync->btnOk);
+    });
+    WhenShown(*form_SyncPreview, [&] {
+        shown.push_back("preview");
+        KeepPicture(form_SyncPreview->Handle(), L"sync_preview");
+        Press(*form_SyncPreview, form_SyncPreview->btnSynchronize);
+    });
+    WhenShown(*form_OperationInfo, [&] {
+        shown.push_back("summary");
+        KeepPicture(form_OperationInfo->Handle(), L"sync_summary");
+        Press(*form_OperationInfo, form_OperationInfo->btnClose);
     });
     Form->UpdateActions();
     ASSERT_TRUE(Form->actSynchronize->Enabled());
     Form->actSynchronize->Execute();
-    EXPECT_TRUE(shown);
+    EXPECT_EQ(shown, (std::vector<std::string>{"dialog", "preview", "summary"}));
     std::string text;
     ASSERT_TRUE(ReadTestFile(Right / L"a.txt", text));
     EXPECT_EQ(text, "left a");
