@@ -34,6 +34,7 @@ void TDrawGrid::CreateParams(TCreateParams& p) {
 }
 
 void TDrawGrid::CreateWnd() {
+    FBars[0].Known = FBars[1].Known = false;
     TControl::CreateWnd();
     UpdateScrollBars();
 }
@@ -346,11 +347,8 @@ void TDrawGrid::SetTopLeftNow(int col, int row, bool notify) {
     if (FHandle) {
         // Setting a position of a hidden bar would show it.
         LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
-        SCROLLINFO si{sizeof si, SIF_POS, 0, 0, 0, 0, 0};
-        si.nPos = FTopRow - FFixedRows;
-        if (style & WS_VSCROLL) SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
-        si.nPos = FLeftCol - FFixedCols;
-        if (style & WS_HSCROLL) SetScrollInfo(FHandle, SB_HORZ, &si, TRUE);
+        if (style & WS_VSCROLL) SetBar(SB_VERT, false, 0, 0, FTopRow - FFixedRows);
+        if (style & WS_HSCROLL) SetBar(SB_HORZ, false, 0, 0, FLeftCol - FFixedCols);
         InvalidateRect(FHandle, nullptr, FALSE);
     }
     if (notify && OnTopLeftChanged) OnTopLeftChanged();
@@ -413,23 +411,30 @@ void TDrawGrid::UpdateScrollBars() {
         if (wantV == hasV && wantH == hasH) break;
         if (wantV != hasV) ShowScrollBar(FHandle, SB_VERT, wantV);
         if (wantH != hasH) ShowScrollBar(FHandle, SB_HORZ, wantH);
+        FBars[0].Known = FBars[1].Known = false;
     }
     // The page is the number of rows that fit at the end, so the thumb's last position is the
     // largest top row. Only shown bars get their range: setting it would show a hidden one.
-    SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, 0, 0, 0, 0};
-    if (wantV) {
-        si.nMax = std::max(0, FRowCount - FFixedRows - 1);
-        si.nPage = static_cast<UINT>(std::max(1, FRowCount - static_cast<int>(mx.y)));
-        si.nPos = FTopRow - FFixedRows;
-        SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
-    }
-    if (wantH) {
-        si.nMax = std::max(0, ColCount() - FFixedCols - 1);
-        si.nPage = static_cast<UINT>(std::max(1, ColCount() - static_cast<int>(mx.x)));
-        si.nPos = FLeftCol - FFixedCols;
-        SetScrollInfo(FHandle, SB_HORZ, &si, TRUE);
-    }
+    if (wantV)
+        SetBar(SB_VERT, true, std::max(0, FRowCount - FFixedRows - 1),
+               static_cast<UINT>(std::max(1, FRowCount - static_cast<int>(mx.y))), FTopRow - FFixedRows);
+    if (wantH)
+        SetBar(SB_HORZ, true, std::max(0, ColCount() - FFixedCols - 1),
+               static_cast<UINT>(std::max(1, ColCount() - static_cast<int>(mx.x))), FLeftCol - FFixedCols);
     FUpdatingScrollBars = false;
+}
+
+void TDrawGrid::SetBar(int bar, bool range, int max, UINT page, int pos) {
+    // Every setting redraws the bar at once, which costs more than a whole layout of the grid:
+    // a layout that changes nothing on the bar leaves it alone.
+    TBarSetting& known = FBars[bar == SB_VERT ? 1 : 0];
+    if (known.Known && known.Pos == pos && (!range || (known.Max == max && known.Page == page))) return;
+    SCROLLINFO si{sizeof si, range ? static_cast<UINT>(SIF_RANGE | SIF_PAGE | SIF_POS) : static_cast<UINT>(SIF_POS),
+                  0, max, page, pos, 0};
+    // The window may clamp the position: what it kept is what the next layout compares with.
+    const int kept = SetScrollInfo(FHandle, bar, &si, TRUE);
+    if (range) known = TBarSetting{true, max, 0, page};
+    known.Pos = kept;
 }
 
 void TDrawGrid::HandleScroll(int bar, WORD code) {

@@ -148,6 +148,8 @@ private:
     void ScrollIntoView(int col, int row);
     void MoveCurrent(int col, int row, bool show);
     void UpdateScrollBars();
+    // Sets what differs from the bar's last setting; pos only when range is false.
+    void SetBar(int bar, bool range, int max, UINT page, int pos);
     void HandleScroll(int bar, WORD code);
     void SetTopLeftNow(int col, int row, bool notify);
     int ColAtX(int x);
@@ -174,6 +176,12 @@ private:
     int FSizingCol = -1;
     int FSizingOrigin = 0;
     bool FUpdatingScrollBars = false;
+    struct TBarSetting {
+        bool Known = false;
+        int Max = 0, Pos = 0;
+        UINT Page = 0;
+    };
+    TBarSetting FBars[2];  // SB_HORZ, SB_VERT as last set on the window
     HDC FBufferDc = nullptr;
     HBITMAP FBuffer = nullptr;
     SIZE FBufferSize{};

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <string>
 
@@ -254,4 +255,47 @@ TEST(DrawGridWindow, APaintDrawsOnlyTheCellsUnderThePartToRepaint) {
     paint([&] { g.InvalidateCell(2, 3); });
     EXPECT_EQ(rows, std::set<int>{3});
     EXPECT_EQ(cols, std::set<int>{2});
+}
+
+TEST(DrawGridWindow, TheVerticalBarFollowsRowsTopRowAndSizeThroughEveryChange) {
+    TForm f;
+    f.SetClientSize(300, 200);
+    TDrawGrid g(&f);
+    g.SetAlign(TAlign::alClient);
+    g.SetScrollBars(TScrollStyle::ssVertical);
+    g.SetColCount(3);
+    g.SetRowCount(4);
+    f.Show();
+    Pump();
+    HWND w = g.Handle();
+    struct TStep {
+        const char* What;
+        std::function<void()> Do;
+        bool Bar;
+    };
+    const TStep steps[] = {
+        {"many rows", [&] { g.SetRowCount(200); }, true},
+        {"scrolled down", [&] { g.SetTopRow(150); }, true},
+        {"the same layout again", [&] { g.SetColWidth(1, g.ColWidth(1)); g.SetRowCount(200); }, true},
+        {"fewer rows below the top row", [&] { g.SetRowCount(120); }, true},
+        {"a taller window", [&] { f.SetClientSize(300, 400); Pump(); }, true},
+        {"taller rows", [&] { g.SetDefaultRowHeight(30); }, true},
+        {"to the end by the bar", [&] { SendMessageW(w, WM_VSCROLL, SB_BOTTOM, 0); }, true},
+        {"rows that all fit", [&] { g.SetRowCount(3); }, false},
+        {"many rows again", [&] { g.SetRowCount(300); }, true},
+        {"back to the top", [&] { g.SetTopRow(1); }, true},
+        {"down again", [&] { g.SetTopRow(200); }, true},
+    };
+    for (const TStep& s : steps) {
+        s.Do();
+        SCOPED_TRACE(s.What);
+        const bool shown = (GetWindowLongPtrW(w, GWL_STYLE) & WS_VSCROLL) != 0;
+        ASSERT_EQ(shown, s.Bar);
+        if (!shown) continue;
+        SCROLLINFO si{sizeof si, SIF_ALL, 0, 0, 0, 0, 0};
+        ASSERT_TRUE(GetScrollInfo(w, SB_VERT, &si));
+        EXPECT_EQ(si.nMax, g.RowCount() - g.FixedRows() - 1);
+        EXPECT_EQ(static_cast<int>(si.nPage), g.RowCount() - static_cast<int>(g.MaxTopLeft().y));
+        EXPECT_EQ(si.nPos, g.TopRow() - g.FixedRows());
+    }
 }
