@@ -32,3 +32,8 @@ inline uint64_t BareWalk(const std::wstring& root) {
     }
     return entries;
 }
+
+// Both trees of a pair, one after the other.
+inline uint64_t BareWalkBoth(const std::wstring& left, const std::wstring& right) {
+    return BareWalk(left) + BareWalk(right);
+}

@@ -102,6 +102,19 @@ inline bool MakeTreePair(const std::wstring& base, const TTreeShape& shape, TTre
     return WriteBenchFile(marker, 0, kBaseTime);
 }
 
+// The pair that the listing benchmarks share, so it is written once: 1,000 folders of 100 files
+// a side, or 100 folders of 50 with --quick. base receives the folder that holds it.
+inline bool MakeScanTreePair(bool quick, std::wstring& base, TTreePair& pair) {
+    TTreeShape shape;
+    if (quick) {
+        shape.Folders = 100;
+        shape.FilesPerFolder = 50;
+        shape.OneSidedFolders = 2;
+    }
+    base = quick ? L"C:\\zant_bench\\scan_quick\\" : L"C:\\zant_bench\\scan_100k\\";
+    return MakeTreePair(base, shape, pair);
+}
+
 // Pairs of equal files of 1 to 8 MiB in two folders, for the content comparison.
 inline bool MakeContentPair(const std::wstring& base, uint32_t count, TTreePair& pair) {
     using namespace treegen;

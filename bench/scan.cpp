@@ -33,31 +33,21 @@ uint64_t ReadBoth(const TTreePair& pair, uint32_t count, std::vector<char>& a, s
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
-    TTreeShape shape;
-    if (quick) {
-        shape.Folders = 100;
-        shape.FilesPerFolder = 50;
-        shape.OneSidedFolders = 2;
-    }
-    const std::wstring base = quick ? L"C:\\zant_bench\\scan_quick\\" : L"C:\\zant_bench\\scan_100k\\";
+    std::wstring base;
     TTreePair trees;
-    if (!MakeTreePair(base, shape, trees)) {
+    if (!MakeScanTreePair(quick, base, trees)) {
         std::fprintf(stderr, "scan: the trees could not be made\n");
         return 1;
     }
     const int reps = quick ? 3 : 5;
 
     // Warm the file system's caches once, so that the first measured round is like the others.
-    BareWalk(trees.Left);
-    BareWalk(trees.Right);
+    BareWalkBoth(trees.Left, trees.Right);
 
     std::vector<double> walks, listings, compares;
     bool ok = true;
     for (int i = 0; i < reps && ok; ++i) {
-        walks.push_back(TimeOnce([&] {
-            BareWalk(trees.Left);
-            BareWalk(trees.Right);
-        }));
+        walks.push_back(TimeOnce([&] { BareWalkBoth(trees.Left, trees.Right); }));
         auto store = std::make_unique<TScanData>();
         double listing = 0;
         compares.push_back(TimeOnce([&] {

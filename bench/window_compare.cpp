@@ -46,16 +46,10 @@ bool CompareInWindow(Tform_Main& f) {
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
-    TTreeShape shape;
-    if (quick) {
-        shape.Folders = 100;
-        shape.FilesPerFolder = 50;
-        shape.OneSidedFolders = 2;
-    }
     // The same trees as the engine's scan benchmark.
-    const std::wstring base = quick ? L"C:\\zant_bench\\scan_quick\\" : L"C:\\zant_bench\\scan_100k\\";
+    std::wstring base;
     TTreePair trees;
-    if (!MakeTreePair(base, shape, trees)) {
+    if (!MakeScanTreePair(quick, base, trees)) {
         std::fprintf(stderr, "window_compare: the trees could not be made\n");
         return 1;
     }
@@ -72,8 +66,7 @@ int main(int argc, char** argv) {
     form->TreeViewL->SelectPath(trees.Left, nullptr);
     form->TreeViewR->SelectPath(trees.Right, nullptr);
 
-    BareWalk(trees.Left);
-    BareWalk(trees.Right);
+    BareWalkBoth(trees.Left, trees.Right);
     if (!CompareInWindow(*form)) {
         std::fprintf(stderr, "window_compare: the comparison failed\n");
         return 1;
@@ -88,10 +81,7 @@ int main(int argc, char** argv) {
 
     bool ok = true;
     const double ratio = MedianRatio([&] { ok = ok && CompareInWindow(*form); },
-                                     [&] {
-                                         BareWalk(trees.Left);
-                                         BareWalk(trees.Right);
-                                     },
+                                     [&] { BareWalkBoth(trees.Left, trees.Right); },
                                      quick ? 3 : 5);
     if (!ok) {
         std::fprintf(stderr, "window_compare: a comparison failed\n");
