@@ -206,7 +206,12 @@ void Tform_Main::EndScanJob(bool refresh) {
     if (refresh) SG1->SetCursorRow(SG1->CursorRow());
     // The refreshed store's records are new: the table's filter marks them.
     if (refresh) ApplyFileFilter();
-    ShowComparisonRows();
+    // A comparison that completed showed its rows at its result message, which came first: the
+    // table is only filled again now that the store is free. Anything else builds what is left.
+    if (!refresh && !aborted && DoRun->ScanData->Completed)
+        FillCompareTable();
+    else
+        ShowComparisonRows();
     UpdateActions();
     UpdateSelectionStatus();
     // After the selection figures, which would overwrite it.
