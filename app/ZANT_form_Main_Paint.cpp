@@ -27,7 +27,8 @@ void DrawCellText(HDC dc, const RECT& r, int x, const std::wstring& text, int te
 }
 
 void SelectFont(HDC dc, const TFont& font, TColor color) {
-    SelectObject(dc, font.Handle());
+    // Selecting a font costs more than drawing a cell's text; neighbouring cells share theirs.
+    if (GetCurrentObject(dc, OBJ_FONT) != font.Handle()) SelectObject(dc, font.Handle());
     SetTextColor(dc, ColorToRGB(color));
 }
 
@@ -173,6 +174,8 @@ void Tform_Main::InitTableImages() {
 void Tform_Main::InitCompareTable() {
     InitTableImages();
     SG1->SetDefaultDrawing(false);
+    // Every cell sets its own font, colours and background mode (SG1DrawCell).
+    SG1->SetOwnerSetsCellState(true);
     SG2->SetDefaultDrawing(false);
     SG1->OnDrawCell = [this](HDC dc, int col, int row, const RECT& r, TGridDrawState s) { SG1DrawCell(dc, col, row, r, s); };
     SG2->OnDrawCell = [this](HDC dc, int col, int row, const RECT& r, TGridDrawState s) { SG2DrawCell(dc, col, row, r, s); };

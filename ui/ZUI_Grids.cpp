@@ -727,8 +727,8 @@ void TDrawGrid::PaintCells(HDC dc, const RECT& client, const RECT& area) {
             TGridDrawState state = fixed ? TGridDrawState{gdFixed} : 0;
             if (!fixed && r.index == FRow && (rowSelect || cl.index == FCol)) state |= gdSelected;
             if (!fixed && focused && r.index == FRow && cl.index == FCol) state |= gdFocused;
-            int saved = SaveDC(dc);
-            SelectObject(dc, Font().Handle());
+            const int saved = FOwnerSetsCellState ? 0 : SaveDC(dc);
+            if (!FOwnerSetsCellState) SelectObject(dc, Font().Handle());
             SetTextColor(dc, ColorToRGB(Font().Color()));
             SetBkMode(dc, OPAQUE);
             if (FDefaultDrawing) {
@@ -740,7 +740,7 @@ void TDrawGrid::PaintCells(HDC dc, const RECT& client, const RECT& area) {
             }
             SetBkColor(dc, ColorToRGB(fixed ? FFixedColor : Color()));
             DrawCell(dc, cl.index, r.index, rect, state);
-            RestoreDC(dc, saved);
+            if (saved) RestoreDC(dc, saved);
             if (FDefaultDrawing && fixed) {
                 RECT edge = rect;
                 DrawEdge(dc, &edge, BDR_RAISEDINNER, BF_RECT);

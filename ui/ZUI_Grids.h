@@ -72,6 +72,11 @@ public:
     // The grid fills cells, draws the fixed cells' edges and the focus rectangle itself.
     bool DefaultDrawing() const { return FDefaultDrawing; }
     void SetDefaultDrawing(bool value);
+    // For an owner that sets the font, colours and background mode of every cell it draws and
+    // changes nothing else: the grid then neither saves the DC around each cell nor selects its
+    // own font there, each of which costs more than drawing the cell's text.
+    bool OwnerSetsCellState() const { return FOwnerSetsCellState; }
+    void SetOwnerSetsCellState(bool value) { FOwnerSetsCellState = value; }
     TColor FixedColor() const { return FFixedColor; }
     void SetFixedColor(TColor color);
     // Tab and Shift+Tab stop only at columns with a tab stop (all by default).
@@ -169,6 +174,7 @@ private:
     TGridOptions FOptions = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine;
     TScrollStyle FScrollBars = TScrollStyle::ssBoth;
     bool FDefaultDrawing = true;
+    bool FOwnerSetsCellState = false;
     TColor FFixedColor = clBtnFace;
     int FCol = 1, FRow = 1;
     int FTopRow = 1, FLeftCol = 1;

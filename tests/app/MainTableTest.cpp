@@ -11,6 +11,7 @@
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
 #include "tests/engine/JobTestSupport.h"
+#include "ui/ZUI_ImgList.h"
 
 #include <gtest/gtest.h>
 
@@ -674,3 +675,55 @@ TEST_F(MainTable, TheStatusBarSumsUpEachSidesFilesMarksAndSelection) {
 }
 
 }  // namespace
+
+// The table sets every cell's own font, colours and background mode, so the grid need not keep
+// the DC's state around each cell: the picture is the same either way, focused or not.
+TEST_F(MainTable, TheTablePaintsTheSameWhenTheGridLeavesEachCellsStateToIt) {
+    MakeOnePair();
+    MakeFile(L2 + L"k.txt", 1, kOld);
+    MakeFile(R2 + L"k.txt", 2, kOld);
+    Tform_Main& f = *Form;
+    TBKM_DGrid& grid = *f.SG1;
+    auto paint = [&] {
+        const int w = grid.ClientWidth(), h = grid.ClientHeight();
+        uint32_t* bits = nullptr;
+        HBITMAP bmp = CreateDib32(w, h, &bits);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, bmp);
+        SendMessageW(grid.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+        GdiFlush();
+        std::vector<uint32_t> pixels(bits, bits + static_cast<size_t>(w) * h);
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bmp);
+        return pixels;
+    };
+    struct TCase {
+        const char* Name;
+        std::vector<std::pair<std::wstring, std::wstring>> Pairs;
+        bool Focus;
+    };
+    const TCase cases[] = {{"one pair, focused", {{L1, R1}}, true},
+                           {"one pair, not focused", {{L1, R1}}, false},
+                           {"two pairs", {{L1, R1}, {L2, R2}}, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Compare(c.Pairs);
+        if (c.Focus)
+            grid.SetFocus();
+        else
+            f.SG2->SetFocus();
+        ProcessMessages();
+        // Sorted by size, so that pressed and raised headers lie side by side.
+        TableSort.Column = 3;
+        ASSERT_TRUE(grid.OwnerSetsCellState());
+        const std::vector<uint32_t> own = paint();
+        grid.SetOwnerSetsCellState(false);
+        const std::vector<uint32_t> kept = paint();
+        grid.SetOwnerSetsCellState(true);
+        ASSERT_EQ(own.size(), kept.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < own.size(); ++i) differing += own[i] != kept[i];
+        EXPECT_EQ(differing, 0u);
+    }
+}
