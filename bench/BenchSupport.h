@@ -84,3 +84,32 @@ inline void EmptyFolder(const std::wstring& folder) {
     } while (FindNextFileW(h, &fd));
     FindClose(h);
 }
+
+// The trees of the synchronisation benchmarks, in a new folder of the temp folder: src holds
+// `files` files of `size` bytes spread over `folders` folders, dst and logs are empty.
+struct TSyncBenchTree {
+    std::wstring Root, Src, Dst, Logs;
+    std::vector<std::wstring> Names;  // the files, relative to the roots
+};
+
+inline TSyncBenchTree MakeSyncBenchTree(const std::wstring& tag, int folders, int files, size_t size) {
+    TSyncBenchTree t;
+    wchar_t tmp[MAX_PATH];
+    GetTempPathW(MAX_PATH, tmp);
+    t.Root = std::wstring(tmp) + L"zant_bench_" + tag + L"_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
+    t.Src = t.Root + L"src\\";
+    t.Dst = t.Root + L"dst\\";
+    t.Logs = t.Root + L"logs\\";
+    for (const std::wstring& f : {t.Root, t.Src, t.Dst, t.Logs}) CreateDirectoryW(f.c_str(), nullptr);
+    std::vector<char> data(size);
+    for (int d = 0; d < folders; ++d) CreateDirectoryW((t.Src + L"dir" + std::to_wstring(d)).c_str(), nullptr);
+    for (int i = 0; i < files; ++i) {
+        t.Names.push_back(L"dir" + std::to_wstring(i % folders) + L"\\file" + std::to_wstring(i) + L".bin");
+        for (size_t k = 0; k < size; k += 4096) data[k] = char(Mix(uint32_t(i + k)));
+        HANDLE h = CreateFileW((t.Src + t.Names.back()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+        DWORD done = 0;
+        WriteFile(h, data.data(), DWORD(size), &done, nullptr);
+        CloseHandle(h);
+    }
+    return t;
+}

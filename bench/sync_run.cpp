@@ -15,22 +15,9 @@ int main(int argc, char** argv) {
     const int reps = quick ? 3 : 5;
     const size_t size = 64 * 1024;
 
-    wchar_t tmp[MAX_PATH];
-    GetTempPathW(MAX_PATH, tmp);
-    const std::wstring root = std::wstring(tmp) + L"zant_bench_syncrun_" + std::to_wstring(GetCurrentProcessId()) + L"\\";
-    const std::wstring src = root + L"src\\", dst = root + L"dst\\", logs = root + L"logs\\";
-    for (const std::wstring& f : {root, src, dst, logs}) CreateDirectoryW(f.c_str(), nullptr);
-    std::vector<std::wstring> names;  // relative to the roots
-    std::vector<char> data(size);
-    for (int d = 0; d < folders; ++d) CreateDirectoryW((src + L"dir" + std::to_wstring(d)).c_str(), nullptr);
-    for (int i = 0; i < files; ++i) {
-        names.push_back(L"dir" + std::to_wstring(i % folders) + L"\\file" + std::to_wstring(i) + L".bin");
-        for (size_t k = 0; k < size; k += 4096) data[k] = char(Mix(uint32_t(i + k)));
-        HANDLE h = CreateFileW((src + names.back()).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-        DWORD done = 0;
-        WriteFile(h, data.data(), DWORD(size), &done, nullptr);
-        CloseHandle(h);
-    }
+    const TSyncBenchTree tree = MakeSyncBenchTree(L"syncrun", folders, files, size);
+    const std::wstring &root = tree.Root, &src = tree.Src, &dst = tree.Dst, &logs = tree.Logs;
+    const std::vector<std::wstring>& names = tree.Names;
 
     // The test tree goes on every way out, a failed step's too.
     auto finish = [&](int code) {
