@@ -90,10 +90,24 @@ inline void EmptyFolder(const std::wstring& folder) {
 struct TSyncBenchTree {
     std::wstring Root, Src, Dst, Logs;
     std::vector<std::wstring> Names;  // the files, relative to the roots
+    int Folders = 0;
+    // The baseline: the platform's safe copy of every file into dst, the folders made first, then
+    // CopyFileW to a temporary name and MoveFileExW over the target.
+    void PlatformCopy() const {
+        for (int d = 0; d < Folders; ++d) CreateDirectoryW((Dst + L"dir" + std::to_wstring(d)).c_str(), nullptr);
+        for (const std::wstring& name : Names) {
+            const std::wstring target = Dst + name;
+            const std::wstring temp =
+                target.substr(0, target.rfind(L'\\') + 1) + L"~tmp~" + name.substr(name.rfind(L'\\') + 1);
+            CopyFileW((Src + name).c_str(), temp.c_str(), TRUE);
+            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        }
+    }
 };
 
 inline TSyncBenchTree MakeSyncBenchTree(const std::wstring& tag, int folders, int files, size_t size) {
     TSyncBenchTree t;
+    t.Folders = folders;
     wchar_t tmp[MAX_PATH];
     GetTempPathW(MAX_PATH, tmp);
     t.Root = std::wstring(tmp) + L"zant_bench_" + tag + L"_" + std::to_wstring(GetCurrentProcessId()) + L"\\";

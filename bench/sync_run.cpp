@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
 
     const TSyncBenchTree tree = MakeSyncBenchTree(L"syncrun", folders, files, size);
     const std::wstring &root = tree.Root, &src = tree.Src, &dst = tree.Dst, &logs = tree.Logs;
-    const std::vector<std::wstring>& names = tree.Names;
 
     // The test tree goes on every way out, a failed step's too.
     auto finish = [&](int code) {
@@ -38,16 +37,7 @@ int main(int argc, char** argv) {
     TCopySafeProgress cells;
 
     auto run = [&] { RunOperation(*store, set, texts, cells); };
-    auto platform = [&] {
-        for (int d = 0; d < folders; ++d) CreateDirectoryW((dst + L"dir" + std::to_wstring(d)).c_str(), nullptr);
-        for (const std::wstring& name : names) {
-            const std::wstring target = dst + name;
-            const std::wstring temp = target.substr(0, target.rfind(L'\\') + 1) + L"~tmp~" +
-                                      name.substr(name.rfind(L'\\') + 1);
-            CopyFileW((src + name).c_str(), temp.c_str(), TRUE);
-            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        }
-    };
+    auto platform = [&] { tree.PlatformCopy(); };
     std::vector<double> m, b;
     // Each side goes first in every other round, so neither always meets the other's unwritten data.
     for (int i = 0; i < reps; ++i) {

@@ -41,7 +41,6 @@ int main(int argc, char** argv) {
     InitMainThreadSync();
     const TSyncBenchTree tree = MakeSyncBenchTree(L"winsync", folders, files, size);
     const std::wstring &root = tree.Root, &src = tree.Src, &dst = tree.Dst, &logs = tree.Logs;
-    const std::vector<std::wstring>& names = tree.Names;
     auto finish = [&](int code) {
         EmptyFolder(root);
         RemoveDirectoryW(root.c_str());
@@ -88,16 +87,7 @@ int main(int argc, char** argv) {
         form->UpdateActions();
         form->actSynchronize->Execute();
     };
-    auto platform = [&] {
-        for (int d = 0; d < folders; ++d) CreateDirectoryW((dst + L"dir" + std::to_wstring(d)).c_str(), nullptr);
-        for (const std::wstring& name : names) {
-            const std::wstring target = dst + name;
-            const std::wstring temp = target.substr(0, target.rfind(L'\\') + 1) + L"~tmp~" +
-                                      name.substr(name.rfind(L'\\') + 1);
-            CopyFileW((src + name).c_str(), temp.c_str(), TRUE);
-            MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-        }
-    };
+    auto platform = [&] { tree.PlatformCopy(); };
     std::vector<double> m, b;
     for (int i = 0; i < reps; ++i) {
         for (int k = 0; k < 2; ++k) {
