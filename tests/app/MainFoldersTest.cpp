@@ -81,10 +81,7 @@ protected:
         MainFolders::TearDown();
     }
     void Compare(const std::wstring& left, const std::wstring& right) {
-        ScanSet->Clear();
-        ScanSet->Subfolders = 1;
-        ASSERT_TRUE(ScanSet->Pairs.AddPair(left, right, 1));
-        ASSERT_TRUE(CompareToEnd(*DoRun, *ScanSet, Recorder));
+        ASSERT_TRUE(ComparePairToEnd(left, right, Recorder));
     }
     TScanData& Store() { return *DoRun->ScanData; }
     void Select(const std::wstring& name) {

@@ -3,11 +3,15 @@
 
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "engine/ZANT_unit_DoRun.h"
+#include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>
 
 #include <memory>
+#include <string>
 
 class TMainFormTest : public ::testing::Test {
 protected:
@@ -28,3 +32,11 @@ protected:
     }
     std::unique_ptr<Tform_Main> Form;
 };
+
+// Compares two folders with their subfolders to the end into the window's store, as the compare
+// road leaves it; false when the pair or the scan failed.
+inline bool ComparePairToEnd(const std::wstring& left, const std::wstring& right, TMessageRecorder& recorder) {
+    ScanSet->Clear();
+    ScanSet->Subfolders = 1;
+    return ScanSet->Pairs.AddPair(left, right, 1) && CompareToEnd(*DoRun, *ScanSet, recorder);
+}

@@ -93,10 +93,7 @@ protected:
 
     // Compares the two folders to the end into the window's store, as the compare road leaves it.
     void Compare(const std::wstring& left, const std::wstring& right) {
-        ScanSet->Clear();
-        ScanSet->Subfolders = 1;
-        ASSERT_TRUE(ScanSet->Pairs.AddPair(left, right, 1));
-        ASSERT_TRUE(CompareToEnd(*DoRun, *ScanSet, Recorder));
+        ASSERT_TRUE(ComparePairToEnd(left, right, Recorder));
     }
     TScanData& Store() { return *DoRun->ScanData; }
     int32_t RowOf(const std::wstring& name) {
