@@ -484,6 +484,23 @@ TEST_F(MainTable, TheNavigatorNamesItsFoldersInListAndTreeForm) {
         std::wstring List, Tree;
         int TreeIndent;
     };
+    // Each case's text in list form (with its indent when listIndent) and in tree form with its indent.
+    auto check = [&](const auto& cases, bool listIndent) {
+        for (const TCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            const int n = navRow(c.Pair, c.Rel);
+            ASSERT_GE(n, 0);
+            int left = -1;
+            MiscCheckContainer &= ~0x20;
+            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.List);
+            if (listIndent) {
+                EXPECT_EQ(left, 2);
+            }
+            MiscCheckContainer |= 0x20;
+            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.Tree);
+            EXPECT_EQ(left, c.TreeIndent);
+        }
+    };
     Compare({{L1, R1}});
     {
         const TCase cases[] = {
@@ -492,18 +509,7 @@ TEST_F(MainTable, TheNavigatorNamesItsFoldersInListAndTreeForm) {
             {"a folder in a folder", 0, L"Sub\\Deep\\", L"Sub\\Deep\\", L"Deep", 38},
             {"a folder of one side", 0, L"OnlyL\\", L"OnlyL\\", L"OnlyL", 26},
         };
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.Name);
-            const int n = navRow(c.Pair, c.Rel);
-            ASSERT_GE(n, 0);
-            int left = -1;
-            MiscCheckContainer &= ~0x20;
-            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.List);
-            EXPECT_EQ(left, 2);
-            MiscCheckContainer |= 0x20;
-            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.Tree);
-            EXPECT_EQ(left, c.TreeIndent);
-        }
+        check(cases, true);
     }
     Compare({{L1, R1}, {L2, R2}});
     {
@@ -513,17 +519,7 @@ TEST_F(MainTable, TheNavigatorNamesItsFoldersInListAndTreeForm) {
             {"a folder of the first pair", 0, L"Sub\\", L"  Sub\\", L"Sub", 26},
             {"a folder of the second pair", 1, L"Sub\\", L"  Sub\\", L"Sub", 26},
         };
-        for (const TCase& c : cases) {
-            SCOPED_TRACE(c.Name);
-            const int n = navRow(c.Pair, c.Rel);
-            ASSERT_GE(n, 0);
-            int left = -1;
-            MiscCheckContainer &= ~0x20;
-            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.List);
-            MiscCheckContainer |= 0x20;
-            EXPECT_EQ(f.NavigatorCellText(n, wide, left), c.Tree);
-            EXPECT_EQ(left, c.TreeIndent);
-        }
+        check(cases, false);
         // A narrow caption shortens the longer root and keeps the arrow.
         const int n = navRow(0, L"");
         const std::wstring narrow = f.FormatPairCaption(n, 120);
