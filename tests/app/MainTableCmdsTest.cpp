@@ -1056,6 +1056,10 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
                         wchar_t cls[16] = {};
                         GetClassNameW(w, cls, 16);
                         if (wcscmp(cls, L"#32768") != 0 || !IsWindowVisible(w)) return TRUE;
+                        // Other test programs on the display may have menus open too.
+                        DWORD pid = 0;
+                        GetWindowThreadProcessId(w, &pid);
+                        if (pid != GetCurrentProcessId()) return TRUE;
                         TMenuWindow m{w, {}, -1, 0};
                         GetWindowRect(w, &m.Rect);
                         HMENU menu = reinterpret_cast<HMENU>(SendMessageW(w, MN_GETHMENU, 0, 0));
