@@ -753,6 +753,9 @@ TEST_F(TableCommands, TheCaptionShowsTheComparedRootsWithTheTablesFileMasks) {
         {"several pairs", L"*.*", L"", false, 2, true, filespec + L"*.*", filespec + L"*.*"},
         {"nothing compared", L"*.*", L"", false, 0, false, L"none", L"none"},
     };
+    // Every compared root exists: the window checks them whenever it becomes active, and a missing
+    // one would bring up a message box that nobody answers.
+    CreateDirectoryW((LeftRoot() + L"Sub").c_str(), nullptr);
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Title);
         ScanSet->Pairs.Clear();
@@ -800,6 +803,7 @@ TEST_F(TableCommands, TheCaptionShowsTheComparedRootsWithTheTablesFileMasks) {
 
 TEST_F(TableCommands, ALongRootIsShortenedToItsRoomAndKeepsTheMasks) {
     const std::wstring deep = LeftRoot() + std::wstring(60, L'x') + L"\\" + std::wstring(60, L'y') + L"\\";
+    ASSERT_TRUE(WriteTestFile(deep + L"x.txt", ""));  // a real root, for the check on activation
     ScanSet->Pairs.Clear();
     ScanSet->Pairs.AddPair(deep, RightRoot(), 1);
     TableFileFilter->Include = L"*.txt";
