@@ -169,6 +169,7 @@ void TWatcherThread::Execute() {
             FWorker->WaitFor();
             if (FWorker->FailedByException) ErrorLog(FWorkerName + L": " + FWorker->ExceptionText);
         }
+        WorkerEnded(*FWorker);
         lParam = EndLParam(*FWorker);
         FWorker.reset();
     } catch (...) {

@@ -113,6 +113,8 @@ protected:
     virtual WPARAM EndCode() const { return FCode; }
     // The end message's lParam, once the worker has ended.
     virtual LPARAM EndLParam(const TThread&) const { return FLParam; }
+    // Runs once the worker has ended, before it is freed and the end message goes.
+    virtual void WorkerEnded(TThread&) {}
 
 private:
     std::unique_ptr<TThread> FWorker;

@@ -4,11 +4,13 @@
 
 TDoRun* DoRun = nullptr;
 
-TDoRun::TDoRun() : ScanData(std::make_unique<TScanData>()) {}
+TDoRun::TDoRun() : ScanData(std::make_unique<TScanData>()), PieTables(std::make_unique<TPieTables>()) {
+    PieTables->CreateTables();
+}
 
 TDoRun::~TDoRun() {
     if (StopAll().empty()) return;
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot})
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot, &PieSlot})
         if (const std::shared_ptr<TJobState> state = slot->State) WaitPumping(state->EndedEvent());
 }
 
@@ -259,6 +261,33 @@ void TDoRun::RemoveEmptyFinished() {
     if (RemoveSlot.Finish() && RemoveProgress.LogWritten) AddLogHistory(RemoveProgress.LogPath);
 }
 
+// ---------------------------------------------------------------- disk-usage scan
+
+bool TDoRun::StartPieScan(HWND wnd, const std::wstring& path, TPieScanEvents events) {
+    TakeLostEnds();
+    if (PieSlot.Set()) return false;
+    PieProgress.Reset();
+    if (DWORD err = PieTables->ResetTables()) {
+        PieProgress.Error = err;
+        return false;
+    }
+    PieScanBusy = true;
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    std::function<void()> onTerminated = std::move(events.OnTerminated);
+    events.OnTerminated = nullptr;
+    auto worker = std::make_unique<TPieScanThread>(path, *PieTables, PieProgress, std::move(events),
+                                                   TLangTexts{TLang::Pie_Scan, TLang::Pie_Status_Scan},
+                                                   ThousandSeparator(), *FileSystem, control);
+    auto* watcher = new TRunPieScanningThread(std::move(worker), state, wnd, std::move(onTerminated));
+    PieSlot = {control, state};
+    return Launch(PieSlot, PieScanBusy, watcher);
+}
+
+void TDoRun::PieScanFinished() {
+    if (PieSlot.Finish()) PieScanBusy = false;
+}
+
 // ---------------------------------------------------------------- shared
 
 void TDoRun::TakeLostEnds() {
@@ -267,11 +296,12 @@ void TDoRun::TakeLostEnds() {
     if (OperationSlot.EndLost()) OperationFinished();
     if (ChangeAttrSlot.EndLost()) ChangeAttrFinished();
     if (RemoveSlot.EndLost()) RemoveEmptyFinished();
+    if (PieSlot.EndLost()) PieScanFinished();
 }
 
 bool TDoRun::IsBusy() {
     TakeLostEnds();
-    return ScanBusy || OperationBusy || ChangeAttrBusy || (OtherJobsBusy && OtherJobsBusy());
+    return ScanBusy || OperationBusy || ChangeAttrBusy || PieScanBusy || (OtherJobsBusy && OtherJobsBusy());
 }
 
 std::vector<std::wstring> TDoRun::StopAll(DWORD boundMs) {
@@ -283,7 +313,8 @@ std::vector<std::wstring> TDoRun::StopAll(DWORD boundMs) {
                          {&ContentSlot, L"TContentThread"},
                          {&OperationSlot, L"TOperationThread"},
                          {&ChangeAttrSlot, L"TChangeAttrThread"},
-                         {&RemoveSlot, L"TRemoveThread"}};
+                         {&RemoveSlot, L"TRemoveThread"},
+                         {&PieSlot, L"TPieScanThread"}};
     // All are asked first, so they end side by side within the one bound.
     for (const TJob& j : jobs) {
         j.Slot->Stop();

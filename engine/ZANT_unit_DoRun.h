@@ -13,6 +13,7 @@
 #include "engine/ZANT_unit_AllThreads_Operation.h"
 #include "engine/ZANT_unit_CmpList.h"
 #include "engine/ZANT_unit_FileOps.h"
+#include "engine/ZANT_unit_PieTables_Scan.h"
 
 #include <functional>
 #include <memory>
@@ -155,8 +156,23 @@ public:
     void ResumeRemoveEmpty() { RemoveSlot.Resume(); }
     void AbortRemoveEmpty() { RemoveSlot.Stop(); }
 
+    // -- disk-usage scan
+    // The tables it fills and the disk-usage view reads; they live as long as the controller,
+    // so no scan can outlive them.
+    std::unique_ptr<TPieTables> PieTables;
+    TPieScanProgress PieProgress;
+    TJobSlot PieSlot;
+    bool PieScanBusy = false;
+    // Refused (false) while a disk-usage scan occupies its slot, or when the tables cannot be
+    // reset (PieProgress.Error says why). Resets the tables and PieProgress; path is expanded.
+    // wnd receives WM_ZANT_PIESCAN; the events run on the main thread.
+    bool StartPieScan(HWND wnd, const std::wstring& path, TPieScanEvents events);
+    // Called when the end message has arrived; a call before the job has ended does nothing.
+    void PieScanFinished();
+    void AbortPieScan() { PieSlot.Stop(); }
+
     // -- shared
-    // Jobs outside the engine that read the store (the report writer, the disk-usage scan).
+    // Jobs outside the engine that read the store (the report writer).
     std::function<bool()> OtherJobsBusy;
     // Empties first the slots of jobs whose end message was lost.
     bool IsBusy();

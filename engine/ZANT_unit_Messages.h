@@ -14,6 +14,7 @@ enum : UINT {
     WM_ZANT_OPERATION = 0x041B,  // file operation (synchronisation, Copy To, delete)
     WM_ZANT_CHANGEATTR = 0x0432, // attribute change
     WM_ZANT_REMOVEDONE = 0x0413, // removal of empty folders
+    WM_ZANT_PIESCAN = 0x040C,    // disk-usage scan ended; wParam the watcher's thread id
 };
 
 // wParam of WM_ZANT_SCAN and WM_ZANT_REFRESH.
