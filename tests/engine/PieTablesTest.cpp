@@ -465,6 +465,15 @@ TEST_F(PieScan, TheControllerIsBusyWhileItRuns) {
     WaitForEnd();
     EXPECT_FALSE(Run.PieProgress.Aborted);
     EXPECT_FALSE(Run.IsBusy());
+
+    // With no window to tell, the controller takes the end itself: the next scan may start.
+    Terminated = 0;
+    ASSERT_TRUE(Run.StartPieScan(NoWindow, Root, Events()));
+    ASSERT_TRUE(PumpUntil([&] { return !Run.IsBusy(); }));
+    EXPECT_FALSE(Run.PieSlot.Set());
+    EXPECT_EQ(Terminated, 1);
+    EXPECT_FALSE(Run.PieProgress.Aborted);
+    EXPECT_EQ(T().SubtreeBytes(0), 2u);
 }
 
 }  // namespace
