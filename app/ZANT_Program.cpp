@@ -13,12 +13,15 @@
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_FolderTree.h"
+#include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_OrganizeFavorites.h"
 #include "dialogs/ZANT_form_PairsList.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
@@ -87,6 +90,15 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          [] { GMain.reset(); }},
         // The dialogs live until the process ends.
         {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
+        {L"form_SetFolder", [] { CreateForm_SetFolder()->History = &NewDirHistory; }, [] {}},
+        {L"form_OrganizeFavorites",
+         [] {
+             Tform_OrganizeFavorites* f = CreateForm_OrganizeFavorites();
+             f->Favorites = FavoritesList.get();
+             f->CheckContainer = &FavoritesCheckContainer;
+         },
+         [] {}},
+        {L"form_NewTitle", [] { CreateForm_NewTitle(); }, [] {}},
         {L"form_ConfirmCopy", [] { CreateForm_ConfirmCopy(); }, [] {}},
         {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
         {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},

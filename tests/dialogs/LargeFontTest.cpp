@@ -4,8 +4,11 @@
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
+#include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_OrganizeFavorites.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
@@ -192,4 +195,51 @@ TEST(LargeFont, EveryDialogKeepsItsControlsInsideAndApart) {
             ClickButton(p.btnCancel);
         });
     }
+}
+
+TEST(LargeFont, TheFavouriteDialogsKeepTheirControlsInsideAndApart) {
+    TLargeFont large;
+    Tform_SetFolder folder;
+    folder.LeftCaption = L"Data";
+    folder.LeftPath = L"C:\\windows\\";
+    folder.RightCaption = L"system32";
+    folder.RightPath = L"C:\\windows\\system32\\";
+    const struct {
+        uint8_t Title, Single;
+        const char* Name;
+        const wchar_t* Picture;
+    } modes[] = {{0, 1, "new folder", L"large_setfolder_folder"},
+                 {1, 1, "favourite", L"large_setfolder_single"},
+                 {1, 0, "favourite pair", L"large_setfolder_pair"}};
+    for (const auto& m : modes) {
+        folder.TitleMode = m.Title;
+        folder.SingleFolder = m.Single;
+        ShowModalAnd(folder, [&] {
+            ExpectTidy(folder, m.Name);
+            CaptureDialog(folder, m.Picture);
+            ClickButton(folder.btnCancel);
+        });
+    }
+    TFavorites favorites;
+    favorites.AddSingle(L"Data", L"C:\\Data\\", nullptr);
+    favorites.AddPair(L"Pair: Data <-> Backup", L"C:\\Data\\", L"D:\\Backup\\", nullptr, nullptr);
+    int32_t shown = 0x02;
+    Tform_OrganizeFavorites organizer;
+    organizer.Favorites = &favorites;
+    organizer.CheckContainer = &shown;
+    ShowModalAnd(organizer, [&] {
+        ExpectTidy(organizer, "organizer, single list active");
+        organizer.lbxDouble.SetFocus();
+        ExpectTidy(organizer, "organizer, pair list active");
+        CaptureDialog(organizer, L"large_organize_favorites");
+        ClickButton(organizer.btnCancel);
+    });
+    Tform_NewTitle title;
+    title.Prompt = L"New title for favorites list item";
+    title.InitialTitle = L"Data";
+    ShowModalAnd(title, [&] {
+        ExpectTidy(title, "title");
+        CaptureDialog(title, L"large_new_title");
+        ClickButton(title.btnCancel);
+    });
 }
