@@ -392,6 +392,8 @@ public:
     void CopyMarksFrom(const TScanData& old);
     void ApplyFileFilter(const TFileFilter& filter, uint8_t setBit, uint8_t keepBits);
     void CalcStats(bool fromGrid);
+    // The same figures of any row list, leaving the store's own figures alone.
+    void CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& left, TCmpStats& right) const;
     void CalcRowStats(int32_t row);
     void CountFolderRows(int32_t navRow);
     void RememberRow(int32_t listIndex);

@@ -246,11 +246,12 @@ void TScanData::ApplyFileFilter(const TFileFilter& filter, uint8_t setBit, uint8
     }
 }
 
-void TScanData::CalcStats(bool fromGrid) {
-    LeftStats = TCmpStats{};
-    RightStats = TCmpStats{};
+void TScanData::CalcStats(bool fromGrid) { CalcListStats(fromGrid ? lstShadow : lstReport, LeftStats, RightStats); }
+
+void TScanData::CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& left, TCmpStats& right) const {
+    left = TCmpStats{};
+    right = TCmpStats{};
     const TStoreView v = ViewOf(*this);
-    const TRecordList<TCmpRowItem>& list = fromGrid ? lstShadow : lstReport;
     const TCmpRowItem* rows = list.Data();
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const TCmpRowItem& r = rows[i];
@@ -259,7 +260,7 @@ void TScanData::CalcStats(bool fromGrid) {
             const int32_t fi = side == 0 ? r.LeftFile : r.RightFile;
             if (!v.ValidFile(fi) || v.Files[fi].Side != side) continue;
             const TCmpFileItem& f = v.Files[fi];
-            TCmpStats& s = side == 0 ? LeftStats : RightStats;
+            TCmpStats& s = side == 0 ? left : right;
             AddCount(s.FileCount, s.FileBytes, f.Size);
             if (f.Flags == 0) AddCount(s.SingleCount, s.SingleBytes, f.Size);
             else if (!equalMark) {

@@ -10,7 +10,7 @@ TDoRun::TDoRun() : ScanData(std::make_unique<TScanData>()), PieTables(std::make_
 
 TDoRun::~TDoRun() {
     if (StopAll().empty()) return;
-    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot, &PieSlot})
+    for (TJobSlot* slot : {&ScanSlot, &ContentSlot, &OperationSlot, &ChangeAttrSlot, &RemoveSlot, &PieSlot, &ReportSlot})
         if (const std::shared_ptr<TJobState> state = slot->State) WaitPumping(state->EndedEvent());
 }
 
@@ -40,7 +40,7 @@ bool TDoRun::Launch(TJobSlot& slot, bool& busy, TWatcherThread* watcher) {
 bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
     TakeLostEnds();
     // Two jobs on one store would race: a content job also occupies it.
-    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
+    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ChangeAttrBusy || ReportSlot.Set()) return false;
     ScanBusy = true;
     const int mode = scanMode == ScanModeCompare ? ScanModeCompare : ScanModeRefresh;
     const UINT msg = mode == ScanModeCompare ? WM_ZANT_SCAN : WM_ZANT_REFRESH;
@@ -56,7 +56,7 @@ bool TDoRun::StartScan(const TScanSet& set, HWND mainWnd, int scanMode) {
 
 bool TDoRun::StartContent(HWND mainWnd) {
     TakeLostEnds();
-    if (ContentSlot.Set() || ScanSlot.Set() || OperationBusy || ChangeAttrBusy) return false;
+    if (ContentSlot.Set() || ScanSlot.Set() || OperationBusy || ChangeAttrBusy || ReportSlot.Set()) return false;
     ScanBusy = true;
     auto control = std::make_shared<TJobControl>();
     auto state = std::make_shared<TJobState>();
@@ -107,7 +107,7 @@ void TDoRun::AbortContent() {
 bool TDoRun::OperationRefused() {
     TakeLostEnds();
     // The worker reads the store that a scan replaces, and shares the cells with the attribute job.
-    return OperationSlot.Set() || ScanSlot.Set() || ContentSlot.Set() || ChangeAttrSlot.Set();
+    return OperationSlot.Set() || ScanSlot.Set() || ContentSlot.Set() || ChangeAttrSlot.Set() || ReportSlot.Set();
 }
 
 bool TDoRun::StartSync(HWND mainWnd, HWND progressWnd, uint32_t opFlags, int32_t overwriteMode, bool safeCopy,
@@ -218,7 +218,7 @@ void TDoRun::CollectLogs() {
 bool TDoRun::StartChangeAttr(HWND mainWnd, HWND progressWnd, const TChangeAttrSet& set, bool confirmErrors) {
     TakeLostEnds();
     if (ChangeAttrSlot.Set()) return false;
-    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy) return false;
+    if (ScanSlot.Set() || ContentSlot.Set() || OperationBusy || ReportSlot.Set()) return false;
     ChangeAttrBusy = true;
     CopyProgress.Reset();
     auto control = std::make_shared<TJobControl>();
@@ -288,6 +288,28 @@ void TDoRun::PieScanFinished() {
     if (PieSlot.Finish()) PieScanBusy = false;
 }
 
+// ---------------------------------------------------------------- comparison report
+
+bool TDoRun::StartReport(HWND progressWnd, TReportJob job, TReportSet* settings) {
+    TakeLostEnds();
+    if (ReportSlot.Set() || ScanSlot.Set() || ContentSlot.Set() || OperationSlot.Set() || ChangeAttrSlot.Set())
+        return false;
+    ReportBusy = true;
+    ReportProgress.Reset();
+    job.TakeTexts();
+    auto control = std::make_shared<TJobControl>();
+    auto state = std::make_shared<TJobState>();
+    auto worker = std::make_unique<TReportThread>(ScanData.get(), std::move(job), progressWnd, ReportProgress,
+                                                  settings, *FileSystem, control);
+    auto* watcher = new TRunReportThread(std::move(worker), state, progressWnd);
+    ReportSlot = {control, state};
+    return Launch(ReportSlot, ReportBusy, watcher);
+}
+
+void TDoRun::ReportFinished() {
+    if (ReportSlot.Finish()) ReportBusy = false;
+}
+
 // ---------------------------------------------------------------- shared
 
 void TDoRun::TakeLostEnds() {
@@ -297,11 +319,13 @@ void TDoRun::TakeLostEnds() {
     if (ChangeAttrSlot.EndLost()) ChangeAttrFinished();
     if (RemoveSlot.EndLost()) RemoveEmptyFinished();
     if (PieSlot.EndLost()) PieScanFinished();
+    if (ReportSlot.EndLost()) ReportFinished();
 }
 
 bool TDoRun::IsBusy() {
     TakeLostEnds();
-    return ScanBusy || OperationBusy || ChangeAttrBusy || PieScanBusy || (OtherJobsBusy && OtherJobsBusy());
+    return ScanBusy || OperationBusy || ChangeAttrBusy || PieScanBusy || ReportBusy ||
+           (OtherJobsBusy && OtherJobsBusy());
 }
 
 std::vector<std::wstring> TDoRun::StopAll(DWORD boundMs) {
@@ -314,7 +338,8 @@ std::vector<std::wstring> TDoRun::StopAll(DWORD boundMs) {
                          {&OperationSlot, L"TOperationThread"},
                          {&ChangeAttrSlot, L"TChangeAttrThread"},
                          {&RemoveSlot, L"TRemoveThread"},
-                         {&PieSlot, L"TPieScanThread"}};
+                         {&PieSlot, L"TPieScanThread"},
+                         {&ReportSlot, L"TReportThread"}};
     // All are asked first, so they end side by side within the one bound.
     for (const TJob& j : jobs) {
         j.Slot->Stop();

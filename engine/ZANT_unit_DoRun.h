@@ -14,6 +14,7 @@
 #include "engine/ZANT_unit_CmpList.h"
 #include "engine/ZANT_unit_FileOps.h"
 #include "engine/ZANT_unit_PieTables_Scan.h"
+#include "engine/ZANT_unit_Report.h"
 
 #include <functional>
 #include <memory>
@@ -171,8 +172,22 @@ public:
     void PieScanFinished();
     void AbortPieScan() { PieSlot.Stop(); }
 
+    // -- comparison report
+    TJobSlot ReportSlot;
+    bool ReportBusy = false;
+    TReportSafeProgress ReportProgress;
+    // Refused (false, nothing changed) while a report runs and while a scan, content, operation
+    // or attribute job may change the store it reads; those are refused in turn while it runs.
+    // The job's texts are taken here; its Aborted flag is set in settings (when given) at the end.
+    // progressWnd receives WM_ZANT_REPORTPROGRESS and the end message WM_ZANT_REPORTDONE.
+    bool StartReport(HWND progressWnd, TReportJob job, TReportSet* settings = nullptr);
+    void ReportFinished();
+    void PauseReport() { ReportSlot.Pause(); }
+    void ResumeReport() { ReportSlot.Resume(); }
+    void AbortReport() { ReportSlot.Stop(); }
+
     // -- shared
-    // Jobs outside the engine that read the store (the report writer).
+    // Jobs outside the engine that read the store.
     std::function<bool()> OtherJobsBusy;
     // Empties first the slots of jobs whose end message was lost.
     bool IsBusy();

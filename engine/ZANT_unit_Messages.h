@@ -15,6 +15,8 @@ enum : UINT {
     WM_ZANT_CHANGEATTR = 0x0432, // attribute change
     WM_ZANT_REMOVEDONE = 0x0413, // removal of empty folders
     WM_ZANT_PIESCAN = 0x040C,    // disk-usage scan ended; wParam the watcher's thread id
+    WM_ZANT_REPORTPROGRESS = 0x0428,  // report writer: the progress cells are new (0, 0)
+    WM_ZANT_REPORTDONE = 0x0429,      // report writer: the job has ended (0, 0)
 };
 
 // wParam of WM_ZANT_SCAN and WM_ZANT_REFRESH.
