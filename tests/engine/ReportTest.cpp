@@ -7,6 +7,7 @@
 
 #include "tests/common/TestSupport.h"
 #include "tests/engine/JobTestSupport.h"
+#include "tests/engine/StoreFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -117,7 +118,7 @@ protected:
     // The settings of the golden texts: every header part, every column, every kind of row.
     void FullSettings(bool csv) {
         Job.ReportPath = Path;
-        Job.HeaderBits = rhDate | rhContent | rhSubdirs | rhFiles | (csv ? rhCsv : 0);
+        Job.HeaderBits = rhDate | rhContent | rhSubdirs | rhFiles | (csv ? uint32_t{rhCsv} : 0u);
         Job.GridFlags = 0x1F;
         Job.ColumnBits = 0x7F;
         Job.ComparisonRules = 0x5B;
@@ -390,6 +391,88 @@ are equal: 10 bytes in 1 file(s)</p>
                                                     roots));
 }
 
+// The file rows of an HTML report.
+std::string HtmlFileRows(const std::string& report) {
+    std::vector<std::string> rows;
+    for (const std::string& l : Lines(report))
+        if (l.rfind("<tr><td", 0) == 0) rows.push_back(l);
+    return Joined(rows);
+}
+
+TEST_F(ReportRun, ContentResultsShowInTheMarkColumnAndAResultThatTheDatesDoNotTellStandsOut) {
+    File(Left + L"same.txt", 5, kT0);
+    File(Right + L"same.txt", 5, kT0);
+    File(Left + L"touched.txt", 5, kT1);
+    File(Right + L"touched.txt", 5, kT0);
+    File(Left + L"changed.txt", 5, kT1);
+    File(Right + L"changed.txt", 5, kT0);
+    Compare({{Left, Right}});
+    SetContentResult(*Run.ScanData, L"SAME.TXT", true);
+    SetContentResult(*Run.ScanData, L"TOUCHED.TXT", true);
+    SetContentResult(*Run.ScanData, L"CHANGED.TXT", false);
+    Job.ReportPath = Path;
+    Job.GridFlags = 0xDF;
+    Job.ComparisonRules = 0x5B | 0x20;
+    Job.CntVisibilityFilterIndex = 101;
+    RunToEnd();
+    EXPECT_EQ(HtmlFileRows(Report()),
+              "<tr><td class=\"eq\">changed<td class=\"eq\">txt<td class=\"eqr\">dif cnt"
+              "<td class=\"eq\">changed<td class=\"eq\">txt\n"
+              "<tr><td class=\"eq\">same<td class=\"eq\">txt<td class=\"eq\">full eq"
+              "<td class=\"eq\">same<td class=\"eq\">txt\n"
+              "<tr><td class=\"eq\">touched<td class=\"eq\">txt<td class=\"eqr\">eq cnt"
+              "<td class=\"eq\">touched<td class=\"eq\">txt\n");
+    Job.HeaderBits = rhCsv;
+    RunToEnd();
+    const std::vector<std::string> csv = Lines(Report());
+    ASSERT_EQ(csv.size(), 5u);
+    EXPECT_EQ(csv[2], ",changed,txt,dif cnt,,changed,txt");
+    EXPECT_EQ(csv[3], ",same,txt,full eq,,same,txt");
+    EXPECT_EQ(csv[4], ",touched,txt,eq cnt,,touched,txt");
+}
+
+TEST_F(ReportRun, DateCellsAreEqualWithinTheToleranceTheRulesAllow) {
+    FILETIME oneSecond = kT0, oneHour = kT0;
+    ULARGE_INTEGER t{{kT0.dwLowDateTime, kT0.dwHighDateTime}};
+    ULARGE_INTEGER a{.QuadPart = t.QuadPart + kSecond}, b{.QuadPart = t.QuadPart + kHour};
+    oneSecond = {a.LowPart, a.HighPart};
+    oneHour = {b.LowPart, b.HighPart};
+    File(Left + L"a.txt", 5, oneSecond);
+    File(Right + L"a.txt", 5, kT0);
+    File(Left + L"b.txt", 5, oneHour);
+    File(Right + L"b.txt", 5, kT0);
+    Set.HourShift = static_cast<int64_t>(kHour);
+    Compare({{Left, Right}});
+    Job.ReportPath = Path;
+    Job.GridFlags = 0x1F;
+    Job.ColumnBits = rcLeftDate;  // the right side repeats it
+    Job.Sort.Column = 2;
+    Job.VisibilityFilterIndex = 1;
+    const std::string kA = "<tr><td class=\"eq\">a<td class=\"eq\">txt";
+    const std::string kB = "<tr><td class=\"eq\">b<td class=\"eq\">txt";
+    const std::string aNewer = kA + "<td>12/15/2026 10:00:01 AM<td>&gt;" + kA.substr(4) + "<td>12/15/2026 10:00:00 AM\n";
+    const std::string aEqual = kA + "<td class=\"eq\">12/15/2026 10:00:01 AM<td class=\"eq\">=" + kA.substr(4) +
+                               "<td class=\"eq\">12/15/2026 10:00:00 AM\n";
+    const std::string bNewer = kB + "<td>12/15/2026 11:00:00 AM<td>&gt;" + kB.substr(4) + "<td>12/15/2026 10:00:00 AM\n";
+    const std::string bEqual = kB + "<td class=\"eq\">12/15/2026 11:00:00 AM<td class=\"eq\">=" + kB.substr(4) +
+                               "<td class=\"eq\">12/15/2026 10:00:00 AM\n";
+    const std::pair<uint32_t, std::string> cases[] = {
+        {crSize | crTimestamps, aNewer + bNewer},
+        {crSize | crTimestamps | crTime2s, aEqual + bNewer},
+        {crSize | crTimestamps | crTimezone, aNewer + bEqual},
+    };
+    for (const auto& [rules, rows] : cases) {
+        Job.ComparisonRules = rules;
+        RunToEnd();
+        EXPECT_EQ(HtmlFileRows(Report()), rows) << "rules 0x" << std::hex << rules;
+    }
+    // Sorted by date: both date columns carry the mark of the sort key.
+    EXPECT_NE(Report().find("\r\n<tr><th class=\"hdL\">&nbsp;Name<th class=\"hdL\">&nbsp;Ext<th class=\"hdL\">&nbsp;*Date"
+                            "<th class=\"hdC\">M<th class=\"hdL\">&nbsp;Name<th class=\"hdL\">&nbsp;Ext"
+                            "<th class=\"hdL\">&nbsp;*Date\r\n"),
+              std::string::npos);
+}
+
 // ---------------------------------------------------------------- what the settings choose
 
 TEST(ReportColumns, OptionalColumnsFollowTheBitsAndTheRightSideRepeatsTheLeftUnlessItHasItsOwn) {
@@ -486,6 +569,43 @@ TEST_F(ReportRun, FileFilterChoosesFilesAndLeavesTheTablesFilterAlone) {
     std::vector<uint8_t> after;
     for (const TCmpFileItem& f : Run.ScanData->lstFile) after.push_back(f.FilterBits & 1);
     EXPECT_EQ(after, tableBits);
+}
+
+TEST(ReportBuffer, ReportsLargerThanTheBufferAreWrittenWholeLineByLine) {
+    InitMainThreadSync();
+    TTempDir dir(L"reportbig");
+    TScanData store;
+    TStoreBuilder b(store);
+    const int root = b.Root(0, 0, L"C:\\l\\");
+    b.Root(0, 1, L"C:\\r\\");
+    // Lines of about 220 bytes: 3000 of them fill the buffer more than once.
+    const std::wstring filler(200, L'x');
+    std::string expected = ",*Name,Ext,M,,*Name,Ext\nC:\\l\\,,,,C:\\r\\,,\n";
+    for (int i = 0; i < 3000; ++i) {
+        wchar_t name[16];
+        swprintf(name, 16, L"%04d", i);
+        b.File(root, std::wstring(name) + filler + L".txt", 1);
+        expected += "," + U8(name + filler) + ",txt,>,,,\n";
+    }
+    ASSERT_TRUE(b.Finish());
+    TReportJob job;
+    job.ReportPath = dir / L"big.csv";
+    job.HeaderBits = rhCsv;
+    job.GridFlags = 0x1F;
+    job.VisibilityFilterIndex = 1;
+    job.Pairs = {{L"C:\\l\\", L"C:\\r\\"}};
+    job.TakeTexts();
+    TReportSafeProgress cells;
+    TReportThread writer(&store, job, NoWindow, cells);
+    ASSERT_TRUE(writer.Resume());
+    ASSERT_EQ(WaitPumping(writer.Handle(), 30000), WAIT_OBJECT_0);
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(job.ReportPath, text));
+    ASSERT_GT(text.size(), size_t{TReportThread::kBufferSize});
+    EXPECT_TRUE(Joined(Lines(text)) == expected) << "the file differs from the rows";
+    EXPECT_EQ(cells.Phase, rpSaved);
+    EXPECT_EQ(cells.StoredLines, 3002);
+    EXPECT_EQ(cells.LinesToStore, 3000);
 }
 
 // ---------------------------------------------------------------- the old report stays
