@@ -125,7 +125,9 @@ TEST(ZantExe, ReopensTheLastFoldersAndComparesThemOnF5) {
     EXPECT_EQ(shownLeft, wantLeft);
     EXPECT_EQ(shownRight, wantRight);
 
-    // F5 compares them; the status bar has its two parts again once the result is shown.
+    // F5 compares them; the status bar has its two parts again once the result is shown, and the
+    // stage texts of the scan give way to the figures of each side (seen from outside, the parts
+    // may show a stage text for a moment before the figures come).
     HWND bar = FindChild(program.Main, STATUSCLASSNAMEW);
     ASSERT_NE(bar, nullptr);
     program.PostKey(VK_F5);
@@ -136,10 +138,10 @@ TEST(ZantExe, ReopensTheLastFoldersAndComparesThemOnF5) {
             if (!SendMessageTimeoutW(bar, SB_ISSIMPLE, 0, 0, SMTO_ABORTIFHUNG, 10000, &simple) || simple) return false;
             shownL = program.StatusText(bar, 0);
             shownR = program.StatusText(bar, 1);
-            return !shownR.empty();
+            return shownL == l.Text() && shownR == r.Text();
         },
         120000);
-    ASSERT_TRUE(shown) << "no result in the status bar; left part: " << Utf8(shownL);
+    EXPECT_TRUE(shown) << "the status bar never showed both sides' figures";
     EXPECT_EQ(Utf8(shownL), Utf8(l.Text()));
     EXPECT_EQ(Utf8(shownR), Utf8(r.Text()));
     program.KeepPicture(L"zant_f5");
