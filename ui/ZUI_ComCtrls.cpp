@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <cwctype>
 #include <vector>
 
 TTreeView::TTreeView(TControl* parent) : TControl(parent) {
@@ -443,4 +444,230 @@ void TSpinEdit::SetVisible(bool visible) {
 void TSpinEdit::SetEnabled(bool enabled) {
     TEdit::SetEnabled(enabled);
     if (FArrows) EnableWindow(FArrows, enabled);
+}
+
+// ---------------------------------------------------------------- TTabSheet
+
+TTabSheet::TTabSheet(TPageControl* pageControl) : TControl(pageControl), FPageControl(pageControl) {
+    SetAlign(TAlign::alClient);
+    FPageControl->AddPage(this);
+}
+
+TTabSheet::~TTabSheet() {
+    if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TTabSheet::CreateParams(TCreateParams& p) {
+    TControl::CreateParams(p);
+    p.Style |= WS_CLIPCHILDREN | WS_CLIPSIBLINGS;
+    p.ExStyle |= WS_EX_CONTROLPARENT;
+}
+
+void TTabSheet::SetCaption(const std::wstring& text) {
+    TControl::SetCaption(text);
+    if (FPageControl) FPageControl->PageCaptionChanged(this);
+}
+
+int TTabSheet::PageIndex() const {
+    if (!FPageControl) return -1;
+    const auto& pages = FPageControl->FPages;
+    for (size_t i = 0; i < pages.size(); ++i)
+        if (pages[i] == this) return static_cast<int>(i);
+    return -1;
+}
+
+// ---------------------------------------------------------------- TPageControl
+
+namespace {
+
+// The letter after a single '&' of a caption, upper-cased; 0 when there is none.
+wchar_t AccelChar(const std::wstring& caption) {
+    for (size_t i = 0; i + 1 < caption.size(); ++i) {
+        if (caption[i] != L'&') continue;
+        if (caption[i + 1] != L'&') return static_cast<wchar_t>(std::towupper(caption[i + 1]));
+        ++i;
+    }
+    return 0;
+}
+
+}  // namespace
+
+TPageControl::TPageControl(TControl* parent) : TControl(parent) {
+    SetBounds(0, 0, 289, 193);
+}
+
+TPageControl::~TPageControl() {
+    for (TTabSheet* p : FPages) p->FPageControl = nullptr;
+}
+
+TTabSheet* TPageControl::Page(int index) const {
+    return index >= 0 && index < PageCount() ? FPages[static_cast<size_t>(index)] : nullptr;
+}
+
+void TPageControl::CreateParams(TCreateParams& p) {
+    TControl::CreateParams(p);
+    p.Style |= WS_CLIPCHILDREN;
+    p.ExStyle |= WS_EX_CONTROLPARENT;
+}
+
+void TPageControl::CreateWnd() {
+    TControl::CreateWnd();
+    if (!HandleAllocated()) return;
+    FTabs = CreateWindowExW(0, WC_TABCONTROLW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 0,
+                            Width(), Height(), FHandle, nullptr, GetModuleHandleW(nullptr), nullptr);
+    if (!FTabs) return;
+    SetWindowPos(FTabs, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SendMessageW(FTabs, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), FALSE);
+    PlaceTabs();
+    InsertTabs();
+    ShowActive();
+    Realign();
+}
+
+void TPageControl::DestroyWnd() {
+    FTabs = nullptr;  // goes with its parent
+    TControl::DestroyWnd();
+}
+
+void TPageControl::PlaceTabs() {
+    if (!FTabs) return;
+    RECT r;
+    GetClientRect(FHandle, &r);
+    SetWindowPos(FTabs, nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TPageControl::FontChanged() {
+    TControl::FontChanged();
+    if (FTabs) {
+        SendMessageW(FTabs, WM_SETFONT, reinterpret_cast<WPARAM>(Font().Handle()), TRUE);
+        Realign();  // a new font changes the height of the tabs
+    }
+}
+
+void TPageControl::AdjustClientRect(RECT& rect) {
+    if (FTabs) TabCtrl_AdjustRect(FTabs, FALSE, &rect);
+}
+
+void TPageControl::InsertTabs() {
+    if (!FTabs) return;
+    TabCtrl_DeleteAllItems(FTabs);
+    for (size_t i = 0; i < FPages.size(); ++i) {
+        std::wstring text = FPages[i]->Caption();
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = text.data();
+        SendMessageW(FTabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+void TPageControl::AddPage(TTabSheet* page) {
+    FPages.push_back(page);
+    if (FActive < 0) FActive = 0;
+    page->SetVisible(page == ActivePage());
+    if (!FTabs) return;
+    std::wstring text = page->Caption();
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(FTabs, TCM_INSERTITEMW, FPages.size() - 1, reinterpret_cast<LPARAM>(&item));
+    ShowActive();
+}
+
+void TPageControl::RemovePage(TTabSheet* page) {
+    const int index = page->PageIndex();
+    if (index < 0) return;
+    FPages.erase(FPages.begin() + index);
+    if (FTabs) TabCtrl_DeleteItem(FTabs, index);
+    if (FActive >= PageCount()) FActive = PageCount() - 1;
+    if (FHandle) ShowActive();
+}
+
+void TPageControl::PageCaptionChanged(TTabSheet* page) {
+    const int index = page->PageIndex();
+    if (!FTabs || index < 0) return;
+    std::wstring text = page->Caption();
+    TCITEMW item{};
+    item.mask = TCIF_TEXT;
+    item.pszText = text.data();
+    SendMessageW(FTabs, TCM_SETITEMW, index, reinterpret_cast<LPARAM>(&item));
+    Realign();  // the tabs may take another row height
+}
+
+void TPageControl::ShowActive() {
+    if (FTabs && TabCtrl_GetCurSel(FTabs) != FActive) TabCtrl_SetCurSel(FTabs, FActive);
+    // The new page first, so the area is never without one.
+    if (TTabSheet* active = ActivePage()) active->SetVisible(true);
+    for (TTabSheet* p : FPages)
+        if (p != ActivePage()) p->SetVisible(false);
+}
+
+void TPageControl::SetActivePageIndex(int index) {
+    if (index < -1 || index >= PageCount() || index == FActive) return;
+    FActive = index;
+    ShowActive();
+}
+
+bool TPageControl::UserSelect(int index) {
+    if (index < 0 || index >= PageCount() || index == FActive) return false;
+    TTabSheet* old = ActivePage();
+    // The focus does not stay on a control that is hidden with its page: it goes to the tabs.
+    const HWND focus = GetFocus();
+    const bool focusInOld = old && old->HandleAllocated() && focus && IsChild(old->Handle(), focus);
+    FActive = index;
+    ShowActive();
+    if (focusInOld && FTabs) ::SetFocus(FTabs);
+    if (OnChange) OnChange();
+    return true;
+}
+
+void TPageControl::SelectNextPage(bool forward) {
+    if (PageCount() < 2) return;
+    const int n = PageCount();
+    UserSelect(((FActive < 0 ? 0 : FActive) + (forward ? 1 : n - 1)) % n);
+}
+
+bool TPageControl::DialogKey(const MSG& m) {
+    if (!HandleAllocated() || !Showing() || !IsWindowEnabled(FHandle)) return false;
+    if (m.message == WM_KEYDOWN && m.wParam == VK_TAB) {
+        const HWND focus = GetFocus();
+        if (!focus || (focus != FHandle && !IsChild(FHandle, focus))) return false;
+        SelectNextPage((KeyboardShiftState() & ssShift) == 0);
+        return true;
+    }
+    if (m.message == WM_SYSCHAR) {
+        const wchar_t key = static_cast<wchar_t>(std::towupper(static_cast<wint_t>(m.wParam)));
+        for (int i = 0; i < PageCount(); ++i) {
+            if (AccelChar(Page(i)->Caption()) != key) continue;
+            UserSelect(i);
+            if (FTabs) ::SetFocus(FTabs);
+            return true;
+        }
+    }
+    return false;
+}
+
+LRESULT TPageControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(lp);
+            if (FTabs && hdr->hwndFrom == FTabs) {
+                if (hdr->code == TCN_SELCHANGE) {
+                    const int sel = TabCtrl_GetCurSel(FTabs);
+                    if (!UserSelect(sel)) TabCtrl_SetCurSel(FTabs, FActive);
+                }
+                return 0;
+            }
+            break;
+        }
+        case WM_SIZE: {
+            PlaceTabs();
+            break;
+        }
+        case WM_SETFOCUS:
+            if (FTabs) ::SetFocus(FTabs);
+            return 0;
+        default:
+            break;
+    }
+    return TControl::WndProc(msg, wp, lp);
 }

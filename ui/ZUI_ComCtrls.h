@@ -1,10 +1,11 @@
-// Common controls: the tree view, the date and time picker, the spin edit.
+// Common controls: the tree view, the date and time picker, the spin edit, the page control.
 #pragma once
 
 #include "ui/ZUI_Control.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include <string>
+#include <vector>
 
 using TTreeNode = HTREEITEM;
 
@@ -161,4 +162,76 @@ private:
     void PlaceArrows();
     HWND FArrows = nullptr;
     int FMin = 0, FMax = 100;
+};
+
+// ---------------------------------------------------------------- page control
+
+class TPageControl;
+
+// One page of a page control: a plain container shown while its tab is selected. Its caption is
+// the tab's text.
+class TTabSheet : public TControl {
+public:
+    explicit TTabSheet(TPageControl* pageControl);
+    ~TTabSheet() override;
+    void SetCaption(const std::wstring& text) override;
+    TPageControl* PageControl() const { return FPageControl; }
+    int PageIndex() const;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+
+private:
+    friend class TPageControl;
+    TPageControl* FPageControl;
+};
+
+// Tabs over SysTabControl32 with one sheet per tab; only the sheet of the selected tab is shown,
+// filling the tabs' display area (TCM_ADJUSTRECT). The sheets stand beside the native tab strip,
+// above it, not in it: so the dialog keys reach the tabs as one tab stop and the sheets' controls
+// as the next ones. The keyboard is the native control's (arrows on the tabs),
+// plus Ctrl+Tab and Ctrl+Shift+Tab while the focus is inside, and Alt with a tab's underlined
+// letter anywhere on the form.
+class TPageControl : public TControl {
+public:
+    explicit TPageControl(TControl* parent);
+    ~TPageControl() override;
+    // The native tab strip under the sheets (null before the window is made).
+    HWND TabsHandle() const { return FTabs; }
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    TTabSheet* Page(int index) const;
+    // -1 while there is no page.
+    int ActivePageIndex() const { return FActive; }
+    TTabSheet* ActivePage() const { return Page(FActive); }
+    // Shows that page; OnChange is not fired (it tells of changes the user makes).
+    void SetActivePageIndex(int index);
+    void SetActivePage(TTabSheet* page) { SetActivePageIndex(page ? page->PageIndex() : -1); }
+    // The next (or previous) page, round; fires OnChange.
+    void SelectNextPage(bool forward);
+    // The user chose another page.
+    TNotifyEvent OnChange;
+
+    bool DialogKey(const MSG& msg) override;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    void DestroyWnd() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void AdjustClientRect(RECT& rect) override;
+    void FontChanged() override;
+
+private:
+    friend class TTabSheet;
+    void AddPage(TTabSheet* page);
+    void RemovePage(TTabSheet* page);
+    void PageCaptionChanged(TTabSheet* page);
+    void InsertTabs();
+    void ShowActive();
+    // Changes the page as the user asked; true when it changed.
+    bool UserSelect(int index);
+    void PlaceTabs();
+    std::vector<TTabSheet*> FPages;
+    int FActive = -1;
+    HWND FTabs = nullptr;
 };

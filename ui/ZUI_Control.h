@@ -226,6 +226,9 @@ public:
     intptr_t Tag = 0;
     // The control a label names (for help and accelerators); null for most controls.
     virtual TControl* FocusControl() const { return nullptr; }
+    // A key that the form offers to each of its controls, depth first, before its own dialog
+    // handling (Ctrl+Tab, Ctrl+Shift+Tab and Alt with a letter); true when the control used it.
+    virtual bool DialogKey(const MSG&) { return false; }
 
     bool TabStop() const { return FTabStop; }
     void SetTabStop(bool value);

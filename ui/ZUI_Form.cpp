@@ -239,9 +239,20 @@ int TForm::ShowModal() {
 TButton* TForm::DefaultButton() { return FindButton(this, false); }
 TButton* TForm::CancelButton() { return FindButton(this, true); }
 
+namespace {
+bool OfferDialogKey(TControl& control, const MSG& m) {
+    if (control.DialogKey(m)) return true;
+    for (TControl* c : control.Controls())
+        if (OfferDialogKey(*c, m)) return true;
+    return false;
+}
+}  // namespace
+
 bool TForm::PreTranslate(MSG& m) {
     if (!FHandle || !IsWindowEnabled(FHandle)) return false;
     if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
+    const bool ctrlTab = m.message == WM_KEYDOWN && m.wParam == VK_TAB && (KeyboardShiftState() & ssCtrl);
+    if ((ctrlTab || m.message == WM_SYSCHAR) && OfferDialogKey(*this, m)) return true;
     if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) &&
         (KeyboardShiftState() & (ssAlt | ssCtrl)) == 0) {
         LRESULT code = SendMessageW(m.hwnd, WM_GETDLGCODE, m.wParam, reinterpret_cast<LPARAM>(&m));
