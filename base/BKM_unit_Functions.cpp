@@ -510,7 +510,9 @@ static const double kMsPerDay = 86400000.0;
 
 std::wstring FormatDuration(int flags, double duration) {
     // Rounded, not cut, to the millisecond: 3725.5 seconds are not 499 milliseconds short.
-    int64_t ms = std::llround(std::fabs(duration - std::trunc(duration)) * kMsPerDay) % 86400000;
+    const bool wholeHours = (flags & DurationWholeHours) != 0;
+    int64_t ms = std::llround(std::fabs(wholeHours ? duration : duration - std::trunc(duration)) * kMsPerDay);
+    if (!wholeHours) ms %= 86400000;
     const int64_t parts[4] = {ms / 3600000, ms / 60000 % 60, ms / 1000 % 60, ms % 1000};
     static const wchar_t* const one[4] = {L"1 hour ", L"1 minute ", L"1 second ", L"1 millisecond "};
     static const wchar_t* const many[4] = {L" hours ", L" minutes ", L" seconds ", L" milliseconds "};

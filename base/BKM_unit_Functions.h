@@ -163,8 +163,13 @@ TPidl TextToPidl(const std::string& text);
 
 // ---- Times, durations and files ----
 
-enum : int { DurationHours = 1, DurationMinutes = 2, DurationSeconds = 4, DurationMilliseconds = 8 };
-// "1 hour 2 minutes 5 seconds" from the time of day of the value; whole days are not shown.
+enum : int {
+    DurationHours = 1, DurationMinutes = 2, DurationSeconds = 4, DurationMilliseconds = 8,
+    // The whole days are counted into the hours ("50 hours"), for durations that may pass a day.
+    DurationWholeHours = 16
+};
+// "1 hour 2 minutes 5 seconds" from the time of day of the value; whole days are not shown
+// (without DurationWholeHours).
 std::wstring FormatDuration(int flags, double duration);
 // Local short date and long time of a UTC file time, the time left out at midnight; "??" on failure.
 std::wstring FileTimeToText(const FILETIME& utc);

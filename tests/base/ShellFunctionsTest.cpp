@@ -430,6 +430,11 @@ TEST(Times, FormatDuration) {
         {8, Seconds(0.001), L"1 millisecond"},
         {4, Seconds(1.9996), L"2 seconds"},
         {8, Seconds(60.1234), L"123 milliseconds"},
+        // With the whole days counted into the hours.
+        {1 | 2 | 16, Seconds(25 * 3600 + 60), L"25 hours 1 minute"},
+        {7 | 16, Seconds(3 * 86400), L"72 hours"},
+        {7 | 16, Seconds(50 * 86400.0 + 2), L"1200 hours 2 seconds"},
+        {7 | 16, Seconds(59), L"59 seconds"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatDuration(c.flags, c.value), c.text) << c.flags << " " << c.value;
 }
