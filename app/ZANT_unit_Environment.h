@@ -34,16 +34,6 @@ using TStringList = std::vector<std::wstring>;
 
 // ---------------------------------------------------------------- records
 
-// The figures of the last comparison; a count of -1 means "not known".
-struct TInfo_LastCompare {
-    std::wstring LeftName;
-    int32_t LeftDirs = -1, LeftFiles = -1, LeftEmptyDirs = -1, LeftNonEmptyDirs = -1;
-    std::wstring RightName;
-    int32_t RightDirs = -1, RightFiles = -1, RightEmptyDirs = -1, RightNonEmptyDirs = -1;
-    int32_t FolderRecords = -1;
-    double Duration = 0;  // days
-};
-
 // A named group of folder pairs.
 struct TDirGroupItem {
     std::wstring Caption;
