@@ -41,10 +41,20 @@ int ScreenPixelsPerInch() {
     return ppi;
 }
 
+// Asking the system costs about a tenth of a millisecond under Wine, and every control makes a
+// font: the answer is kept until a window hears that the system's metrics changed.
+bool GMessageFontKnown = false;
+
 LOGFONTW MessageLogFont() {
+    static LOGFONTW font{};
+    if (GMessageFontKnown) return font;
     NONCLIENTMETRICSW m{};
     m.cbSize = sizeof m;
-    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) return m.lfMessageFont;
+    if (SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof m, &m, 0)) {
+        font = m.lfMessageFont;
+        GMessageFontKnown = true;
+        return font;
+    }
     LOGFONTW lf{};
     lf.lfHeight = -11;
     lf.lfCharSet = DEFAULT_CHARSET;
@@ -558,6 +568,9 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 Paint(reinterpret_cast<HDC>(wp));
                 return 0;
             }
+            break;
+        case WM_SETTINGCHANGE:
+            if (wp == SPI_SETNONCLIENTMETRICS || wp == 0) GMessageFontKnown = false;
             break;
         case WM_WINDOWPOSCHANGED: {
             LRESULT res = DefaultHandler(msg, wp, lp);
