@@ -357,6 +357,12 @@ void Tform_Main::FormCreate() {
     SetCrashLogPath(CrashLogFileName(), MyDocumentsFolder, ProgramFolderOf(ProgramPath));
     Font().Assign(MenuFont);
     LoadSettings(ProgramPath);
+    // Where the window will be shown, known now: it is laid out once, at that size, not again
+    // when it is placed.
+    if (!(MainFormPlacement.Moved && MainFormPlacement.State == 3)) {
+        RECT r = MainWindowRect(Monitors(), MainFormPlacement);
+        SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
     InitLayout();
     for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbAdvFilterR, &spbDirMaskL, &spbDirMaskR, &spbNavigatorTree})
         b->SetBounds(b->Left(), b->Top(), 22, 22);

@@ -148,8 +148,9 @@ void Tform_Main::InitLayout() {
 
     for (TTool* tool : {ToolTrees.get(), ToolTable.get(), ToolBasket.get()}) {
         if (!tool) continue;
+        // Resetting builds the buttons too.
         if (tool->CurrentCount() == 0) tool->ResetToDefault();
-        tool->RebuildButtons();
+        else tool->RebuildButtons();
     }
 
     SG1->SetFixedCols(0);
