@@ -302,6 +302,7 @@ void Tform_Main::CreateRuntimeControls() {
     sptMainH->SetBeveled(true);
     sptMainH->SetColor(clBtnFace);
     WireSplitters();
+    CreatePieFrame();
 }
 
 void Tform_Main::SetHelpContexts() {

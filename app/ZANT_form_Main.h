@@ -14,6 +14,7 @@
 #pragma once
 
 #include "base/BKM_unit_Monitors.h"
+#include "app/ZANT_frame_Pie.h"
 #include "controls/BKMTree.h"
 #include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
@@ -604,4 +605,8 @@ private:
     bool FViewCaptions = true;
     bool FViewsSecondRow = false;
     int FViewsWideWidth = 0;  // the view bar with its captions; 0 while not measured
+    // ---- disk usage
+public:
+    TfrmPie* frmPie = nullptr;  // in pnlPieHolder for the window's life
+    void CreatePieFrame();
 };

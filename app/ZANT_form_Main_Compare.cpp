@@ -347,6 +347,7 @@ void Tform_Main::ShowDiskPie(bool fromControl) {
     pnlTreesAndComparisonTable.SetEnabled(false);
     pnlTableToolHolder.Hide();
     UpdateActions();
+    if (frmPie) frmPie->Prepare(ActiveTree() ? ActiveTree()->GetSelectedPath() : std::wstring());
     MainStatusBar.SetSimplePanel(true);
     MainStatusBar.SetSimpleText(L"");
     ViewChecks();

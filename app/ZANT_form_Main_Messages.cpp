@@ -17,6 +17,9 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ZANT_REFRESH:
             WMRefresh(wp, lp);
             return 0;
+        case WM_ZANT_PIESCAN:
+            if (frmPie) frmPie->WMScanFinished();
+            return 0;
         case WM_ZANT_CONTENT:
             WMContent(wp, lp);
             return 0;

@@ -848,6 +848,7 @@ void Tform_Main::ApplyOptions() {
     pnlRpath.SetVisible(paths);
     cmbVisibilityFilter.SetTabStop((LayoutCheckContainer & 0x400) != 0);
     actLayoutApply->Execute();
+    if (frmPie) frmPie->ApplySettings();
 
     TreeViewL->SetMaxHistoryCount(HistoryCount);
     TreeViewR->SetMaxHistoryCount(HistoryCount);

@@ -5,11 +5,13 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
 #include "engine/ZANT_unit_DoRun.h"
+#include "engine/ZANT_unit_FileSystem.h"
 #include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -40,3 +42,22 @@ inline bool ComparePairToEnd(const std::wstring& left, const std::wstring& right
     ScanSet->Subfolders = 1;
     return ScanSet->Pairs.AddPair(left, right, 1) && CompareToEnd(*DoRun, *ScanSet, recorder);
 }
+
+// Listing that waits: each folder listing waits for the gate, at most DelayMs (INFINITE: until
+// the gate opens). A job inside it sees no stop request meanwhile.
+class TGateFileSystem : public TFileSystem {
+public:
+    TGateFileSystem() : Gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+    ~TGateFileSystem() override { CloseHandle(Gate); }
+    void Open() { SetEvent(Gate); }
+    HANDLE Gate;
+    DWORD DelayMs = INFINITE;
+    std::atomic<int> Listings{0};
+
+protected:
+    HANDLE DoFindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data, bool& eachEntry) override {
+        ++Listings;
+        WaitForSingleObject(Gate, DelayMs);
+        return TFileSystem::DoFindFirst(folder, data, eachEntry);
+    }
+};

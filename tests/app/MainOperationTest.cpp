@@ -41,25 +41,6 @@ TButton* ConfirmCopyButton(int result) {
     return nullptr;
 }
 
-// Listing that waits: each folder listing waits for the gate, at most DelayMs (INFINITE: until
-// the gate opens). A job inside it sees no stop request meanwhile.
-class TGateFileSystem : public TFileSystem {
-public:
-    TGateFileSystem() : Gate(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
-    ~TGateFileSystem() override { CloseHandle(Gate); }
-    void Open() { SetEvent(Gate); }
-    HANDLE Gate;
-    DWORD DelayMs = INFINITE;
-    std::atomic<int> Listings{0};
-
-protected:
-    HANDLE DoFindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data, bool& eachEntry) override {
-        ++Listings;
-        WaitForSingleObject(Gate, DelayMs);
-        return TFileSystem::DoFindFirst(folder, data, eachEntry);
-    }
-};
-
 class MainOperation : public TMainFormTest {
 protected:
     void SetUp() override {
