@@ -6,6 +6,7 @@
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "ui/ZUI_Dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -29,6 +30,26 @@ std::vector<TSliceSeen> SlicesOf(const TPieChart& chart) {
 }
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// The colour and folder dialogs answered by the test.
+class TPieDialogs : public TDialogService {
+public:
+    TPieDialogs() { SetDialogService(this); }
+    ~TPieDialogs() override { SetDialogService(nullptr); }
+    TColor Color = 0;
+    std::wstring Folder;
+    std::wstring AskedTitle, AskedStart;
+    bool ColorDlg(HWND, TColor& color) override {
+        color = Color;
+        return true;
+    }
+    bool BrowseFolder(HWND, const std::wstring& title, std::wstring& path) override {
+        AskedTitle = title;
+        AskedStart = path;
+        path = Folder;
+        return true;
+    }
+};
 
 class MainPie : public TMainFormTest {
 protected:
@@ -267,6 +288,86 @@ TEST_F(MainPie, AFolderThatIsNotThereStartsNothingAndClosingStopsARunningScan) {
     EXPECT_FALSE(DoRun->IsBusy());
     EXPECT_FALSE(DoRun->PieSlot.Running());
     EXPECT_LT(Gate.Listings.load(), 22);
+}
+
+TEST_F(MainPie, TheFramesSettingsChangeItsViewAndComeBackFromTheSettingsFile) {
+    TPieDialogs dialogs;
+    TTempDir data{L"piedata"};
+    const std::wstring savedData = LocalAppDataFolder;
+    LocalAppDataFolder = data.Path();
+    PieContainer = 483;  // both, percentage, cutting, 3D, tool bar
+    Pie().ApplySettings();
+    Scan(Root.Path());
+    EXPECT_TRUE(Pie().act3DPie->Checked());
+    EXPECT_TRUE(Pie().crtDiskPie.ThreeD());
+    EXPECT_TRUE(Pie().tbPie.Visible());
+    EXPECT_LT(Pie().pnlPieControls.Left(), Pie().pnlDiskPie.Left());
+
+    for (TAction* a : {Pie().actShowsSize, Pie().actLimDirs, Pie().actShowsFiles, Pie().act3DPie,
+                       Pie().actPieToolbar, Pie().actSwapPanels})
+        ASSERT_TRUE(a->Execute());
+    const int32_t want = (483 & ~3 & ~0x80 & ~0x100) | 2 | 0x10 | 0x04 | 0x200;
+    EXPECT_EQ(PieContainer, want);
+    auto checks = [&] {
+        TfrmPie& p = Pie();
+        return std::vector<bool>{p.actShowsSize->Checked(), p.actShowsPercent->Checked(), p.actCutNames->Checked(),
+                                 p.actLimDirs->Checked(), p.actLimFiles->Checked(), p.actShowsDirs->Checked(),
+                                 p.actShowsFiles->Checked(), p.actShowsDirsAndFiles->Checked(),
+                                 p.act3DPie->Checked(), p.actPieToolbar->Checked()};
+    };
+    const std::vector<bool> wantChecks{true, true, true, true, false, false, true, false, false, false};
+    EXPECT_EQ(checks(), wantChecks);
+    EXPECT_FALSE(Pie().crtDiskPie.ThreeD());
+    EXPECT_FALSE(Pie().tbPie.Visible());
+    EXPECT_GT(Pie().pnlPieControls.Left(), Pie().pnlDiskPie.Left());
+    // The shown folder follows at once: the root's files only.
+    ASSERT_EQ(Pie().crtDiskPie.Slices().size(), 3u);
+    EXPECT_EQ(Narrow(Pie().crtDiskPie.Slices()[0].Label), "f1.txt (44%,400)");
+
+    // A colour chosen in the dialog repaints the shown folder in it.
+    dialogs.Color = 0x123456;
+    ASSERT_TRUE(Pie().actPieColorFiles->Execute());
+    EXPECT_EQ(clPieFiles, 0x123456);
+    EXPECT_EQ(Pie().crtDiskPie.Slices()[0].Color, 0x123456);
+    // The tree panel's width is the setting.
+    Pie().pnlPieControls.SetWidth(333);
+    EXPECT_EQ(PieTreeSize, 333);
+
+    ASSERT_TRUE(SaveSettings(Root / L"prog\\zant.exe"));
+    PieContainer = 483;
+    clPieFiles = 0x00FF00;
+    PieTreeSize = 350;
+    PieDirHistory.clear();
+    LoadSettings(Root / L"prog\\zant.exe");
+    LocalAppDataFolder = savedData;
+    EXPECT_EQ(PieContainer, want);
+    EXPECT_EQ(clPieFiles, 0x123456);
+    EXPECT_EQ(PieTreeSize, 333);
+    ASSERT_FALSE(PieDirHistory.empty());
+    EXPECT_EQ(PieDirHistory.front(), Root.Path());
+    PieContainer = 483;
+    Pie().ApplySettings();
+    EXPECT_LT(Pie().pnlPieControls.Left(), Pie().pnlDiskPie.Left());
+    PieContainer = want;
+    Pie().ApplySettings();
+    EXPECT_EQ(checks(), wantChecks);
+    EXPECT_GT(Pie().pnlPieControls.Left(), Pie().pnlDiskPie.Left());
+    EXPECT_EQ(Pie().pnlPieControls.Width(), 333);
+    EXPECT_EQ(Pie().cmbPath.Items().front(), Root.Path());
+}
+
+TEST_F(MainPie, TheFolderPickerStartsAtTheTypedFolderAndGivesBackEachPartInDisplayCase) {
+    TPieDialogs dialogs;
+    Pie().cmbPath.SetText(L"  " + Root.Path() + L"  ");
+    dialogs.Folder = Root.Path() + L"BIG\\SUB";
+    Pie().btnBrowsePie.Click();
+    EXPECT_EQ(dialogs.AskedTitle, L"Select a folder for scan:");
+    EXPECT_EQ(dialogs.AskedStart, Root.Path());
+    EXPECT_EQ(Pie().cmbPath.Text(), Root.Path() + L"Big\\Sub\\");
+    EXPECT_TRUE(Pie().btnGoPie.Enabled());
+    Pie().cmbPath.SetText(L"   ");
+    Pie().cmbPath.OnChange();
+    EXPECT_FALSE(Pie().btnGoPie.Enabled());
 }
 
 }  // namespace
