@@ -6,6 +6,7 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_unit_Thread.h"
 #include "core/ZANT_unit_ErrorLog.h"
+#include "dialogs/ZANT_form_About.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
@@ -13,6 +14,7 @@
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_FolderTree.h"
+#include "dialogs/ZANT_form_Info.h"
 #include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
@@ -89,7 +91,9 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          },
          [] { GMain.reset(); }},
         // The dialogs live until the process ends.
+        {L"form_About", [] { CreateForm_About(); }, [] {}},
         {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
+        {L"form_Information", [] { CreateForm_Information()->LastCompare = &InfoLastCompare; }, [] {}},
         {L"form_SetFolder", [] { CreateForm_SetFolder()->History = &NewDirHistory; }, [] {}},
         {L"form_OrganizeFavorites",
          [] {

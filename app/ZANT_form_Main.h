@@ -574,6 +574,10 @@ public:
     // The table after the store changed.
     void ShowComparisonRows();
 
+    // ---- information and about windows
+    void actInfoExecute();
+    void actAboutExecute();
+
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.
     // What does not fit goes in turn: the memory figure, the view captions (their texts stay the

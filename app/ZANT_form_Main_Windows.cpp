@@ -1,0 +1,13 @@
+// The main window's information and about windows, both shown modally; they change nothing.
+#include "app/ZANT_form_Main.h"
+
+#include "dialogs/ZANT_form_About.h"
+#include "dialogs/ZANT_form_Info.h"
+
+void Tform_Main::actInfoExecute() {
+    if (form_Information) form_Information->ShowModal();
+}
+
+void Tform_Main::actAboutExecute() {
+    if (form_About) form_About->ShowModal();
+}
