@@ -9,10 +9,13 @@ TTempDir::TTempDir(const std::wstring& name) {
     static std::atomic<int> counter{0};
     std::wstring root = L"C:\\zant_tests\\";
     CreateDirectoryW(root.c_str(), nullptr);
-    FPath = root + name + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
-            std::to_wstring(counter.fetch_add(1)) + L"\\";
-    RemoveTree(FPath);
-    CreateDirectoryW(FPath.c_str(), nullptr);
+    // Test programs that run at once in Wine prefixes of their own share this folder and may have
+    // the same process id: a folder that is there already is another's.
+    for (int tries = 0; tries < 1000; ++tries) {
+        FPath = root + name + L"_" + std::to_wstring(GetCurrentProcessId()) + L"_" +
+                std::to_wstring(counter.fetch_add(1)) + L"\\";
+        if (CreateDirectoryW(FPath.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS) return;
+    }
 }
 
 TTempDir::~TTempDir() { RemoveTree(FPath); }
