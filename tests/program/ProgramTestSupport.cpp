@@ -1,6 +1,7 @@
 #include "tests/program/ProgramTestSupport.h"
 
 #include "tests/common/WindowTests.h"
+#include "ui/ZUI_Actions.h"
 
 #include <commctrl.h>
 #include <shlobj.h>
@@ -25,6 +26,20 @@ std::string Utf8(const std::wstring& text) {
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
     out.pop_back();
     return out;
+}
+
+std::vector<std::wstring> LastPathParts(const std::wstring& path, size_t n) {
+    std::vector<std::wstring> parts;
+    size_t end = path.size();
+    while (end > 0 && path[end - 1] == L'\\') --end;
+    while (parts.size() < n && end > 0) {
+        const size_t slash = path.rfind(L'\\', end - 1);
+        const size_t begin = slash == std::wstring::npos ? 0 : slash + 1;
+        parts.insert(parts.begin(), path.substr(begin, end - begin));
+        if (slash == std::wstring::npos) break;
+        end = slash;
+    }
+    return parts;
 }
 
 void PumpFor(DWORD ms) {
@@ -137,6 +152,34 @@ std::vector<std::wstring> ChildTexts(HWND parent) {
         return false;
     });
     return texts;
+}
+
+std::wstring TextBeside(HWND parent, const std::wstring& text) {
+    HWND label = FindChildByText(parent, text);
+    if (!label) return std::wstring();
+    RECT at{};
+    GetWindowRect(label, &at);
+    HWND nearest = nullptr;
+    LONG nearestLeft = 0;
+    for (HWND w = GetWindow(GetParent(label), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        if (w == label || !IsWindowVisible(w) || r.top != at.top || r.left < at.right) continue;
+        if (!nearest || r.left < nearestLeft) {
+            nearest = w;
+            nearestLeft = r.left;
+        }
+    }
+    return nearest ? TextOf(nearest) : std::wstring();
+}
+
+bool PressButton(HWND window, const std::wstring& caption) {
+    HWND button = FirstChild(window, [&caption](HWND w) {
+        wchar_t cls[64] = {};
+        GetClassNameW(w, cls, 64);
+        return _wcsicmp(cls, L"Button") == 0 && IsWindowVisible(w) && IsWindowEnabled(w) && TextOf(w) == caption;
+    });
+    return button && PostMessageW(button, BM_CLICK, 0, 0);
 }
 
 namespace {
@@ -252,6 +295,33 @@ void TProgram::PressCtrl(WORD key) const {
     SendInput(4, in, sizeof(INPUT));
 }
 
+namespace {
+
+// The window numbers its commands as it adds the rows of its action table.
+UINT CommandId(const std::wstring& action) {
+    static const TActionList* const commands = [] {
+        auto* list = new TActionList;
+#define ZANT_ACTION(name, ...) list->Add(L## #name);
+#include "app/ZANT_form_Main_Actions.inc"
+#undef ZANT_ACTION
+        return list;
+    }();
+    const TAction* a = commands->Find(action);
+    return a ? a->Id() : 0;
+}
+
+}  // namespace
+
+void TProgram::Command(const std::wstring& action) const {
+    if (const UINT id = CommandId(action)) PostMessageW(Main, WM_COMMAND, id, 0);
+}
+
+bool TProgram::CommandReturns(const std::wstring& action, DWORD ms) const {
+    DWORD_PTR result = 0;
+    const UINT id = CommandId(action);
+    return id && SendMessageTimeoutW(Main, WM_COMMAND, id, 0, SMTO_NORMAL, ms, &result) != 0;
+}
+
 std::wstring TProgram::StatusText(HWND bar, int part) const {
     TRemoteMemory memory(Info.hProcess, kTextChars * sizeof(wchar_t));
     if (!memory) return std::wstring();
@@ -306,20 +376,40 @@ std::vector<std::wstring> TProgram::SelectedTreePath(HWND tree) const {
     return path;
 }
 
-void TProgram::KeepPicture(const std::wstring& name) const {
+std::array<std::vector<std::wstring>, 2> TProgram::WaitForFolders(const std::wstring& left, const std::wstring& right,
+                                                                  DWORD ms) const {
+    std::array<std::vector<std::wstring>, 2> shown;
+    const std::vector<HWND> trees = FindChildren(Main, WC_TREEVIEWW);
+    if (trees.size() != 2) return shown;
+    const std::array<std::vector<std::wstring>, 2> want{LastPathParts(left, 2), LastPathParts(right, 2)};
+    PumpUntil(
+        [&] {
+            for (size_t side = 0; side < 2; ++side) {
+                std::vector<std::wstring> path = SelectedTreePath(trees[side]);
+                if (path.size() > 2) path.erase(path.begin(), path.end() - 2);
+                shown[side] = path;
+            }
+            return shown == want;
+        },
+        ms);
+    return shown;
+}
+
+void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
     const std::wstring folder = PictureFolder();
-    if (folder.empty() || !Main) return;
+    HWND shown = window ? window : Main;
+    if (folder.empty() || !shown) return;
     // Over the windows of the programs that other tests run on the same display, while it is taken.
-    SetWindowPos(Main, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PumpFor(500);
     RECT r{};
-    GetWindowRect(Main, &r);
+    GetWindowRect(shown, &r);
     TMemoryPicture picture(r.right - r.left, r.bottom - r.top);
     if (!picture.Ok()) return;
     HDC screen = GetDC(nullptr);
     BitBlt(picture.Dc(), 0, 0, picture.Width(), picture.Height(), screen, r.left, r.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
-    SetWindowPos(Main, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    SetWindowPos(shown, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     picture.SaveBmp(folder + name + L".bmp");
 }
 

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ std::wstring BuiltProgram();
 // The folder of zant.ini in this prefix, with its trailing backslash.
 std::wstring SettingsFolder();
 std::string Utf8(const std::wstring& text);
+
+// The last n parts of a folder path, in order.
+std::vector<std::wstring> LastPathParts(const std::wstring& path, size_t n);
 
 // Handles this thread's messages for ms: a starting program may broadcast and wait for every window.
 void PumpFor(DWORD ms);
@@ -32,6 +36,12 @@ std::vector<HWND> FindChildren(HWND parent, const wchar_t* className);
 HWND FindChildByText(HWND parent, const std::wstring& text);
 // The window texts of all children (at any depth), in the order the system lists them.
 std::vector<std::wstring> ChildTexts(HWND parent);
+// The text of the visible window nearest right of the child whose text is text, on its line (a
+// label's value); empty when there is none.
+std::wstring TextBeside(HWND parent, const std::wstring& text);
+// Clicks the enabled button of this caption among the window's children, as a click of the mouse
+// would; false when there is no such button.
+bool PressButton(HWND window, const std::wstring& caption);
 
 // zant.exe copied into a folder and started there with the given zant.ini (none: the program
 // starts on its defaults), ended by force if a check failed before it closed.
@@ -58,6 +68,11 @@ public:
     void PostKey(WPARAM key, HWND to = nullptr) const;
     // Ctrl + key through the system's input, to the program's main window brought to the front.
     void PressCtrl(WORD key) const;
+    // The main window's command of that action (a name of its action table), as a click of its
+    // menu item sends it.
+    void Command(const std::wstring& action) const;
+    // The same sent: false when the command still runs after ms (it shows a modal window).
+    bool CommandReturns(const std::wstring& action, DWORD ms) const;
 
     // The texts of the program's common controls, read through memory in its process (the
     // system passes no buffer of their messages from one process to another).
@@ -65,11 +80,15 @@ public:
     std::wstring StatusText(HWND bar, int part) const;
     // The texts of a tree view's selected item and of its parents, the root first.
     std::vector<std::wstring> SelectedTreePath(HWND tree) const;
+    // Waits until the left and right trees show these folders selected, or ms passed; the last
+    // two parts of what each shows then.
+    std::array<std::vector<std::wstring>, 2> WaitForFolders(const std::wstring& left, const std::wstring& right,
+                                                            DWORD ms = 30000) const;
 
-    // What the screen shows of the main window, kept as <name>.bmp in the pictures folder of
-    // ZANT_PICTURES (nothing without it). Taken from the screen, the window on top for it: the
-    // window is another process's.
-    void KeepPicture(const std::wstring& name) const;
+    // What the screen shows of a window of the program (the main window by default), kept as
+    // <name>.bmp in the pictures folder of ZANT_PICTURES (nothing without it). Taken from the
+    // screen, the window on top for it: the window is another process's.
+    void KeepPicture(const std::wstring& name, HWND window = nullptr) const;
 
     // Closes the main window and waits for the process to end with exit code 0.
     bool Close();

@@ -11,25 +11,6 @@
 
 namespace {
 
-// The last n parts of a folder path, in order.
-std::vector<std::wstring> LastPathParts(const std::wstring& path, size_t n) {
-    std::vector<std::wstring> parts;
-    size_t end = path.size();
-    while (end > 0 && path[end - 1] == L'\\') --end;
-    while (parts.size() < n && end > 0) {
-        const size_t slash = path.rfind(L'\\', end - 1);
-        const size_t begin = slash == std::wstring::npos ? 0 : slash + 1;
-        parts.insert(parts.begin(), path.substr(begin, end - begin));
-        if (slash == std::wstring::npos) break;
-        end = slash;
-    }
-    return parts;
-}
-
-std::vector<std::wstring> Tail(const std::vector<std::wstring>& parts, size_t n) {
-    return parts.size() <= n ? parts : std::vector<std::wstring>(parts.end() - static_cast<std::ptrdiff_t>(n), parts.end());
-}
-
 bool WriteFileAt(const std::wstring& path, size_t size, int64_t daysAfter) {
     if (!WriteTestFile(path, std::string(size, 'z'))) return false;
     // Days apart: no hour or daylight shift makes two of these times equal.
@@ -111,19 +92,9 @@ TEST(ZantExe, ReopensTheLastFoldersAndComparesThemOnF5) {
     ASSERT_TRUE(program.Started()) << "no main window";
 
     // At start each tree shows its folder of the last session.
-    const std::vector<HWND> trees = FindChildren(program.Main, WC_TREEVIEWW);
-    ASSERT_EQ(trees.size(), 2u);
-    const std::vector<std::wstring> wantLeft = LastPathParts(left.Path(), 2), wantRight = LastPathParts(right.Path(), 2);
-    std::vector<std::wstring> shownLeft, shownRight;
-    PumpUntil(
-        [&] {
-            shownLeft = Tail(program.SelectedTreePath(trees[0]), 2);
-            shownRight = Tail(program.SelectedTreePath(trees[1]), 2);
-            return shownLeft == wantLeft && shownRight == wantRight;
-        },
-        30000);
-    EXPECT_EQ(shownLeft, wantLeft);
-    EXPECT_EQ(shownRight, wantRight);
+    const auto folders = program.WaitForFolders(left.Path(), right.Path());
+    EXPECT_EQ(folders[0], LastPathParts(left.Path(), 2));
+    EXPECT_EQ(folders[1], LastPathParts(right.Path(), 2));
 
     // F5 compares them; the status bar has its two parts again once the result is shown, and the
     // stage texts of the scan give way to the figures of each side (seen from outside, the parts
