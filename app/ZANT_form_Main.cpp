@@ -330,6 +330,7 @@ void Tform_Main::FormCreate() {
     HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
     SetHelpContexts();
     WireTableCommands();
+    WireFavorites();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

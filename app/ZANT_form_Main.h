@@ -91,6 +91,9 @@ bool RuleTableMarks(const TMainActionState& s);
 // Attributes change on the selected files: with none there is nothing to change.
 bool RuleChangeAttributes(const TMainActionState& s);
 
+// ---- favourites
+bool RuleFavorites(const TMainActionState& s);
+
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
 bool SynchronizeRule(const TMainActionState& s);
@@ -577,6 +580,31 @@ public:
     // ---- information and about windows
     void actInfoExecute();
     void actAboutExecute();
+
+    // ---- favourites
+    // FavoritesPopup's side: 0 the left tree's folder, 1 the right tree's.
+    int32_t FavoritesPopupTag = 0;
+    void WireFavorites();
+    // The favourites button's command: the menu of the active side at the top left of its tree.
+    void actFavoritesExecute();
+    // FavoritesPopup for a side, at a screen point.
+    void ShowFavoritesMenu(int side, POINT at);
+    void FavoritesPopupPopup();
+    // The favourites into target, their add and remove items into topLevel; each favourite is
+    // marked current when it is the folder (pair) shown now, and notes its item's index in target.
+    void FillFavoritesMenu(TMenuItem& target, TMenuItem& topLevel, const std::wstring& rightPath,
+                           const std::wstring& leftPath, const std::wstring& currentPath);
+    // The trees' menu, made again at every opening, its favourites included.
+    void pupTreePopup();
+    void PrepareSetFolderDialog(bool titleMode, bool singleFolder, bool leftSide);
+    void AddToFavoritesClick();
+    void AddPairToFavoritesClick();
+    void RemoveFromFavoritesClick();
+    void RemovePairFromFavoritesClick();
+    void ChangeFavoritesClick();
+    // The favourite of the chosen menu item opened in the tree of the menu's side (both trees).
+    void DirFavoritesClick(const TMenuItem& item);
+    void DirFavoritesPairClick(const TMenuItem& item);
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

@@ -71,3 +71,7 @@ bool RuleTableMarks(const TMainActionState& s) { return RuleCopyTo(s); }
 // ---------------------------------------------------------------- folder dialogs
 
 bool RuleChangeAttributes(const TMainActionState& s) { return RuleCopyTo(s) && s.SelectedFiles > 0; }
+// ---------------------------------------------------------------- favourites
+
+// Favourites open in the trees: offered while the trees are shown.
+bool RuleFavorites(const TMainActionState& s) { return TreesShown(s); }
