@@ -16,8 +16,12 @@ namespace {
 
 const bool KUnmanaged = UseUnmanagedTestWindows();
 
-const wchar_t* const KWindowsKey = L"Software\\ZantTest\\InfoWindows";
-const wchar_t* const KNetworkKey = L"Software\\ZantTest\\InfoNetwork";
+// Of this test program's own: test programs run side by side in one prefix share HKCU.
+const std::wstring KBaseKey = L"Software\\ZantTest" + std::to_wstring(GetCurrentProcessId());
+const std::wstring KWindowsKeyText = KBaseKey + L"\\InfoWindows";
+const std::wstring KNetworkKeyText = KBaseKey + L"\\InfoNetwork";
+const wchar_t* const KWindowsKey = KWindowsKeyText.c_str();
+const wchar_t* const KNetworkKey = KNetworkKeyText.c_str();
 
 void SetText(HKEY key, const wchar_t* name, const std::wstring& value) {
     RegSetValueExW(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
@@ -41,7 +45,7 @@ struct TInfoFixture {
     Tform_Information f;
     int clockMeasured = 0;
     TInfoFixture() {
-        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZantTest");
+        RegDeleteTreeW(HKEY_CURRENT_USER, KBaseKey.c_str());
         f.Run = &run;
         f.LastCompare = &last;
         f.Sources.Root = HKEY_CURRENT_USER;
@@ -58,7 +62,7 @@ struct TInfoFixture {
         };
         f.Sources.CpuFacts = [] { return TCpuFacts{L"6", L"14", L"3", L"GenuineIntel"}; };
     }
-    ~TInfoFixture() { RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\ZantTest"); }
+    ~TInfoFixture() { RegDeleteTreeW(HKEY_CURRENT_USER, KBaseKey.c_str()); }
     HKEY Key(const wchar_t* path) {
         HKEY key = nullptr;
         RegCreateKeyExW(HKEY_CURRENT_USER, path, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr);
