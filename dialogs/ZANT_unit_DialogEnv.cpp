@@ -140,10 +140,13 @@ TMessageBoxPlacer::~TMessageBoxPlacer() {
     GPlacer = FPrevious;
 }
 
-POINT TMessageBoxPlacer::Target(int width) const {
+POINT TMessageBoxPlacer::Target(int width, int height) const {
     POINT p{FLeft, FTop};
     RECT r;
-    if (FCentreOver && GetWindowRect(FCentreOver, &r)) p.x = r.left + (r.right - r.left - width) / 2;
+    if (FCentreOver && GetWindowRect(FCentreOver, &r)) {
+        p.x = r.left + (r.right - r.left - width) / 2;
+        if (FTop == kCentred) p.y = r.top + (r.bottom - r.top - height) / 2;
+    }
     return p;
 }
 
@@ -155,7 +158,7 @@ LRESULT CALLBACK TMessageBoxPlacer::Hook(int code, WPARAM wp, LPARAM lp) {
         if (box != self->FExcept) {
             RECT r;
             GetWindowRect(box, &r);
-            POINT p = self->Target(r.right - r.left);
+            POINT p = self->Target(r.right - r.left, r.bottom - r.top);
             SetWindowPos(box, nullptr, p.x, p.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
     }

@@ -13,6 +13,7 @@
 #include "ui/ZUI_Grids.h"
 
 #include <cstdint>
+#include <climits>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -108,15 +109,17 @@ bool AskOverButton(TForm& form, TControl& button, const std::wstring& text, cons
 
 // While it lives, the next message box of this thread (any newly activated window other than
 // `except`) is moved to top-left (left, top) without activation, sizing or reordering; with
-// centreOver set, it is centred horizontally over that window and `left` is not used.
+// centreOver set, it is centred horizontally over that window and `left` is not used, and a top
+// of kCentred centres it vertically over that window too.
 class TMessageBoxPlacer {
 public:
+    static constexpr int kCentred = INT_MIN;
     TMessageBoxPlacer(HWND except, HWND centreOver, int left, int top);
     ~TMessageBoxPlacer();
     TMessageBoxPlacer(const TMessageBoxPlacer&) = delete;
     TMessageBoxPlacer& operator=(const TMessageBoxPlacer&) = delete;
     // Where a box of the given size goes.
-    POINT Target(int width) const;
+    POINT Target(int width, int height = 0) const;
 
 private:
     static LRESULT CALLBACK Hook(int code, WPARAM wp, LPARAM lp);
