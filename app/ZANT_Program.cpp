@@ -12,6 +12,7 @@
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_CopyTo.h"
+#include "dialogs/ZANT_form_EditPair.h"
 #include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_Info.h"
@@ -23,14 +24,17 @@
 #include "dialogs/ZANT_form_RefreshCompare.h"
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_SaveGroup.h"
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
+#include "dialogs/ZANT_form_Variables.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <objbase.h>
 #include <ole2.h>
 
+#include <map>
 #include <memory>
 
 bool StartingUp = false;
@@ -48,6 +52,15 @@ void BindDialogEnv() {
     DialogEnv.RightColumnsFont = &RightColumnsFont;
     DialogEnv.ConfirmationsContainer = &ConfirmationsContainer;
     DialogEnv.GeneralCheckContainer = &GeneralCheckContainer;
+    // ---- basket panels: the dialogs' icons are the images of the main window's actions.
+    DialogEnv.ActionIcon = [](const std::wstring& name) -> HICON {
+        static std::map<std::wstring, TIconHandle> icons;
+        TIconHandle& icon = icons[name];
+        if (!icon && form_Main)
+            if (TAction* a = form_Main->ActionList.Find(name); a && a->ImageIndex() >= 0)
+                icon.Reset(form_Main->LoadedImages(form_Main->MImageList).GetIcon(a->ImageIndex()));
+        return icon.Get();
+    };
 }
 
 LRESULT CALLBACK ApplicationProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -107,15 +120,35 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
         {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
         {L"form_RefreshCompare", [] { CreateForm_RefreshCompare(); }, [] {}},
+        {L"form_SaveGroup",
+         [] {
+             Tform_SaveGroup* f = CreateForm_SaveGroup();
+             f->GroupCaptions = [] {
+                 std::vector<std::wstring> captions;
+                 for (const auto& g : DirGroupList) captions.push_back(g->Caption);
+                 return captions;
+             };
+             f->BasketCount = [] { return Basket ? Basket->Count() : 0; };
+         },
+         [] {}},
         {L"form_Sync", [] { GMain->BindSyncDialog(*CreateForm_Sync()); }, [] {}},
         {L"form_SyncPreview", [] { GMain->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
         {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
         {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
         {L"form_ChangeAttr", [] { CreateForm_ChangeAttr()->Target = ChangeAttrSet.get(); }, [] {}},
+        {L"form_EditPair",
+         [] {
+             Tform_EditPair* f = CreateForm_EditPair();
+             f->Basket = Basket.get();
+             f->LeftHistory = &PairsLeftHistory;
+             f->RightHistory = &PairsRightHistory;
+         },
+         [] {}},
         {L"form_FolderTree", [] { CreateForm_FolderTree(); }, [] {}},
         {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
         {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
         {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
+        {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
