@@ -331,6 +331,7 @@ void Tform_Main::FormCreate() {
     SetHelpContexts();
     WireTableCommands();
     WireFavorites();
+    WireBasket();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

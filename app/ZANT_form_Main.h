@@ -60,6 +60,11 @@ struct TMainActionState {
     bool TreesOnFolders = false;    // both trees' current nodes are file-system folders
     bool BasketShown = false;       // MiscCheckContainer 0x04
     bool BasketPairExists = false;  // a pair of the basket was found to exist at its last check
+    // ---- basket panels
+    bool GroupsShown = false;     // MiscCheckContainer 0x08
+    bool BasketFilled = false;    // the basket holds pairs
+    bool BasketPairRow = false;   // the basket grid's current row is a pair
+    bool GroupRow = false;        // the groups grid's current row is a group
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
@@ -94,6 +99,16 @@ bool RuleChangeAttributes(const TMainActionState& s);
 // ---- favourites
 bool RuleFavorites(const TMainActionState& s);
 
+// ---- basket panels
+bool RuleBasketTrees(const TMainActionState& s);
+bool RuleBasketShown(const TMainActionState& s);
+// Adding takes the trees' two folders.
+bool RuleAddPair(const TMainActionState& s);
+bool RuleBasketPairRow(const TMainActionState& s);
+bool RuleBasketFilled(const TMainActionState& s);
+bool RuleGotoBasketPair(const TMainActionState& s);
+bool RuleGroupRow(const TMainActionState& s);
+
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
 bool SynchronizeRule(const TMainActionState& s);
@@ -125,6 +140,8 @@ private:
 class Tform_Main;
 extern Tform_Main* form_Main;
 class Tform_Sync;
+struct TDirPairItem;
+struct TDirGroupItem;
 class Tform_SyncPreview;
 
 class Tform_Main : public TForm {
@@ -605,6 +622,63 @@ public:
     // The favourite of the chosen menu item opened in the tree of the menu's side (both trees).
     void DirFavoritesClick(const TMenuItem& item);
     void DirFavoritesPairClick(const TMenuItem& item);
+
+    // ---- basket panels
+    // Data rows of SGBasket are painted only while it is set (not while the basket is re-sorted
+    // or a group is loaded into it).
+    uint8_t BasketReady = 1;
+    TFont BasketBoldFont;
+    TControlHint BasketHint;
+    POINT BasketHintCell{-1, -1};
+    // The header column the sort menu was opened on.
+    int BasketSortingColumn = 0;
+    void WireBasket();
+    // The grids filled, laid out, sorted and checked when the panel is shown.
+    void BasketPanelShown();
+    void UpdateBasketActions();
+    void UpdateBasketActionsAndStatus();
+    void UpdateBasketStatus();
+    void UpdateGroupsStatus();
+    void UpdateBasketFocusColors();
+    void FillBasketGrid(bool focus);
+    void LayoutBasketGrid();
+    // group: the group whose row becomes current, or null.
+    void FillGroupsGrid(const TDirGroupItem* group, bool focus);
+    void LayoutGroupsGrid();
+    void SortBasket();
+    void RefreshBasket(bool repaint, bool recheck);
+    void AddPairToBasket(bool subfolders);
+    void LoadGroupToBasket(const TDirGroupItem& group);
+    std::wstring BasketCellText(int col, int row, int width);
+    std::wstring GroupCellText(int row);
+    bool PairIsMissing(int row);
+    // The pair of the basket grid's current row, or null.
+    TDirPairItem* CurrentBasketPair();
+    int CurrentGroup();
+    void SGBasketDrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state);
+    void SGDirGroupsDrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state);
+    void SGBasketMouseDown(TMouseButton button, TShiftState shift, int x, int y);
+    void SGBasketMouseMove(int x, int y);
+    void SGBasketKeyDown(WORD& key, TShiftState shift);
+    void SGDirGroupsKeyDown(WORD& key, TShiftState shift);
+    // The sort menu opened on header column col (0 or 2).
+    void PopupBasketSorting(int col);
+    void mnuSortBasketClick(int tag);
+    void pupBasketSortingPopup();
+    void actAddPairExecute() { AddPairToBasket(false); }
+    void actAddPairSubdirsExecute() { AddPairToBasket(true); }
+    void actEditBasketPairExecute();
+    void actSwitchSubdirsSetExecute();
+    void actDeletePairExecute();
+    void actClearBasketExecute();
+    void actGotoBasketPairExecute();
+    void actRefreshBasketExecute() { RefreshBasket(true, true); }
+    void actSaveGroupExecute();
+    void actRenameGroupExecute();
+    void actDeleteGroupExecute();
+    void actCopyGroupContentsExecute();
+    void actSortBasketExecute() {}
+    void actEnvironmentVarsExecute();
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

@@ -547,6 +547,7 @@ void Tform_Main::ShowBasketPanel(bool show) {
     sptBasketV->SetVisible(shown);
     pnlTrees.Realign();
     ResizeLeftTree();
+    if (shown) BasketPanelShown();
 }
 
 void Tform_Main::actDirectoryBasketExecute() {
@@ -565,6 +566,7 @@ void Tform_Main::ApplyGroupsPanel() {
         if (room > 0) pnlGroupsControls.SetHeight(std::max(60, PerMille(room, BasketHorzPercentSplitter)));
     }
     pnlBasketControls.Realign();
+    UpdateBasketActionsAndStatus();
 }
 
 void Tform_Main::actShowGroupsExecute() {

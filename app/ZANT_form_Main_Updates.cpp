@@ -33,6 +33,11 @@ TMainActionState Tform_Main::ActionState() {
     s.BasketShown = (MiscCheckContainer & 0x04) != 0;
     if (Basket)
         for (const auto& pair : Basket->Items) s.BasketPairExists |= pair->Exists == 1;
+    // ---- basket panels
+    s.GroupsShown = (MiscCheckContainer & 0x08) != 0;
+    s.BasketFilled = Basket && Basket->Count() > 0;
+    s.BasketPairRow = CurrentBasketPair() != nullptr;
+    s.GroupRow = CurrentGroup() >= 0;
     return s;
 }
 
@@ -75,3 +80,12 @@ bool RuleChangeAttributes(const TMainActionState& s) { return RuleCopyTo(s) && s
 
 // Favourites open in the trees: offered while the trees are shown.
 bool RuleFavorites(const TMainActionState& s) { return TreesShown(s); }
+// ---------------------------------------------------------------- basket panels
+
+bool RuleBasketTrees(const TMainActionState& s) { return TreesShown(s); }
+bool RuleBasketShown(const TMainActionState& s) { return TreesShown(s) && s.BasketShown; }
+bool RuleAddPair(const TMainActionState& s) { return RuleBasketShown(s) && s.TreesOnFolders; }
+bool RuleBasketPairRow(const TMainActionState& s) { return RuleBasketShown(s) && s.BasketPairRow; }
+bool RuleBasketFilled(const TMainActionState& s) { return RuleBasketShown(s) && s.BasketFilled; }
+bool RuleGotoBasketPair(const TMainActionState& s) { return RuleBasketShown(s) && s.BasketPairExists; }
+bool RuleGroupRow(const TMainActionState& s) { return RuleBasketShown(s) && s.GroupsShown && s.GroupRow; }

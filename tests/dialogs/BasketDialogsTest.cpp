@@ -53,7 +53,8 @@ size_t ProcessVariableCount() {
 TEST(Variables, ListsTheProcessEnvironmentAndCountsItInTheCaption) {
     // Enough variables that the count needs a thousands separator.
     std::vector<std::wstring> names;
-    for (int i = 0; i < 1234; ++i) {
+    const int missing = 1001 - static_cast<int>(ProcessVariableCount());
+    for (int i = 0; i < missing; ++i) {
         names.push_back(L"ZANT_VAR_TEST_" + std::to_wstring(i));
         SetEnvironmentVariableW(names.back().c_str(), L"v");
     }
@@ -61,7 +62,7 @@ TEST(Variables, ListsTheProcessEnvironmentAndCountsItInTheCaption) {
     Tform_Variables f;
     ShowModalAnd(f, [&] {
         const size_t count = ProcessVariableCount();
-        ASSERT_GE(count, 1235u);
+        ASSERT_GT(count, 1000u);
         EXPECT_EQ(f.Caption(), L"Environment variables list: " + FormatThousands(static_cast<uint32_t>(count)) +
                                    L" variables total");
         EXPECT_EQ(f.sgVariables.RowCount(), static_cast<int>(count) + 1);
