@@ -33,11 +33,9 @@ Tform_EditPair::Tform_EditPair() {
     SetWindowIcon(*this, ActionIconOf(L"actEditBasketPair"));
     SetHelpContext(610);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
-    for (TLabel* l : {&lblLeft, &lblRight, &lblVar_Userprofile, &lblVar_Username}) l->SetShowAccelChar(false);
-    for (TLabel* l : {&lblVar_Userprofile, &lblVar_Username}) {
-        l->Font().SetColor(clHotLight);
-        l->Font().SetStyle(l->Font().Style() | fsUnderline);
-    }
+    for (TLabel* l : std::initializer_list<TLabel*>{&lblLeft, &lblRight, &lblVar_Userprofile, &lblVar_Username})
+        l->SetShowAccelChar(false);
+    for (TLinkLabel* l : {&lblVar_Userprofile, &lblVar_Username}) l->SetLink(true);
     lblVar_Userprofile.OnClick = [this] { InsertVariable(L"%USERPROFILE%"); };
     lblVar_Username.OnClick = [this] { InsertVariable(L"%USERNAME%"); };
     for (TComboBox* c : {&cmbPathL, &cmbPathR})

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "controls/BKM_unit_Buttons.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_unit_PathHints.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
@@ -46,8 +47,8 @@ public:
     TImage imgSub{this};
     TCheckBox chkCompareSub{this};
     TGroupBox gbxVariables{this};
-    TLabel lblVar_Userprofile{&gbxVariables};
-    TLabel lblVar_Username{&gbxVariables};
+    TLinkLabel lblVar_Userprofile{&gbxVariables};
+    TLinkLabel lblVar_Username{&gbxVariables};
     TBKMBtnEx btnVariables{&gbxVariables};
     TGroupBox gbxActualPaths{this};
     TLabel lblInfLeft{&gbxActualPaths};
