@@ -632,6 +632,7 @@ public:
     POINT BasketHintCell{-1, -1};
     // The header column the sort menu was opened on.
     int BasketSortingColumn = 0;
+    TIconHandle BasketImageIcon;  // imgBasket's
     void WireBasket();
     // The grids filled, laid out, sorted and checked when the panel is shown.
     void BasketPanelShown();

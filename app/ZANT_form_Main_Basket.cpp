@@ -108,7 +108,10 @@ void Tform_Main::WireBasket() {
         LayoutBasketGrid();
         LayoutGroupsGrid();
     };
-    BasketHint.Clear();
+    pnlBasketCaption.SetCaption(L" " + Lang(TLang::mnu_ShowBasket));
+    pnlGroups.SetCaption(L" " + Lang(TLang::PairGroupCaption));
+    BasketImageIcon.Reset(LoadedImages(MImageList).GetIcon(actDirectoryBasket->ImageIndex()));
+    imgBasket.SetIcon(BasketImageIcon.Get());
 }
 
 void Tform_Main::BasketPanelShown() {

@@ -223,6 +223,10 @@ TEST_F(MainFrame, TabGoesThroughTheBasketAndTheTreesInTheOrderTheyStand) {
     f.Show();
     f.actShowTreesExecute();
     MiscCheckContainer |= 0x04 | 0x08;
+    // The groups grid takes part only while it has groups (it is disabled without any).
+    DirGroupList.clear();
+    DirGroupList.push_back(std::make_unique<TDirGroupItem>());
+    DirGroupList.back()->Caption = L"Group";
     f.ShowBasketPanel(true);
     using V = std::vector<TControl*>;
     struct TCase {
@@ -249,6 +253,7 @@ TEST_F(MainFrame, TabGoesThroughTheBasketAndTheTreesInTheOrderTheyStand) {
         }
         EXPECT_EQ(walk, c.Walk);
     }
+    DirGroupList.clear();
 }
 
 }  // namespace
