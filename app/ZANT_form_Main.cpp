@@ -367,6 +367,7 @@ void Tform_Main::FormCreate() {
         SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
     InitLayout();
+    InitVisibilityBar();
     for (TBKMSpeedBtn* b : {&spbAdvFilterL, &spbAdvFilterR, &spbDirMaskL, &spbDirMaskR, &spbNavigatorTree})
         b->SetBounds(b->Left(), b->Top(), 22, 22);
     ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);

@@ -65,6 +65,8 @@ struct TMainActionState {
     bool BasketFilled = false;    // the basket holds pairs
     bool BasketPairRow = false;   // the basket grid's current row is a pair
     bool GroupRow = false;        // the groups grid's current row is a group
+    // ---- visibility filter bar
+    bool ContentMode = false;  // ComparisonRules 0x20
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
@@ -108,10 +110,27 @@ bool RuleBasketPairRow(const TMainActionState& s);
 bool RuleBasketFilled(const TMainActionState& s);
 bool RuleGotoBasketPair(const TMainActionState& s);
 bool RuleGroupRow(const TMainActionState& s);
+// ---- visibility filter bar
+// The show buttons and presets filter the table's view: offered while the table is shown and no
+// job uses the store; the content buttons only in content mode.
+bool RuleVisibility(const TMainActionState& s);
+bool RuleContentVisibility(const TMainActionState& s);
 
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
 bool SynchronizeRule(const TMainActionState& s);
+
+// ---- visibility filter bar
+// The show bits of ShadowGridFlag, one per button of the bar (0x20 has no meaning).
+enum TVisibilityBits : int32_t {
+    vbLeft = 0x01, vbRight = 0x02, vbEqual = 0x04, vbDuplicates = 0x08, vbSingles = 0x10,
+    vbEqualContent = 0x40, vbUnequalContent = 0x80
+};
+// The show bits a preset of the mode gives. Presets that leave a button as it is take it from
+// flag; rules are the comparison rules that the "matching"/"different" presets look at.
+int32_t VisibilityPresetBits(bool content, int32_t preset, int32_t flag, int32_t rules);
+// The preset of the mode that the show bits make (the mode's "Custom" when none matches).
+int32_t VisibilityPresetOf(bool content, int32_t flag);
 
 // Whether small icons are in use (set by ApplyIconSize).
 extern bool SmallIconsUsed;
@@ -680,6 +699,49 @@ public:
     void actCopyGroupContentsExecute();
     void actSortBasketExecute() {}
     void actEnvironmentVarsExecute();
+    // ---- visibility filter bar
+    struct TVisibilityFilterItem {
+        std::wstring Caption;
+        int32_t Id = 0;
+    };
+    std::vector<TVisibilityFilterItem> DateFilterItems, ContentFilterItems;
+    // The seven show buttons of tbVisFiltersButtons; a button's Tag is 10 while it is down.
+    enum TVisibilityButton {
+        btnShowLeft, btnShowRight, btnShowEqual, btnShowDuplicates, btnShowSingles, btnShowEqualByContent,
+        btnShowUnequalByContent, VisibilityButtonCount
+    };
+    struct TVisibilityButtonState {
+        bool Down = false;
+        intptr_t Tag = 0;
+    };
+    std::array<TVisibilityButtonState, VisibilityButtonCount> VisibilityButtons{};
+    // The preset id of each entry of cmbVisibilityFilter, in the combo box's order.
+    std::vector<int32_t> VisibilityComboIds;
+    // Wires the combo box, builds the lists and sets the buttons from ShadowGridFlag, at start.
+    void InitVisibilityBar();
+    void BuildVisibilityFilterLists();
+    void FillVisibilityFilterMenus(bool content);
+    void ApplyVisibilityFilter(bool rebuild);
+    void ApplyVisibilityButtons();
+    void SetVisibilityButton(int button, bool down);
+    void InitVisibilityButtons();
+    void UpdateContentActions();
+    // The buttons at the bar's left edge, the combo box after them, the bar around both.
+    void LayoutVisibilityBar();
+    // The eight filter actions: the action's button goes down or up.
+    void actArrowsExecute(TAction* action);
+    void actFromLeftExecute() { actArrowsExecute(actFromLeft); }
+    void actFromRightExecute() { actArrowsExecute(actFromRight); }
+    void actEqualExecute() { actArrowsExecute(actEqual); }
+    void actEqualContentExecute() { actArrowsExecute(actEqualContent); }
+    void actDuplicatesExecute() { actArrowsExecute(actDuplicates); }
+    void actSinglesExecute() { actArrowsExecute(actSingles); }
+    void actEqualContentOnlyExecute() { actArrowsExecute(actEqualContentOnly); }
+    void actUnequalContentExecute() { actArrowsExecute(actUnequalContent); }
+    void cmbVisibilityFilterChange();
+    void VisibilityFilterMenuClick(const TMenuItem& item);
+    // The action a show button stands for now (btnShowEqual's changes with the mode).
+    TAction* VisibilityButtonAction(int button) const;
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

@@ -330,6 +330,10 @@ void Tform_Main::actContentComparisonExecute() {
     else
         ComparisonRules &= ~0x20;
     actContentComparison->SetChecked(ContentComparison);
+    // ---- visibility filter bar: the presets and buttons of the new mode
+    UpdateContentActions();
+    FillVisibilityFilterMenus(ContentComparison);
+    ApplyVisibilityFilter(false);
     if (!DoRun || DoRun->ScanData->lstDir.Count() == 0) return;
     if (ContentComparison) {
         if (!StoreBusy()) DoRun->StartContent(Handle());

@@ -240,14 +240,7 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
         m->SetImages(images.Handle());
 
     // Bars sized to their contents.
-    int comboHeight = cmbVisibilityFilter.BoxHeight();
-    int barHeight = tbVisFiltersButtons.IdealSize().cy;
-    pnlVisibilityFilter.SetHeight(std::max(comboHeight, barHeight) + 2);
-    tbVisFiltersButtons.SetBounds(0, (pnlVisibilityFilter.Height() - barHeight) / 2, tbVisFiltersButtons.IdealSize().cx,
-                                  barHeight);
-    cmbVisibilityFilter.SetBounds(tbVisFiltersButtons.Width() + 2, (pnlVisibilityFilter.Height() - comboHeight) / 2,
-                                  cmbVisibilityFilter.Width(), cmbVisibilityFilter.Height());
-    pnlVisibilityFilter.SetWidth(cmbVisibilityFilter.Left() + cmbVisibilityFilter.Width() + 2);
+    LayoutVisibilityBar();
     int toolHeight = std::max<int>({tlbTable.IdealSize().cy, pnlVisibilityFilter.Height(), 22});
     pnlTableToolHolder.SetHeight(toolHeight + 2);
     FViewsWideWidth = 0;

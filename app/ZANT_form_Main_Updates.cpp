@@ -38,6 +38,8 @@ TMainActionState Tform_Main::ActionState() {
     s.BasketFilled = Basket && Basket->Count() > 0;
     s.BasketPairRow = CurrentBasketPair() != nullptr;
     s.GroupRow = CurrentGroup() >= 0;
+    // ---- visibility filter bar
+    s.ContentMode = (ComparisonRules & 0x20) != 0;
     return s;
 }
 
@@ -89,3 +91,7 @@ bool RuleBasketPairRow(const TMainActionState& s) { return RuleBasketShown(s) &&
 bool RuleBasketFilled(const TMainActionState& s) { return RuleBasketShown(s) && s.BasketFilled; }
 bool RuleGotoBasketPair(const TMainActionState& s) { return RuleBasketShown(s) && s.BasketPairExists; }
 bool RuleGroupRow(const TMainActionState& s) { return RuleBasketShown(s) && s.GroupsShown && s.GroupRow; }
+// ---------------------------------------------------------------- visibility filter bar
+
+bool RuleVisibility(const TMainActionState& s) { return !s.StoreBusy && TableShown(s); }
+bool RuleContentVisibility(const TMainActionState& s) { return RuleVisibility(s) && s.ContentMode; }
