@@ -715,6 +715,8 @@ public:
         intptr_t Tag = 0;
     };
     std::array<TVisibilityButtonState, VisibilityButtonCount> VisibilityButtons{};
+    // The combo box's width for the longest caption of both modes; 0 until measured.
+    int VisibilityComboWidth = 0;
     // The preset id of each entry of cmbVisibilityFilter, in the combo box's order.
     std::vector<int32_t> VisibilityComboIds;
     // Wires the combo box, builds the lists and sets the buttons from ShadowGridFlag, at start.

@@ -159,8 +159,9 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
         const int itemHeight = lblUsage.Height() + 2;
         SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
     }
-    if (width > 0 && width != cmbVisibilityFilter.Width()) {
-        cmbVisibilityFilter.SetBounds(cmbVisibilityFilter.Left(), 1, width, cmbVisibilityFilter.Height());
+    if (width > 0 && width != VisibilityComboWidth) {
+        VisibilityComboWidth = width;
+        cmbVisibilityFilter.SetDroppedWidth(width);
         LayoutVisibilityBar();
     }
 
@@ -189,7 +190,13 @@ void Tform_Main::LayoutVisibilityBar() {
     const int comboHeight = cmbVisibilityFilter.BoxHeight();
     pnlVisibilityFilter.SetHeight(std::max<int>(comboHeight + 1, buttons.cy) + 1);
     tbVisFiltersButtons.SetBounds(0, (pnlVisibilityFilter.Height() - buttons.cy) / 2, buttons.cx, buttons.cy);
-    cmbVisibilityFilter.SetBounds(buttons.cx + 2, 1, cmbVisibilityFilter.Width(), cmbVisibilityFilter.Height());
+    // A narrow tool row takes width from the closed box only; its list stays wide enough for every caption.
+    int width = cmbVisibilityFilter.Width();
+    if (VisibilityComboWidth > 0) {
+        const int room = pnlTableToolHolder.ClientWidth() - (tlbTable.Visible() ? tlbTable.Width() : 0) - buttons.cx - 4;
+        width = std::clamp(room, std::min(VisibilityComboWidth, 80), VisibilityComboWidth);
+    }
+    cmbVisibilityFilter.SetBounds(buttons.cx + 2, 1, width, cmbVisibilityFilter.Height());
     pnlVisibilityFilter.SetWidth(cmbVisibilityFilter.Left() + cmbVisibilityFilter.Width() + 2);
 }
 
@@ -336,6 +343,7 @@ void Tform_Main::InitVisibilityBar() {
         DrawComboItem(cmbVisibilityFilter.Handle(), index, dc, rect, state);
     };
     cmbVisibilityFilter.OnChange = [this] { cmbVisibilityFilterChange(); };
+    pnlTableToolHolder.OnResize = [this] { LayoutVisibilityBar(); };
     BuildVisibilityFilterLists();
     InitVisibilityButtons();
 }

@@ -309,7 +309,8 @@ protected:
 TEST_F(VisibilityBar, APresetOfTheComboBoxFiltersTheTableAndSetsTheButtons) {
     EXPECT_EQ(ComboText(), L"All files");
     EXPECT_EQ(Files(), "abcdge");
-    EXPECT_EQ(ButtonsDown(), "LREDS");
+    // The content buttons keep their state in the date mode.
+    EXPECT_EQ(ButtonsDown(), "LREDSCU");
     struct TCase {
         const wchar_t* Preset;
         const char* Files;
@@ -317,13 +318,13 @@ TEST_F(VisibilityBar, APresetOfTheComboBoxFiltersTheTableAndSetsTheButtons) {
         int32_t Index;
     };
     const TCase cases[] = {
-        {L"Single files on left pane", "c", "LS", 9},
-        {L"Single files on right pane", "d", "RS", 10},
-        {L"Single files on both panes", "cd", "LRS", 11},
-        {L"Equal files", "a", "ED", 5},
-        {L"All files except equal files", "bcdge", "LRDS", 2},
-        {L"Not equal Duplicate files", "bge", "LRD", 6},
-        {L"All files", "abcdge", "LREDS", 1},
+        {L"Single files on left pane", "c", "LSCU", 9},
+        {L"Single files on right pane", "d", "RSCU", 10},
+        {L"Single files on both panes", "cd", "LRSCU", 11},
+        {L"Equal files", "a", "EDCU", 5},
+        {L"All files except equal files", "bcdge", "LRDSCU", 2},
+        {L"Not equal Duplicate files", "bge", "LRDCU", 6},
+        {L"All files", "abcdge", "LREDSCU", 1},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(std::string(c.Files) + " " + c.Buttons);
@@ -344,19 +345,19 @@ TEST_F(VisibilityBar, PressedButtonsSelectThePresetTheyMake) {
     Press(Form->actSingles);
     EXPECT_EQ(ComboText(), L"Not equal Duplicate files");
     EXPECT_EQ(Files(), "bge");
-    EXPECT_EQ(ButtonsDown(), "LRD");
+    EXPECT_EQ(ButtonsDown(), "LRDCU");
     // No preset has these buttons.
     Press(Form->actFromLeft);
     EXPECT_EQ(ComboText(), L"Custom");
     EXPECT_EQ(VisibilityFilterIndex, 21);
-    EXPECT_EQ(ButtonsDown(), "RD");
+    EXPECT_EQ(ButtonsDown(), "RDCU");
     // The keyboard's way to the same command.
     Form->actFromLeft->Execute();
     Form->actSingles->Execute();
     Form->actEqual->Execute();
     EXPECT_EQ(ComboText(), L"All files");
     EXPECT_EQ(Files(), "abcdge");
-    EXPECT_EQ(ButtonsDown(), "LREDS");
+    EXPECT_EQ(ButtonsDown(), "LREDSCU");
 }
 
 TEST_F(VisibilityBar, DatePresetsLeaveTheContentButtonsAsTheyWere) {
@@ -405,8 +406,10 @@ TEST_F(VisibilityBar, TheContentModeHasItsOwnPresetsAndContentButtons) {
     ButtonOf(Form->actEqual);
 
     Form->actContentComparison->Execute();
-    ProcessMessages();
+    // The content comparison runs on the compared files: the filter waits for its end.
     Form->UpdateActions();
+    EXPECT_TRUE(DoRun->IsBusy());
+    EXPECT_FALSE(Form->actEqualContentOnly->Enabled());
     EXPECT_TRUE(Form->actContentComparison->Checked());
     EXPECT_EQ(ComparisonRules & 0x20, 0x20);
     EXPECT_EQ(Form->cmbVisibilityFilter.Items().size(), 22u);
@@ -419,11 +422,10 @@ TEST_F(VisibilityBar, TheContentModeHasItsOwnPresetsAndContentButtons) {
     EXPECT_EQ(Form->actEqual->ShortCut(), 0);
     EXPECT_EQ(Form->actEqualContent->ShortCut(), ShortCut('E', scAlt));
     EXPECT_EQ(Form->pnlVisibilityFilter.HelpContext(), 240);
-    EXPECT_TRUE(Form->actEqualContentOnly->Enabled());
-    EXPECT_TRUE(Form->tbVisFiltersButtons.ButtonEnabled(ButtonOf(Form->actUnequalContent)));
-    // The content comparison ran on the compared files; then the table follows the content buttons.
     ASSERT_TRUE(WaitUntil([] { ProcessMessages(); return !DoRun->IsBusy(); }));
     ProcessMessages();
+    EXPECT_TRUE(Form->actEqualContentOnly->Enabled());
+    EXPECT_TRUE(Form->tbVisFiltersButtons.ButtonEnabled(ButtonOf(Form->actUnequalContent)));
     Press(Form->actUnequalContent);
     EXPECT_EQ(ComboText(), L"Custom");
     EXPECT_EQ(CntVisibilityFilterIndex, 122);
@@ -443,12 +445,23 @@ TEST_F(VisibilityBar, TheContentModeHasItsOwnPresetsAndContentButtons) {
     EXPECT_EQ(Letters(ShadowGridFlag), "LREDSC");
 }
 
+TEST_F(VisibilityBar, WithoutAComparisonTheContentSwitchOnlyChangesTheBar) {
+    Store().ClearScanData();
+    Form->ShowComparisonRows();
+    Form->UpdateActions();
+    Form->actContentComparison->Execute();
+    EXPECT_FALSE(DoRun->IsBusy());
+    EXPECT_EQ(Form->cmbVisibilityFilter.Items().size(), 22u);
+    EXPECT_EQ(ComboText(), L"All files");
+    EXPECT_EQ(ButtonsDown(), "LREDSCU");
+}
+
 TEST_F(VisibilityBar, AStoredPresetOutsideTheListsSelectsNothing) {
     VisibilityFilterIndex = 50;
     Form->FillVisibilityFilterMenus(false);
     EXPECT_EQ(ComboText(), L"(none)");
     Form->ApplyVisibilityFilter(true);
-    EXPECT_EQ(ButtonsDown(), "LREDS");
+    EXPECT_EQ(ButtonsDown(), "LREDSCU");
     EXPECT_EQ(Files(), "abcdge");
 }
 
@@ -471,6 +484,10 @@ TEST_F(VisibilityBar, TheBarIsWholeAtTheSmallestWidth) {
         }
         KeepPicture(Form->Handle(), content ? L"visibility_bar_content" : L"visibility_bar_date");
     }
+    Form->SetBounds(Form->Left(), Form->Top(), 1200, 500);
+    ProcessMessages();
+    EXPECT_EQ(Form->cmbVisibilityFilter.Width(), Form->VisibilityComboWidth);
+    KeepPicture(Form->Handle(), L"visibility_bar_wide");
 }
 
 }  // namespace
