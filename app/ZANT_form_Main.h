@@ -67,6 +67,19 @@ struct TMainActionState {
     bool GroupRow = false;        // the groups grid's current row is a group
     // ---- visibility filter bar
     bool ContentMode = false;  // ComparisonRules 0x20
+    // ---- action updates
+    bool PieScanning = false;  // the disk-usage scan runs
+    bool NoOperation = true;   // NoOperationRunning
+    bool LeftSideActive = true;
+    int32_t TreesChecks = 0;  // TreesCheckContainer
+    // the active tree
+    bool ActiveTreeFocused = false;
+    bool TreeCanGoUp = false;
+    bool TreeHasExpandedRoot = false;
+    bool TreeHasHistory = false;
+    bool TreesDiffer = false;       // its folder differs from the other tree's
+    bool TreeOnFileSystem = false;  // its current node is a file-system folder
+    bool TreeCanDelete = false;
 };
 using TEnableRule = bool (*)(const TMainActionState&);
 // The enable rules named in ZANT_form_Main_Actions.inc live in ZANT_form_Main_Updates.cpp and are
@@ -115,6 +128,29 @@ bool RuleGroupRow(const TMainActionState& s);
 // job uses the store; the content buttons only in content mode.
 bool RuleVisibility(const TMainActionState& s);
 bool RuleContentVisibility(const TMainActionState& s);
+
+// ---- action updates
+bool RuleSorting(const TMainActionState& s);
+// The views cannot change while the disk-usage scan fills its chart.
+bool RuleViews(const TMainActionState& s);
+bool RuleNotPie(const TMainActionState& s);
+bool RuleRefreshTree(const TMainActionState& s);
+bool RuleTrees(const TMainActionState& s);
+// The tree commands wait while files are copied, deleted or changed, or the disk usage is scanned.
+bool RuleTreeUp(const TMainActionState& s);
+bool RuleTreeCollapse(const TMainActionState& s);
+bool RuleTreeHistory(const TMainActionState& s);
+bool RuleSynchronizePath(const TMainActionState& s);
+// Properties and Explore act on the focused tree's folder or the table's file.
+bool RuleProperties(const TMainActionState& s);
+bool RuleCreateDir(const TMainActionState& s);
+bool RuleDeleteDir(const TMainActionState& s);
+bool RuleRenameDir(const TMainActionState& s);
+bool RuleComparisonReport(const TMainActionState& s);
+bool RuleTableIdle(const TMainActionState& s);
+// Check rules: the tree options of the active side.
+bool CheckSingleClick(const TMainActionState& s);
+bool CheckAutoExpand(const TMainActionState& s);
 
 // ---- synchronisation plan
 // A run by the marks needs marked files; a run by rules needs only compared files.
@@ -744,6 +780,14 @@ public:
     void VisibilityFilterMenuClick(const TMenuItem& item);
     // The action a show button stands for now (btnShowEqual's changes with the mode).
     TAction* VisibilityButtonAction(int button) const;
+
+    // ---- action updates
+    // No operation, attribute change or disk-usage scan runs.
+    bool NoOperationRunning() const;
+    // The focused tree makes its side the active one.
+    void TrackActiveSide();
+    // The check states, and the controls and menus that are no actions, from the same snapshot.
+    void UpdateControlStates(const TMainActionState& state);
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

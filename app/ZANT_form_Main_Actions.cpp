@@ -62,12 +62,14 @@ void Tform_Main::CreateActions() {
 // The enabled state of an action: it has a handler and its rule (if any) allows it.
 void Tform_Main::UpdateActions() {
     if (StartingUp) return;
+    TrackActiveSide();
     TMainActionState state = ActionState();
     const auto& rows = ActionRows();
     for (size_t i = 0; i < rows.size(); ++i) {
         TAction* a = this->*rows[i].Member;
         a->SetEnabled(rows[i].Handler && (!rows[i].Rule || rows[i].Rule(state)));
     }
+    UpdateControlStates(state);
 }
 
 void Tform_Main::actExitExecute() { Close(); }

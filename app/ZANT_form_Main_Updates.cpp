@@ -40,6 +40,20 @@ TMainActionState Tform_Main::ActionState() {
     s.GroupRow = CurrentGroup() >= 0;
     // ---- visibility filter bar
     s.ContentMode = (ComparisonRules & 0x20) != 0;
+    // ---- action updates
+    s.PieScanning = frmPie && frmPie->Scanning();
+    s.NoOperation = NoOperationRunning();
+    s.LeftSideActive = LeftSideActive != 0;
+    s.TreesChecks = TreesCheckContainer;
+    if (TBKMTree* tree = ActiveTree(); tree && TreeViewL && TreeViewR) {
+        s.ActiveTreeFocused = focus && focus == tree->Handle();
+        s.TreeCanGoUp = tree->CanGoUp();
+        s.TreeHasExpandedRoot = tree->HasExpandedRoot();
+        s.TreeHasHistory = tree->HasHistory();
+        s.TreesDiffer = tree->DiffersFromAnotherTree();
+        s.TreeOnFileSystem = tree->SelectedIsFileSystem();
+        s.TreeCanDelete = tree->CanDeleteSelected();
+    }
     return s;
 }
 
@@ -95,3 +109,81 @@ bool RuleGroupRow(const TMainActionState& s) { return RuleBasketShown(s) && s.Gr
 
 bool RuleVisibility(const TMainActionState& s) { return !s.StoreBusy && TableShown(s); }
 bool RuleContentVisibility(const TMainActionState& s) { return RuleVisibility(s) && s.ContentMode; }
+// ---------------------------------------------------------------- action updates
+
+bool RuleSorting(const TMainActionState& s) { return !s.StoreBusy && s.Compared && TableShown(s); }
+bool RuleViews(const TMainActionState& s) { return !s.PieScanning; }
+bool RuleNotPie(const TMainActionState& s) { return s.ViewState != vsDiskPie; }
+bool RuleRefreshTree(const TMainActionState& s) { return RuleDiskPie(s) && TreesShown(s); }
+bool RuleTrees(const TMainActionState& s) { return TreesShown(s); }
+bool RuleTreeUp(const TMainActionState& s) { return s.TreeCanGoUp && s.NoOperation && TreesShown(s); }
+bool RuleTreeCollapse(const TMainActionState& s) { return s.TreeHasExpandedRoot && s.NoOperation && TreesShown(s); }
+bool RuleTreeHistory(const TMainActionState& s) { return s.TreeHasHistory && s.NoOperation && TreesShown(s); }
+bool RuleSynchronizePath(const TMainActionState& s) { return s.TreesDiffer && s.NoOperation && TreesShown(s); }
+bool RuleProperties(const TMainActionState& s) { return s.TreeFocused || s.TableFocused; }
+bool RuleCreateDir(const TMainActionState& s) {
+    return TreesShown(s) && !s.StoreBusy && s.ActiveTreeFocused && s.TreeOnFileSystem;
+}
+bool RuleDeleteDir(const TMainActionState& s) {
+    const bool folder = RuleCreateDir(s) && s.TreeCanDelete;
+    const bool files = !s.StoreBusy && TableShown(s) && s.TableFocused;
+    return (folder || files) && (s.TreeFocused || s.TableFocused);
+}
+bool RuleRenameDir(const TMainActionState& s) { return RuleDeleteDir(s) && s.TreeFocused; }
+bool RuleComparisonReport(const TMainActionState& s) { return !s.StoreBusy && s.Compared && RuleNotPie(s); }
+bool RuleTableIdle(const TMainActionState& s) { return !s.StoreBusy && TableShown(s); }
+
+bool CheckSingleClick(const TMainActionState& s) { return (s.TreesChecks & (s.LeftSideActive ? 0x01 : 0x04)) != 0; }
+bool CheckAutoExpand(const TMainActionState& s) { return (s.TreesChecks & (s.LeftSideActive ? 0x02 : 0x08)) != 0; }
+
+bool Tform_Main::NoOperationRunning() const {
+    const bool pie = frmPie && frmPie->Scanning();
+    return !pie && !(DoRun && (DoRun->OperationBusy || DoRun->ChangeAttrBusy));
+}
+
+void Tform_Main::TrackActiveSide() {
+    const HWND focus = GetFocus();
+    if (!focus) return;
+    if (TreeViewL && focus == TreeViewL->Handle()) LeftSideActive = 1;
+    else if (TreeViewR && focus == TreeViewR->Handle()) LeftSideActive = 0;
+}
+
+namespace {
+
+// The menu bar's buttons have no actions to follow; the native button is set. The bar is built once,
+// and a rebuild is followed by the next update.
+void EnableMenuButton(TToolBar& bar, int index, bool enabled) {
+    TBBUTTON button{};
+    if (!bar.Handle() || !SendMessageW(bar.Handle(), TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&button)))
+        return;
+    if (bar.ButtonEnabled(index) != enabled) SendMessageW(bar.Handle(), TB_ENABLEBUTTON, static_cast<WPARAM>(button.idCommand), enabled);
+}
+
+struct TCheckRule {
+    TAction* Tform_Main::*Action;
+    TEnableRule Rule;
+};
+constexpr TCheckRule KCheckRules[] = {{&Tform_Main::actSingleClick, CheckSingleClick},
+                                      {&Tform_Main::actAutoExpand, CheckAutoExpand}};
+
+}  // namespace
+
+void Tform_Main::UpdateControlStates(const TMainActionState& state) {
+    for (const TCheckRule& r : KCheckRules) (this->*r.Action)->SetChecked(r.Rule(state));
+    cmbVisibilityFilter.SetEnabled(actFromLeft->Enabled());
+    // The menu bar's items and buttons of the menus whose commands all wait for the table.
+    struct TMenuState {
+        const wchar_t* Item;
+        TPopupMenu* Menu;
+        bool Enabled;
+    };
+    const TMenuState menus[] = {{L"mnuFileOperations", &pupFileOperations, actFromLeft->Enabled()},
+                                {L"mnuShow", &pupShow, cmbVisibilityFilter.Enabled()},
+                                {nullptr, &pupMark, actCopyTo->Enabled()}};
+    for (const TMenuState& m : menus) {
+        if (m.Item)
+            if (TMenuItem* item = pupMainMenu.Items().Find(m.Item)) item->SetEnabled(m.Enabled);
+        for (int i = 0; i < tbMenu.ButtonCount(); ++i)
+            if (tbMenu.Button(i).DropDownMenu == m.Menu) EnableMenuButton(tbMenu, i, m.Enabled);
+    }
+}
