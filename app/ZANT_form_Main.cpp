@@ -332,6 +332,7 @@ void Tform_Main::FormCreate() {
     WireTableCommands();
     WireFavorites();
     WireBasket();
+    WireTreeEvents();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

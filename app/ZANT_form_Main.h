@@ -788,6 +788,25 @@ public:
     void TrackActiveSide();
     // The check states, and the controls and menus that are no actions, from the same snapshot.
     void UpdateControlStates(const TMainActionState& state);
+    // ---- tree events and tree commands
+    // Binds the trees' events and the path bars' resizing; once, at creation.
+    void WireTreeEvents();
+    void TreeViewAlert(const std::wstring& method, DWORD code, const std::wstring& a, const std::wstring& b);
+    bool TreeViewRequest(const std::wstring& method, const std::wstring& text);
+    // A new name the tree must not take is set back to the node's caption.
+    void TreeViewEdited(TBKMTree& tree, TTreeNode node, std::wstring& text);
+    void TreeViewRenamed(const std::wstring& path);
+    void TreeViewChange(TBKMTree& tree, TTreeNode node);
+    void TreeViewEndPopup();
+    // The current folders' dates or drive kinds in the status bar (views with the trees).
+    void ShowTreeStatus();
+    void SetLeftTreeCaption(const std::wstring& path);
+    void SetRightTreeCaption(const std::wstring& path);
+    std::wstring GetLeftTreeCaption() const;
+    std::wstring GetRightTreeCaption() const;
+    void SetTreeCaption(TPanel& panel, TLabel& label, const std::wstring& path);
+    void SetLineImage(bool left);
+    TIconHandle FLeftLineIcon, FRightLineIcon;  // the path bars' folder icons
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.
