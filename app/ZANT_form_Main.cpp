@@ -423,6 +423,8 @@ void Tform_Main::FormShow() {
 void Tform_Main::FormDestroy() {
     Timer.SetEnabled(false);
     TrayIcon.Delete();
+    // ---- tree events
+    UnwireTreeEvents();
 }
 
 void Tform_Main::ShowErrorBox(DWORD code, const std::wstring& caption, std::wstring& systemText,

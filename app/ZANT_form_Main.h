@@ -791,6 +791,8 @@ public:
     // ---- tree events and tree commands
     // Binds the trees' events and the path bars' resizing; once, at creation.
     void WireTreeEvents();
+    // The trees and path bars report nothing more: the window is going, and they with it.
+    void UnwireTreeEvents();
     void TreeViewAlert(const std::wstring& method, DWORD code, const std::wstring& a, const std::wstring& b);
     bool TreeViewRequest(const std::wstring& method, const std::wstring& text);
     // A new name the tree must not take is set back to the node's caption.
@@ -807,6 +809,27 @@ public:
     void SetTreeCaption(TPanel& panel, TLabel& label, const std::wstring& path);
     void SetLineImage(bool left);
     TIconHandle FLeftLineIcon, FRightLineIcon;  // the path bars' folder icons
+    // Set while a command chosen in the trees' menu runs.
+    bool TreeMenuCommand = false;
+    void MarkTreeMenuCommands();
+    // The tree that has the focus, or null.
+    TBKMTree* FocusedTree() const;
+    void actUpExecute();
+    void actCollapseExecute();
+    void actRefreshExecute();
+    void actSynchronizePathExecute();
+    void actSingleClickExecute();
+    void actAutoExpandExecute();
+    void actHistoryExecute();
+    // The history menu of a side's tree at a screen point.
+    void ShowHistoryMenu(int side, POINT at);
+    void actCreateDirExecute();
+    void actDeleteDirExecute();
+    void actRenameDirExecute();
+    void actPropertiesExecute();
+    void actExploreExecute();
+    bool RunShellVerb(const wchar_t* verb, const std::wstring& path, unsigned& result);
+    void ShowShellVerbError(const std::wstring& caption, const wchar_t* what, const std::wstring& path, unsigned result);
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

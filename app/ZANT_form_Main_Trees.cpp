@@ -8,6 +8,7 @@
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_SetFolder.h"
 #include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_ImgList.h"
 
@@ -39,9 +40,36 @@ void Tform_Main::WireTreeEvents() {
         tree->OnCollapsed = [this](TTreeNode) { UpdateActions(); };
         tree->OnEndPopup = [this] { TreeViewEndPopup(); };
     }
+    // The trees' menu is filled at each opening; its folder commands then learn that they came from it.
+    pupTree.OnPopup = [this, fill = std::move(pupTree.OnPopup)] {
+        if (fill) fill();
+        MarkTreeMenuCommands();
+    };
+    for (TBKMSpeedBtn* b : {&spbHistoryL, &spbHistoryR})
+        b->OnClick = [this, b] {
+            RECT r{};
+            GetWindowRect(b->Handle(), &r);
+            ShowHistoryMenu(static_cast<int>(b->Tag), POINT{r.left, r.bottom});
+        };
     // A path bar that changes its width shortens its path again.
     pnlLeftPath.OnResize = [this] { SetLeftTreeCaption(TreeViewL->GetSelectedPath()); };
     pnlRightPath.OnResize = [this] { SetRightTreeCaption(TreeViewR->GetSelectedPath()); };
+}
+
+void Tform_Main::UnwireTreeEvents() {
+    for (TBKMTree* tree : {TreeViewL, TreeViewR}) {
+        if (!tree) continue;
+        tree->OnAlert = nullptr;
+        tree->OnRequest = nullptr;
+        tree->OnEdited = nullptr;
+        tree->OnRenamed = nullptr;
+        tree->OnChange = nullptr;
+        tree->OnExpanding = nullptr;
+        tree->OnCollapsed = nullptr;
+        tree->OnEndPopup = nullptr;
+    }
+    pnlLeftPath.OnResize = nullptr;
+    pnlRightPath.OnResize = nullptr;
 }
 
 // ---------------------------------------------------------------- failures and questions
@@ -213,3 +241,189 @@ void Tform_Main::SetLeftTreeCaption(const std::wstring& path) { SetTreeCaption(p
 void Tform_Main::SetRightTreeCaption(const std::wstring& path) { SetTreeCaption(pnlRightPath, lblRightPath, path); }
 std::wstring Tform_Main::GetLeftTreeCaption() const { return lblLeftPath.Caption(); }
 std::wstring Tform_Main::GetRightTreeCaption() const { return lblRightPath.Caption(); }
+
+// ---------------------------------------------------------------- tree commands
+
+namespace {
+
+// While a command chosen in the trees' menu runs, the active tree works on the node the menu was
+// opened on; afterwards, and for every other caller, on its selected node.
+class TMenuNode {
+public:
+    TMenuNode(TBKMTree& tree, bool fromMenu) : FTree(tree) {
+        if (fromMenu) FTree.UseRememberedNode = true;
+    }
+    ~TMenuNode() { FTree.UseRememberedNode = false; }
+    TMenuNode(const TMenuNode&) = delete;
+    TMenuNode& operator=(const TMenuNode&) = delete;
+
+private:
+    TBKMTree& FTree;
+};
+
+}  // namespace
+
+// The items of the trees' menu that act on a folder pass the menu on as their sender.
+void Tform_Main::MarkTreeMenuCommands() {
+    TMenuItem& items = pupTree.Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        TMenuItem& item = items.Item(i);
+        TAction* a = item.Action();
+        if (!a || (a != actSynchronizePath && a != actCreateDir && a != actDeleteDir && a != actRenameDir &&
+                   a != actExplore && a != actProperties))
+            continue;
+        item.CopyFromAction();
+        item.SetAction(nullptr);
+        item.OnClick = [this, a] {
+            TreeMenuCommand = true;
+            a->Execute();
+            TreeMenuCommand = false;
+        };
+    }
+}
+
+TBKMTree* Tform_Main::FocusedTree() const {
+    for (TBKMTree* tree : {TreeViewL, TreeViewR})
+        if (tree->Focused()) return tree;
+    return nullptr;
+}
+
+void Tform_Main::actUpExecute() {
+    ActiveTree()->GoUp();
+    UpdateActions();
+}
+
+void Tform_Main::actCollapseExecute() {
+    TBKMTree& tree = *ActiveTree();
+    for (TTreeNode node = tree.RootNode(); node; node = tree.NextNode(node))
+        if (tree.IsExpanded(node)) tree.Collapse(node);
+    if (tree.CanFocus()) tree.SetFocus();
+    TreeViewChange(tree, tree.Selected());
+}
+
+void Tform_Main::actRefreshExecute() {
+    TreeViewL->RefreshAll();
+    TreeViewR->RefreshAll();
+    UpdateActions();
+}
+
+void Tform_Main::actSynchronizePathExecute() {
+    {
+        TMenuNode node(*ActiveTree(), TreeMenuCommand);
+        ActiveTree()->ShowInAnotherTree();
+    }
+    LeftSideActive = TreeViewL->Focused() ? 1 : 0;
+    UpdateActions();
+}
+
+// Single-click activation is the tree's hot tracking.
+void Tform_Main::actSingleClickExecute() {
+    const bool left = TreeViewL->Focused();
+    const int32_t bit = left ? 0x01 : 0x04;
+    TreesCheckContainer ^= bit;
+    (left ? TreeViewL : TreeViewR)->SetHotTrack((TreesCheckContainer & bit) != 0);
+    UpdateActions();
+}
+
+void Tform_Main::actAutoExpandExecute() {
+    const bool left = TreeViewL->Focused();
+    const int32_t bit = left ? 0x02 : 0x08;
+    TreesCheckContainer ^= bit;
+    (left ? TreeViewL : TreeViewR)->SetAutoExpand((TreesCheckContainer & bit) != 0);
+    UpdateActions();
+}
+
+void Tform_Main::actHistoryExecute() {
+    TBKMTree* tree = ActiveTree();
+    POINT at{0, 0};
+    ClientToScreen(tree->Handle(), &at);
+    ShowHistoryMenu(LeftSideActive ? 0 : 1, at);
+}
+
+void Tform_Main::ShowHistoryMenu(int side, POINT at) {
+    (side == 0 ? TreeViewL : TreeViewR)->PopupHistory(at.x, at.y, Lang(TLang::MNU_ClearHistory));
+}
+
+void Tform_Main::actCreateDirExecute() {
+    TBKMTree& tree = *ActiveTree();
+    TMenuNode node(tree, TreeMenuCommand);
+    PrepareSetFolderDialog(false, true, LeftSideActive != 0);
+    if (form_SetFolder->ShowModal() != mrOk) return;
+    tree.CreateFolder(form_SetFolder->BaseFolder, form_SetFolder->cmbPath.Text(), form_SetFolder->rbtSibling.Checked());
+}
+
+void Tform_Main::actDeleteDirExecute() {
+    if (ViewState == vsDiskPie) return;
+    if (!FocusedTree()) {
+        // F8 in the table deletes the table's selected files, through their own question.
+        if ((ViewState == vsTable || ViewState == vsTreesTable) && SG1->Focused()) DeleteSelectedFiles();
+        return;
+    }
+    bool deleted = false;
+    {
+        TMenuNode node(*ActiveTree(), TreeMenuCommand);
+        deleted = ActiveTree()->DeleteFolder();
+    }
+    if (deleted && (RecompareCheckContainer & 0x02))
+        RefreshCompare();
+    else if (ScanSet && ScanSet->PairCount() > 0)
+        CheckComparedDirs();
+}
+
+void Tform_Main::actRenameDirExecute() {
+    TMenuNode node(*ActiveTree(), TreeMenuCommand);
+    ActiveTree()->StartRename();
+}
+
+// A shell verb on a file or folder of the table; false (with GetLastError set) when it failed.
+bool Tform_Main::RunShellVerb(const wchar_t* verb, const std::wstring& path, unsigned& result) {
+    const std::wstring file = LongPathName(path);
+    SHELLEXECUTEINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = SEE_MASK_FLAG_NO_UI | SEE_MASK_INVOKEIDLIST;
+    info.hwnd = Handle();
+    info.lpVerb = verb;
+    info.lpFile = file.c_str();
+    info.nShow = SW_SHOWNORMAL;
+    const bool ok = CallShellExecuteEx(info);
+    result = static_cast<unsigned>(reinterpret_cast<INT_PTR>(info.hInstApp));
+    return ok;
+}
+
+void Tform_Main::ShowShellVerbError(const std::wstring& caption, const wchar_t* what, const std::wstring& path, unsigned result) {
+    const DWORD code = GetLastError();
+    std::wstring systemText;
+    ShowErrorBox(code, caption, systemText,
+                 std::wstring(L"An error with the ") + what + L" \r\n\r\n" + path + L"\r\n\r\n" +
+                     ShellExecuteErrorText(result));
+}
+
+void Tform_Main::actPropertiesExecute() {
+    if (TBKMTree* tree = FocusedTree()) {
+        TMenuNode node(*tree, TreeMenuCommand);
+        tree->ShowProperties();
+        return;
+    }
+    const std::wstring path = AskWhichSide(3);
+    if (path.empty()) return;
+    unsigned result = 0;
+    if (!RunShellVerb(L"properties", path, result)) ShowShellVerbError(Lang(TLang::act_Properties), L"file", path, result);
+}
+
+void Tform_Main::actExploreExecute() {
+    if (ViewState == vsDiskPie) return;
+    if (TBKMTree* tree = FocusedTree()) {
+        TMenuNode node(*tree, TreeMenuCommand);
+        tree->ExploreFolder();
+        return;
+    }
+    std::wstring path = AskWhichSide(2);
+    if (path.empty() || !PathExists(path)) return;
+    // A file is explored in its folder.
+    if (!FolderExists(path)) path = ExtractParentFolder(path);
+    HCURSOR old = SetCursor(LoadCursorW(nullptr, IDC_WAIT));
+    unsigned result = 0;
+    const bool ok = RunShellVerb(L"explore", path, result);
+    SetCursor(old);
+    if (!ok) ShowShellVerbError(Lang(TLang::v120_ExploreFolder), L"folder", path, result);
+}

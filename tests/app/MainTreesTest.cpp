@@ -8,7 +8,10 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_SetFolder.h"
+#include "controls/BKMTree.h"
 
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
@@ -85,6 +88,8 @@ TEST_F(MainTrees, PathBarsAndStatusFollowTheTreeWhoseFolderChanged) {
     EXPECT_TRUE(Form->imgLeftLine.Icon() || !Form->imgLeftLine.Picture().Empty());
 
     const std::wstring leftBefore = Form->GetLeftTreeCaption();
+    // With neither tree focused (the focused one is always the active side).
+    SetFocus(nullptr);
     Form->TreeViewR->SelectPath(Right, nullptr);
     EXPECT_EQ(Form->GetRightTreeCaption(), L" " + NoDelim(Right));
     EXPECT_EQ(Form->LeftSideActive, 0) << "the tree that changed is the active side";
@@ -226,4 +231,277 @@ TEST_F(MainTrees, ARenameInsideAComparedFolderComparesAgain) {
         renamedShown |= UpperCopy(store()->DirName(i)) == L"RENAMED";
     EXPECT_TRUE(renamedShown);
     EXPECT_TRUE(TakeBoxes().empty());
+}
+
+// ---------------------------------------------------------------- tree commands
+
+namespace {
+
+class MainTreeCommands : public MainTrees {
+protected:
+    void SetUp() override {
+        MainTrees::SetUp();
+        for (const TWindowEntry& w : WindowCreationOrder())
+            for (const wchar_t* name : {L"form_SetFolder", L"form_AskForAction"})
+                if (std::wstring(w.Global) == name) w.Create();
+        RecompareCheckContainer = 0;
+    }
+    void TearDown() override {
+        TPopupMenu::ChooseForTest = nullptr;
+        MainTrees::TearDown();
+    }
+    // The tree on a folder with the focus, as a click leaves it.
+    void FocusOn(TBKMTree& tree, const std::wstring& folder) {
+        tree.SelectPath(folder, nullptr);
+        ASSERT_EQ(UpperCopy(AppendPathDelim(tree.GetSelectedPath())), UpperCopy(AppendPathDelim(folder)));
+        SetFocus(tree.Handle());
+        ASSERT_TRUE(tree.Focused());
+        Form->UpdateActions();
+    }
+    // Opens the trees' menu and chooses the item of that caption; what runs while it is open comes first.
+    void ChooseInTreeMenu(const std::wstring& caption, const std::function<void()>& whileOpen = {}) {
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+            if (whileOpen) whileOpen();
+            for (int i = 0; i < menu.Items().Count(); ++i)
+                if (menu.Items().Item(i).Caption() == caption) return &menu.Items().Item(i);
+            ADD_FAILURE() << WideToUtf8(caption) << " is not in the menu";
+            return nullptr;
+        };
+        Form->pupTree.Popup(Form->Handle(), 0, 0);
+        TPopupMenu::ChooseForTest = nullptr;
+    }
+    // Answers the new-folder dialog with a name and a place, or cancels it (empty name).
+    void AnswerNewFolder(const std::wstring& name, bool beside) {
+        WhenShown(*form_SetFolder, [name, beside] {
+            if (name.empty()) {
+                ClickButton(form_SetFolder->btnCancel);
+                return;
+            }
+            form_SetFolder->cmbPath.SetText(name);
+            (beside ? form_SetFolder->rbtSibling : form_SetFolder->rbtChildren).SetChecked(true);
+            ClickButton(form_SetFolder->btnOk);
+        });
+    }
+    void AnswerDelete(bool ok) {
+        WhenShown(*form_ConfirmSimple, [ok] { ClickButton(ok ? form_ConfirmSimple->btnOk : form_ConfirmSimple->btnCancel); });
+    }
+};
+
+}  // namespace
+
+TEST_F(MainTreeCommands, NewFoldersGoBelowOrBesideTheActiveTreesFolder) {
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right));
+    ASSERT_TRUE(Form->actCreateDir->Enabled());
+    AnswerNewFolder(L"Below", false);
+    Form->actCreateDir->Execute();
+    EXPECT_TRUE(FolderExists(Right + L"Below"));
+    EXPECT_EQ(Form->TreeViewR->GetSelectedPath(), Right + L"Below");
+    EXPECT_EQ(Form->GetRightTreeCaption(), L" " + Right + L"Below");
+
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right + L"Below"));
+    AnswerNewFolder(L"Beside", true);
+    Form->actCreateDir->Execute();
+    EXPECT_TRUE(FolderExists(Right + L"Beside"));
+
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right + L"Below"));
+    AnswerNewFolder(L"", false);
+    Form->actCreateDir->Execute();
+    EXPECT_EQ(ListFolders(Right).size(), 2u) << "a cancelled dialog makes no folder";
+    EXPECT_TRUE(TakeBoxes().empty());
+    EXPECT_FALSE(FolderExists(Left + L"Below")) << "the left tree was not the active one";
+}
+
+TEST_F(MainTreeCommands, DeletingAFolderAsksAndThenChecksOrComparesTheComparedFolders) {
+    ASSERT_TRUE(WriteTestFile(Left + L"Old\\f.txt", "x"));
+    ASSERT_TRUE(CreateDirectoryW((Right + L"Old").c_str(), nullptr));
+    TMessageRecorder recorder;
+    ASSERT_TRUE(ComparePairToEnd(Left, Right, recorder));
+    const uint32_t files = DoRun->ScanData->lstFile.Count();
+
+    // Cancelled: nothing is deleted.
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, Left + L"Old"));
+    AnswerDelete(false);
+    Form->actDeleteDir->Execute();
+    EXPECT_TRUE(FolderExists(Left + L"Old"));
+
+    // Without the option the comparison is only checked: its folders are there, it stays.
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, Left + L"Old"));
+    AnswerDelete(true);
+    Form->actDeleteDir->Execute();
+    EXPECT_FALSE(PathExists(Left + L"Old"));
+    EXPECT_EQ(DoRun->ScanData->lstFile.Count(), files);
+    EXPECT_FALSE(DoRun->IsBusy());
+
+    // With it, the comparison is made again.
+    RecompareCheckContainer = 0x02;
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right + L"Old"));
+    AnswerDelete(true);
+    Form->actDeleteDir->Execute();
+    EXPECT_FALSE(PathExists(Right + L"Old"));
+    ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
+    EXPECT_EQ(DoRun->ScanData->lstFile.Count(), 0u);
+    EXPECT_TRUE(TakeBoxes().empty());
+
+    // A compared root deleted: the check finds it gone, says so and drops the comparison.
+    RecompareCheckContainer = 0;
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, NoDelim(Left)));
+    AnswerDelete(true);
+    Form->actDeleteDir->Execute();
+    EXPECT_FALSE(PathExists(Left));
+    EXPECT_EQ(TakeBoxes().size(), 1u);
+    EXPECT_EQ(DoRun->ScanData->lstDir.Count(), 0u);
+}
+
+TEST_F(MainTreeCommands, F8InTheTableAsksAboutTheTablesFilesAndNeverTheTreesFolder) {
+    ASSERT_TRUE(WriteTestFile(Left + L"f.txt", "x"));
+    TMessageRecorder recorder;
+    ASSERT_TRUE(ComparePairToEnd(Left, Right, recorder));
+    Form->TreeViewL->SelectPath(Left + L"Old", nullptr);
+    Form->actShowCompareExecute();
+    Form->ShowComparisonRows();
+    DoRun->ScanData->SetRowSelected(1, true);
+    SetFocus(Form->SG1->Handle());
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actDeleteDir->Enabled());
+    std::wstring asked;
+    WhenShown(*form_ConfirmSimple, [&] {
+        asked = form_ConfirmSimple->lblInfo.Caption();
+        ClickButton(form_ConfirmSimple->btnCancel);
+    });
+    Form->actDeleteDir->Execute();
+    EXPECT_NE(asked.find(L"f.txt"), std::wstring::npos) << WideToUtf8(asked);
+    EXPECT_TRUE(FolderExists(Left + L"Old"));
+    EXPECT_TRUE(PathExists(Left + L"f.txt"));
+}
+
+TEST_F(MainTreeCommands, UpSamePathsCollapseAndTheTreeSwitches) {
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, Deep));
+    Form->actUp->Execute();
+    EXPECT_EQ(Form->TreeViewL->GetSelectedPath(), ExtractParentFolder(Deep).substr(0, ExtractParentFolder(Deep).size() - 1));
+
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actSynchronizePath->Enabled());
+    Form->actSynchronizePath->Execute();
+    EXPECT_EQ(UpperCopy(Form->TreeViewR->GetSelectedPath()), UpperCopy(Form->TreeViewL->GetSelectedPath()));
+    EXPECT_EQ(Form->LeftSideActive, 1) << "the focused tree stays the active side";
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->actSynchronizePath->Enabled()) << "both trees show the same folder";
+
+    Form->actCollapse->Execute();
+    TBKMTree& tree = *Form->TreeViewL;
+    for (TTreeNode n = tree.RootNode(); n; n = tree.NextNode(n)) EXPECT_FALSE(tree.IsExpanded(n));
+    EXPECT_FALSE(tree.ParentNode(tree.Selected())) << "the selection went up to its drive";
+    EXPECT_EQ(Form->GetLeftTreeCaption(), L" " + tree.GetSelectedPath());
+
+    // The switches follow the side that has the focus.
+    const int32_t before = TreesCheckContainer;
+    Form->actSingleClick->Execute();
+    Form->actAutoExpand->Execute();
+    EXPECT_EQ(TreesCheckContainer, before ^ 0x03);
+    EXPECT_EQ(tree.HotTrack(), (TreesCheckContainer & 0x01) != 0);
+    EXPECT_EQ(tree.AutoExpand(), (TreesCheckContainer & 0x02) != 0);
+    EXPECT_EQ(Form->actSingleClick->Checked(), (TreesCheckContainer & 0x01) != 0);
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right));
+    Form->actSingleClick->Execute();
+    EXPECT_EQ(TreesCheckContainer, before ^ 0x07);
+    EXPECT_EQ(Form->TreeViewR->HotTrack(), (TreesCheckContainer & 0x04) != 0);
+    TreesCheckContainer = before;
+}
+
+TEST_F(MainTreeCommands, AFolderCommandOfTheTreesMenuWorksOnTheFolderTheMenuWasOpenedOn) {
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, Left + L"Old"));
+    Form->TreeViewR->SelectPath(Right, nullptr);
+    // While the menu is open the tree's selection moves on (a refresh may move it).
+    ChooseInTreeMenu(Form->actSynchronizePath->Caption(),
+                     [&] { Form->TreeViewL->SelectPath(NoDelim(Outside), nullptr); });
+    EXPECT_EQ(UpperCopy(Form->TreeViewR->GetSelectedPath()), UpperCopy(Left + L"Old"));
+    EXPECT_EQ(Form->TreeViewL->GetSelectedPath(), NoDelim(Outside)) << "afterwards the tree works on its selection";
+
+    ChooseInTreeMenu(Form->actDeleteDir->Caption(), [&] {
+        Form->TreeViewL->SelectPath(NoDelim(Left), nullptr);
+        AnswerDelete(true);
+    });
+    EXPECT_FALSE(PathExists(Outside));
+    EXPECT_TRUE(FolderExists(Left));
+}
+
+TEST_F(MainTreeCommands, PropertiesAndExploreGoToTheShellForTheTreesFolderOrTheTablesFile) {
+    ASSERT_TRUE(WriteTestFile(Left + L"only.txt", "x"));
+    ASSERT_TRUE(WriteTestFile(Left + L"both.txt", "x"));
+    ASSERT_TRUE(WriteTestFile(Right + L"both.txt", "yy"));
+    std::vector<std::wstring> calls;
+    TShellExecuteCapture capture(nullptr, [&](SHELLEXECUTEINFOW& info) {
+        calls.push_back(std::wstring(info.lpVerb) + L" " + (info.lpFile ? info.lpFile : L""));
+        info.hInstApp = reinterpret_cast<HINSTANCE>(42);
+        return true;
+    });
+    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewL, Left + L"Old"));
+    Form->actProperties->Execute();
+    Form->actExplore->Execute();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0], L"properties " + Left + L"Old");
+    EXPECT_EQ(calls[1], L"explore " + Left + L"Old\\");
+
+    TMessageRecorder recorder;
+    ASSERT_TRUE(ComparePairToEnd(Left, Right, recorder));
+    Form->actShowCompareExecute();
+    Form->ShowComparisonRows();
+    auto rowOf = [](const std::wstring& name) {
+        TScanData& s = *DoRun->ScanData;
+        for (int32_t row = 1; row <= s.RowCount(); ++row)
+            if (s.RowHasFile(row, true) && s.GetRowFileName(row, true) == name) return row;
+        return 0;
+    };
+    struct TCase {
+        const wchar_t* Name;
+        TAction* Action;
+        int Answer;  // the button of the question which file, 0 when none is asked
+        std::wstring Call;
+    };
+    const TCase cases[] = {
+        {L"only.txt", Form->actProperties, 0, L"properties " + Left + L"only.txt"},
+        {L"only.txt", Form->actExplore, 0, L"explore " + Left},
+        {L"both.txt", Form->actProperties, mrNo, L"properties " + Right + L"both.txt"},
+        {L"both.txt", Form->actExplore, mrYes, L"explore " + Left},
+        {L"both.txt", Form->actProperties, mrCancel, L""},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Name) + " " + WideToUtf8(c.Action->Caption()));
+        calls.clear();
+        Form->SG1->SetCursorRow(rowOf(c.Name));
+        SetFocus(Form->SG1->Handle());
+        bool asked = false;
+        if (c.Answer)
+            WhenShown(*form_AskForAction, [&] {
+                asked = true;
+                ClickButton(c.Answer == mrYes   ? form_AskForAction->btnLAction
+                            : c.Answer == mrNo ? form_AskForAction->btnRAction
+                                               : form_AskForAction->btnCancel);
+            });
+        Form->UpdateActions();
+        c.Action->Execute();
+        EXPECT_EQ(asked, c.Answer != 0);
+        EXPECT_EQ(calls, c.Call.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.Call});
+    }
+
+    // A file gone since the comparison is not explored; a shell failure is reported.
+    calls.clear();
+    DeleteFileW((Left + L"only.txt").c_str());
+    Form->SG1->SetCursorRow(rowOf(L"only.txt"));
+    SetFocus(Form->SG1->Handle());
+    Form->actExplore->Execute();
+    EXPECT_TRUE(calls.empty());
+    TShellExecuteCapture failing(nullptr, [](SHELLEXECUTEINFOW& info) {
+        info.hInstApp = reinterpret_cast<HINSTANCE>(2);
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return false;
+    });
+    Form->SG1->SetCursorRow(rowOf(L"both.txt"));
+    SetFocus(Form->SG1->Handle());
+    WhenShown(*form_AskForAction, [] { ClickButton(form_AskForAction->btnLAction); });
+    Form->actProperties->Execute();
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Properties");
+    EXPECT_TRUE(Boxes.Asked[0].Text.starts_with(L"An error with the file \r\n\r\n" + Left + L"both.txt\r\n\r\n" +
+                                                 ShellExecuteErrorText(2)));
 }
