@@ -377,9 +377,9 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         {L"actShowTrees", L"Trees", L"Ctrl+T", true},
         {L"actShowCompare", L"Comparison table", L"Ctrl+G", true},
         {L"actShowTreesCompare", L"Trees and comparison table", L"Ctrl+B", true},
-        {L"actSynchronizePath", L"Make same tree paths", L"Ctrl+Tab", false},
-        {L"actRenameDir", L"Rename directory", L"Shift+F6", false},
-        {L"actProperties", L"Properties", L"Alt+Enter", false},
+        {L"actSynchronizePath", L"Make same tree paths", L"Ctrl+Tab", true},
+        {L"actRenameDir", L"Rename directory", L"Shift+F6", true},
+        {L"actProperties", L"Properties", L"Alt+Enter", true},
         {L"actCopyTo", L"Copy selected files to another directory", L"Shift+F5", true},
         {L"actSetMarkFromLeft", nullptr, L"Shift+Ctrl+R", true},
         {L"actClearMarks", nullptr, L"Shift+Ctrl+C", true},
@@ -472,6 +472,11 @@ TEST_F(MainWindow, AcceleratorsAndMenusReachTheActions) {
     EXPECT_EQ(f.pupFile.Items().Item(0).Action(), f.actCompare);
     EXPECT_EQ(f.pupFile.Items().Item(0).Enabled(), f.actCompare->Enabled());
     EXPECT_EQ(f.pupFile.Items().Item(4).Action(), f.actCreateDir);
+    // A new folder goes into the focused tree's folder: with no tree focused it is disabled, and
+    // so is its item when the menu is made.
+    SetFocus(nullptr);
+    f.UpdateActions();
+    f.pupFile.BuildNative();
     EXPECT_FALSE(f.pupFile.Items().Item(4).Enabled());
     TMenuItem* toolbars = f.pupView.Items().Find(L"mnuToolbars");
     ASSERT_NE(toolbars, nullptr);
