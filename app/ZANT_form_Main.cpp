@@ -333,6 +333,7 @@ void Tform_Main::FormCreate() {
     WireFavorites();
     WireBasket();
     WireTreeEvents();
+    BuildToolBarMenu();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

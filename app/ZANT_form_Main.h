@@ -37,6 +37,7 @@
 
 constexpr UINT WM_ZANT_TRAYNOTIFY = 0x0400;
 constexpr UINT WM_ZANT_RECHECK = 0x0411;
+constexpr UINT WM_ZANT_CHECKUPDATE = 0x0416;
 
 // TViewState
 enum : int32_t { vsTrees = 1, vsTable = 2, vsTreesTable = 3, vsDiskPie = 4 };
@@ -820,6 +821,7 @@ public:
     void actSynchronizePathExecute();
     void actSingleClickExecute();
     void actAutoExpandExecute();
+    void ToggleTreeSwitch(int32_t leftBit, void (TBKMCustomTree::*apply)(bool));
     void actHistoryExecute();
     // The history menu of a side's tree at a screen point.
     void ShowHistoryMenu(int side, POINT at);
@@ -830,6 +832,51 @@ public:
     void actExploreExecute();
     bool RunShellVerb(const wchar_t* verb, const std::wstring& path, unsigned& result);
     void ShowShellVerbError(const std::wstring& caption, const wchar_t* what, const std::wstring& path, unsigned result);
+
+    // ---- commands
+    void actByNameExecute();
+    void actByExtensionExecute();
+    void actByDateExecute();
+    void actBySizeExecute();
+    void actAscendingExecute();
+    void actDescendingExecute();
+    void actSortLeftExecute();
+    void actSortRightExecute();
+    // The sorting submenu only shows the order in use.
+    void actSortingFilesExecute();
+    // column: 0 name, 1 extension, 2 date, 3 size.
+    void SortTable(int32_t column, bool ascending, bool leftSide);
+    void ApplySorting();
+    void UpdateSortChecks();
+    void act_CompareFontLExecute();
+    void act_CompareFontRExecute();
+    void ChangeColumnsFont(TFont& setting);
+    void actAutoSizeColumnExecute();
+    void actRefreshTableExecute();
+    void actShowTreePathExecute();
+    void actHlpContentsExecute();
+    void actHlpTutorialExecute();
+    // Its menu item only opens the tutorials' submenu.
+    void actHlpGettingStartedExecute() {}
+    void actHlpTutorialTopicsExecute(TAction& tutorial);
+    void actHlpTutorial1Execute();
+    void actHlpTutorial2Execute();
+    void actHlpTutorial3Execute();
+    void actHlpTutorial4Execute();
+    void actHlpTutorial5Execute();
+    void actHlpTutorial6Execute();
+    void actHlpTutorial7Execute();
+    void actHlpTutorial8Execute();
+    void actHlpTutorial9Execute();
+    void actHomepageExecute();
+    void actFeedbackExecute();
+    void actOrder_CheckForUpdateExecute();
+    // The menu of the tool bars (pupToolCustomize), made once at creation.
+    void BuildToolBarMenu();
+    void tlbToolbarContextPopup();
+    void mnuTool_HideClick();
+    void mnuTool_ShowCaptionsClick();
+    void WMDeviceChange();
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.

@@ -70,6 +70,8 @@ void Tform_Main::UpdateActions() {
         a->SetEnabled(rows[i].Handler && (!rows[i].Rule || rows[i].Rule(state)));
     }
     UpdateControlStates(state);
+    // ---- commands
+    UpdateSortChecks();
 }
 
 void Tform_Main::actExitExecute() { Close(); }

@@ -41,6 +41,15 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_QUERYENDSESSION:
             return WMQueryEndSession();
+        // ---- commands
+        case WM_DEVICECHANGE: {
+            LRESULT r = TForm::WndProc(msg, wp, lp);
+            WMDeviceChange();
+            return r;
+        }
+        case WM_ZANT_CHECKUPDATE:
+            actOrder_CheckForUpdateExecute();
+            return 0;
         case WM_INITMENUPOPUP:
             UpdateActions();
             break;

@@ -317,19 +317,16 @@ void Tform_Main::actSynchronizePathExecute() {
 }
 
 // Single-click activation is the tree's hot tracking.
-void Tform_Main::actSingleClickExecute() {
-    const bool left = TreeViewL->Focused();
-    const int32_t bit = left ? 0x01 : 0x04;
-    TreesCheckContainer ^= bit;
-    (left ? TreeViewL : TreeViewR)->SetHotTrack((TreesCheckContainer & bit) != 0);
-    UpdateActions();
-}
+void Tform_Main::actSingleClickExecute() { ToggleTreeSwitch(0x01, &TBKMTree::SetHotTrack); }
+void Tform_Main::actAutoExpandExecute() { ToggleTreeSwitch(0x02, &TBKMTree::SetAutoExpand); }
 
-void Tform_Main::actAutoExpandExecute() {
+// A switch of the focused tree (else the right one); the right tree's bit is the left one's
+// shifted by two.
+void Tform_Main::ToggleTreeSwitch(int32_t leftBit, void (TBKMCustomTree::*apply)(bool)) {
     const bool left = TreeViewL->Focused();
-    const int32_t bit = left ? 0x02 : 0x08;
+    const int32_t bit = left ? leftBit : leftBit << 2;
     TreesCheckContainer ^= bit;
-    (left ? TreeViewL : TreeViewR)->SetAutoExpand((TreesCheckContainer & bit) != 0);
+    ((left ? TreeViewL : TreeViewR)->*apply)((TreesCheckContainer & bit) != 0);
     UpdateActions();
 }
 
