@@ -28,6 +28,7 @@
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
+#include "dialogs/ZANT_form_ToolCustom.h"
 #include "dialogs/ZANT_form_Variables.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
@@ -148,6 +149,10 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
         {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
         {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
+        // ---- toolbar customiser
+        {L"form_ToolCustom",
+         [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
+         [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},

@@ -891,6 +891,11 @@ public:
     void mnuMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height);
     void mnuAdvancedDrawItem(TMenuItem& item, HDC canvas, const RECT& rect, UINT state);
 
+    // ---- toolbar customiser
+    // Opens the customiser on the toolbar a menu item's tag names (21 trees, 22 table, 23
+    // basket); any other tag opens nothing. False when nothing was opened.
+    bool CustomizeToolbar(intptr_t tag);
+
 protected:
     void CreateParams(TCreateParams& params) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
