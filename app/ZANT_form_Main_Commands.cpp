@@ -160,8 +160,7 @@ void Tform_Main::BuildToolBarMenu() {
     customize.SetCaption(L"Customize toolbar...");
     customize.Name = L"mnuTool_Customize";
     customize.SetImageIndex(45);
-    // The toolbar customiser is not part of the program yet.
-    customize.SetEnabled(false);
+    customize.OnClick = [this] { CustomizeToolbar(pupToolCustomize.Items().Find(L"mnuTool_Customize")->Tag); };
     items.AddLine().Name = L"mnuToolSep";
     TMenuItem& bars = items.Add();
     bars.SetCaption(L"Toolbars");

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -309,6 +310,24 @@ TEST_F(ToolCustomTest, TheMenuTagChoosesTheToolbarAndItsHelpPage) {
         EXPECT_EQ(help, c.help);
     }
     for (intptr_t other : {0, 20, 24}) EXPECT_FALSE(Form->CustomizeToolbar(other)) << other;
+}
+
+TEST_F(ToolCustomTest, TheToolbarsMenuOpensItOnTheToolbarItWasOpenedOn) {
+    Tform_ToolCustom* dialog = CreateForm_ToolCustom();
+    for (auto [bar, model] : {std::pair{&Form->tlbTable, ToolTable.get()}, std::pair{&Form->tlbBasket, ToolBasket.get()}}) {
+        TTool* bound = nullptr;
+        WhenShown(*dialog, [&] {
+            bound = dialog->Tool();
+            Tap(dialog->btnClose);
+        });
+        TPopupMenu::ChooseForTest = [](TPopupMenu& menu) -> TMenuItem* {
+            TMenuItem* item = menu.Items().Find(L"mnuTool_Customize");
+            return item && item->Visible() && item->Enabled() ? item : nullptr;
+        };
+        SendMessageW(bar->Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(bar->Handle()), MAKELPARAM(5, 5));
+        TPopupMenu::ChooseForTest = nullptr;
+        EXPECT_EQ(bound, model);
+    }
 }
 
 }  // namespace
