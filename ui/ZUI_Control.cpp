@@ -358,6 +358,7 @@ void TControl::CreateWnd() {
     if (!w) return;
     FSelfPainted = cls == ZantWindowClass();
     AttachHandle(w);
+    if (FParent) PlaceAmongSiblings();
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
     if (FHelpContext) SetWindowContextHelpId(w, static_cast<DWORD>(FHelpContext));
     UpdateBoundsFromWindow();
@@ -368,8 +369,21 @@ void TControl::CreateWnd() {
 }
 
 void TControl::ChildrenCreate() {
+    // A hidden child gets its window when it is shown or first asked for: a window costs time to
+    // make, to move in every layout and to show, and many panels stay hidden for a whole session.
     for (size_t i = 0; i < FControls.size(); ++i)
-        if (!FControls[i]->FHandle) FControls[i]->CreateWnd();
+        if (!FControls[i]->FHandle && FControls[i]->FVisible) FControls[i]->CreateWnd();
+}
+
+void TControl::PlaceAmongSiblings() {
+    // A window made after its later siblings goes where its place in the tab order says, not last.
+    const auto& list = FParent->FTabList;
+    auto self = std::find(list.begin(), list.end(), this);
+    if (self == list.end() || std::none_of(self + 1, list.end(), [](TControl* c) { return c->FHandle; })) return;
+    HWND after = HWND_TOP;
+    for (auto it = list.begin(); it != self; ++it)
+        if ((*it)->FHandle) after = (*it)->FHandle;
+    SetWindowPos(FHandle, after, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
 }
 
 void TControl::DestroyWnd() {
@@ -845,6 +859,7 @@ void TControl::RequestAlign() {
 void TControl::Realign() { AlignControls(); }
 
 void TControl::BeginAlignBatch() { ++GAlignBatch; }
+bool TControl::AlignBatchOpen() { return GAlignBatch > 0; }
 
 void TControl::EndAlignBatch() {
     if (GAlignBatch == 0 || --GAlignBatch > 0) return;

@@ -4,7 +4,8 @@
 // How to make a control:
 //   * Derive from TControl (or a ready control such as TPanel, TButton, TTreeView). The constructor
 //     takes the parent; the window itself is made later, when the parent's window exists and the
-//     control is first needed (Handle(), the parent's alignment, or the form being shown).
+//     control is first needed (Handle(), the parent's alignment, or the form being shown); a
+//     hidden control waits until it is shown or its Handle() is asked for.
 //   * Override CreateParams to choose the window class and styles. A native class ("BUTTON",
 //     WC_TREEVIEWW...) is subclassed; ZantWindowClass() gives a plain class for self-painted
 //     controls, which override Paint(HDC).
@@ -166,14 +167,15 @@ public:
     const std::vector<TControl*>& Controls() const { return FControls; }
     TForm* ParentForm();  // the form this control stands on (itself for a form)
 
-    // A child owned by this control; its window is made at once when this one has a window.
+    // A child owned by this control; its window is made at once when this one has a window, or,
+    // while an align batch is open, with the batch's layout, once its settings are made.
     template <class T, class... A>
     T& Make(A&&... args) {
         auto p = std::make_unique<T>(this, std::forward<A>(args)...);
         T& ref = *p;
         FOwned.push_back(std::move(p));
         if (FHandle) {
-            ref.HandleNeeded();
+            if (!AlignBatchOpen()) ref.HandleNeeded();
             Realign();
         }
         return ref;
@@ -253,6 +255,7 @@ public:
     // control once, parents before children. For building a large window before it is shown.
     static void BeginAlignBatch();
     static void EndAlignBatch();
+    static bool AlignBatchOpen();
     // What the aligned children left free in the last layout, in client coordinates.
     RECT AlignRemainder() const { return FRemainder; }
 
@@ -315,6 +318,7 @@ private:
     void DetachHandle();
     void AlignControls();
     void ChildrenCreate();
+    void PlaceAmongSiblings();
     void ParentFontChanged(const TFont& font);
     void ParentColorChanged(TColor color);
     LRESULT Reflect(HWND child, UINT msg, WPARAM wp, LPARAM lp, bool& handled);

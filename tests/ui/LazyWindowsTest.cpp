@@ -1,0 +1,113 @@
+// When controls get their windows: hidden ones only once shown (or asked for), children made
+// during an align batch with its layout, and a late window in its place of the tab order.
+#include "ui/ZUI_Form.h"
+#include "ui/ZUI_StdCtrls.h"
+
+#include "tests/common/WindowTests.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+// The windows that Tab reaches from the first one, in order, until it comes round again.
+std::vector<HWND> TabCycle(TForm& form, HWND first) {
+    std::vector<HWND> cycle{first};
+    for (HWND w = GetNextDlgTabItem(form.Handle(), first, FALSE); w && w != first && cycle.size() < 10;
+         w = GetNextDlgTabItem(form.Handle(), w, FALSE))
+        cycle.push_back(w);
+    return cycle;
+}
+
+TEST(LazyWindows, HiddenControlGetsItsWindowWhenShownInItsTabPlace) {
+    TForm form;
+    form.SetClientSize(300, 200);
+    TEdit a(&form), b(&form), c(&form);
+    TPanel hiddenPanel(&form);
+    TButton inside(&hiddenPanel);
+    a.SetBounds(10, 10, 80, 22);
+    b.SetBounds(10, 40, 80, 22);
+    c.SetBounds(10, 70, 80, 22);
+    hiddenPanel.SetBounds(120, 10, 150, 100);
+    for (TEdit* e : {&a, &b, &c}) e->SetTabStop(true);
+    inside.SetTabStop(true);
+    b.Hide();
+    hiddenPanel.Hide();
+    form.Show();
+
+    EXPECT_TRUE(a.HandleAllocated());
+    EXPECT_TRUE(c.HandleAllocated());
+    EXPECT_FALSE(b.HandleAllocated());
+    EXPECT_FALSE(hiddenPanel.HandleAllocated());
+    EXPECT_FALSE(inside.HandleAllocated());
+
+    // Made last, b still stands between a and c for Tab; the panel's button comes after c.
+    b.Show();
+    hiddenPanel.Show();
+    ASSERT_TRUE(b.HandleAllocated());
+    ASSERT_TRUE(inside.HandleAllocated());
+    EXPECT_TRUE(IsWindowVisible(b.Handle()));
+    EXPECT_TRUE(IsWindowVisible(inside.Handle()));
+    EXPECT_EQ(GetParent(inside.Handle()), hiddenPanel.Handle());
+    const std::vector<HWND> expected{a.Handle(), b.Handle(), c.Handle(), inside.Handle()};
+    EXPECT_EQ(TabCycle(form, a.Handle()), expected);
+    form.Hide();
+}
+
+TEST(LazyWindows, AskedForHandleOfHiddenControlIsMadeHiddenInItsPlace) {
+    TForm form;
+    form.SetClientSize(300, 200);
+    TEdit a(&form), b(&form), c(&form);
+    for (TEdit* e : {&a, &b, &c}) e->SetTabStop(true);
+    b.SetCaption(L"kept");
+    b.Hide();
+    form.Handle();
+    ASSERT_FALSE(b.HandleAllocated());
+
+    HWND w = b.Handle();
+    ASSERT_TRUE(w);
+    EXPECT_FALSE(IsWindowVisible(w));
+    wchar_t text[16] = {};
+    GetWindowTextW(w, text, 16);
+    EXPECT_STREQ(text, L"kept");
+    EXPECT_EQ(GetWindow(a.Handle(), GW_HWNDNEXT), w);
+    EXPECT_EQ(GetWindow(w, GW_HWNDNEXT), c.Handle());
+}
+
+// A child made while a batch is open waits for the batch's layout, so its window is made once,
+// with the settings given in between and at its aligned bounds.
+TEST(LazyWindows, ChildMadeInBatchGetsItsWindowWithTheLayout) {
+    TForm form;
+    form.SetClientSize(400, 300);
+    TPanel body(&form);
+    body.SetAlign(TAlign::alClient);
+    body.SetBevelOuter(TBevelCut::bvNone);
+    form.Handle();
+
+    TControl::BeginAlignBatch();
+    TButton& made = body.Make<TButton>();
+    made.SetCaption(L"Made");
+    made.SetAlign(TAlign::alTop);
+    made.SetHeight(30);
+    EXPECT_FALSE(made.HandleAllocated());
+    TControl::EndAlignBatch();
+
+    ASSERT_TRUE(made.HandleAllocated());
+    EXPECT_EQ(GetParent(made.Handle()), body.Handle());
+    RECT r{};
+    GetWindowRect(made.Handle(), &r);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 30);
+    wchar_t text[16] = {};
+    GetWindowTextW(made.Handle(), text, 16);
+    EXPECT_STREQ(text, L"Made");
+
+    // Outside a batch a made child gets its window at once.
+    TButton& now = body.Make<TButton>();
+    EXPECT_TRUE(now.HandleAllocated());
+}
+
+}  // namespace
