@@ -52,7 +52,8 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
         SCOPED_TRACE(c.Name);
         ASSERT_NE(c.Control, nullptr);
         EXPECT_EQ(c.Control->Parent(), c.Parent);
-        EXPECT_TRUE(c.Control->HandleAllocated());
+        // A hidden one (a splitter of a view not shown) gets its window when it is needed.
+        EXPECT_EQ(c.Control->HandleAllocated(), c.Control->Visible());
         EXPECT_EQ(GetParent(c.Control->Handle()), c.Parent->Handle());
         if (c.HelpContext) {
             EXPECT_EQ(c.Control->HelpContext(), c.HelpContext);
