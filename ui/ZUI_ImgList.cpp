@@ -2,6 +2,7 @@
 
 #include "base/BKM_unit_Functions.h"
 #include "ui/ZUI_Graphics.h"
+#include "ui/ZUI_Png.h"
 
 #include <objbase.h>
 #include <wincodec.h>
@@ -44,6 +45,26 @@ void TPicture::Assign(HBITMAP bitmap, int width, int height, bool premultiplied)
 }
 
 bool TPicture::LoadFromMemory(const void* data, size_t size, bool premultiplied) {
+    Clear();
+    if (!data || size == 0 || size > 0x7FFFFFFF) return false;
+    // The imaging component's libraries take longer to load than the program's pictures to decode.
+    TPngPixels png;
+    if (!DecodePng(data, size, png)) return LoadWithImagingComponent(data, size, premultiplied);
+    uint32_t* pixels = nullptr;
+    HBITMAP bmp = CreateDib32(png.Width, png.Height, &pixels);
+    if (!bmp) return false;
+    for (size_t i = 0; i < png.Bgra.size(); ++i) {
+        const uint32_t p = png.Bgra[i], a = p >> 24;
+        pixels[i] = !premultiplied || a == 255
+                        ? p
+                        : (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
+                              ((p & 0xFF) * a / 255);
+    }
+    Assign(bmp, png.Width, png.Height, premultiplied);
+    return !Empty();
+}
+
+bool TPicture::LoadWithImagingComponent(const void* data, size_t size, bool premultiplied) {
     Clear();
     if (!data || size == 0 || size > 0x7FFFFFFF) return false;
     // The imaging component is a COM server; a thread that has COM already keeps its mode.

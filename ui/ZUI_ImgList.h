@@ -1,5 +1,5 @@
-// Image lists and PNG pictures. Pictures are decoded by the system's imaging component into
-// 32-bit top-down DIB sections with alpha; image lists take strips of such pictures (all images
+// Image lists and PNG pictures. Pictures are decoded (the program's own by its own decoder, others
+// by the system's imaging component) into 32-bit top-down DIB sections with alpha; image lists take strips of such pictures (all images
 // side by side, each as wide as the strip is high).
 #pragma once
 
@@ -18,6 +18,8 @@ public:
 
     // PNG (or any format the imaging component reads) from memory; false when it cannot be read.
     bool LoadFromMemory(const void* data, size_t size, bool premultiplied);
+    // The same, read by the imaging component whatever the picture.
+    bool LoadWithImagingComponent(const void* data, size_t size, bool premultiplied);
     // From an RCDATA resource of the module.
     bool LoadFromResource(HINSTANCE module, const wchar_t* name, bool premultiplied);
     void Clear();
