@@ -4,7 +4,9 @@
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Drives.h"
 #include "base/BKM_unit_Thread.h"
+#include "controls/BKMTree.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_About.h"
 #include "dialogs/ZANT_form_AskAction.h"
@@ -180,6 +182,10 @@ int ProgramMain() {
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     StartingUp = true;
     ShowSplash();
+    // The trees' icons, looked up while the windows are made.
+    std::vector<std::wstring> roots;
+    DWORD rootsCode = 0;
+    if (DriveQuery().LogicalDrives(roots, rootsCode)) StartRootIconPrefetch(roots);
     CreateProgramWindows();
     int code = 0;
     if (form_Main) {
@@ -191,6 +197,7 @@ int ProgramMain() {
     }
     FreeSplash();
     DestroyProgramWindows();
+    EndRootIconPrefetch();
     if (SUCCEEDED(ole)) OleUninitialize();
     return code;
 }

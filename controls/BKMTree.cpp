@@ -5,9 +5,11 @@
 #include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
-#include <utility>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <unordered_set>
+#include <utility>
 
 namespace {
 
@@ -44,7 +46,86 @@ void StoreVolumeInfo(TDriveItem& drive, const TVolumeInfo& vi) {
     drive.FileSystem = vi.FileSystem.substr(0, 32);
 }
 
+HIMAGELIST SmallSystemImages() {
+    SHFILEINFOW sfi{};
+    return reinterpret_cast<HIMAGELIST>(
+        SHGetFileInfoW(L"C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+}
+
+// A root's icon and its icon as the selected node.
+std::pair<int, int> RootImages(const std::wstring& path, LPCITEMIDLIST pidl) {
+    return {GetShellIconIndex(path, pidl, false, false, false), GetShellIconIndex(path, pidl, false, true, true)};
+}
+
+struct TPrefetchedRoot {
+    std::wstring UpperPath;
+    std::pair<int, int> Images;
+};
+
+// Joined at the latest when the program's statics go: a running thread destroyed would end it.
+struct TPrefetchWorker {
+    std::thread Thread;
+    ~TPrefetchWorker() {
+        if (Thread.joinable()) Thread.join();
+    }
+};
+TPrefetchWorker GPrefetchWorker;
+std::atomic<bool> GPrefetchRunning{false};
+// Written by the worker, read on the main thread once it has been joined.
+std::vector<TPrefetchedRoot> GPrefetched;
+
 }  // namespace
+
+// ---------------------------------------------------------------- icons at start
+
+void StartRootIconPrefetch(const std::vector<std::wstring>& roots) {
+    if (GPrefetchWorker.Thread.joinable()) return;
+    GPrefetched.clear();
+    GPrefetchRunning = true;
+    GPrefetchWorker.Thread = std::thread([roots] {
+        // The shell's folder objects want COM on the thread that asks them; the answers are indexes
+        // into the process's one system image list.
+        const HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        try {
+            SmallSystemImages();
+            // Each answer costs the shell a parse of the path and a look at the drive, so the trees
+            // take the answers rather than ask again.
+            for (const std::wstring& root : roots) GPrefetched.push_back({UpperCopy(root), RootImages(root, nullptr)});
+            LPITEMIDLIST raw = nullptr;
+            if (SUCCEEDED(SHGetSpecialFolderLocation(nullptr, CSIDL_NETWORK, &raw)) && raw) {
+                TPidl net(raw);
+                const std::wstring path = PidlDisplayName(net.Get(), false);
+                GPrefetched.push_back({UpperCopy(path), RootImages(path, net.Get())});
+            }
+            // The folders below the roots, as their first expansion shows them.
+            const std::wstring folder = GetWindowsFolder();
+            GetShellIconIndex(folder, nullptr, false, false, false);
+            GetShellIconIndex(folder, nullptr, true, false, true);
+        } catch (...) {
+            // Only the head start is lost: the trees ask the shell themselves.
+        }
+        if (SUCCEEDED(co)) CoUninitialize();
+        GPrefetchRunning = false;
+    });
+}
+
+void EndRootIconPrefetch() {
+    if (GPrefetchWorker.Thread.joinable()) GPrefetchWorker.Thread.join();
+    GPrefetchRunning = false;
+}
+
+bool RootIconPrefetchRunning() { return GPrefetchRunning; }
+
+bool PrefetchedRootImages(const std::wstring& upperPath, int& image, int& selected) {
+    if (GPrefetchWorker.Thread.joinable()) return false;
+    for (const TPrefetchedRoot& r : GPrefetched)
+        if (r.UpperPath == upperPath) {
+            image = r.Images.first;
+            selected = r.Images.second;
+            return true;
+        }
+    return false;
+}
 
 // ---------------------------------------------------------------- listings
 
@@ -118,9 +199,8 @@ TNodeRecords ListShellFolders(LPCITEMIDLIST pidl) {
 // ---------------------------------------------------------------- construction
 
 TBKMCustomTree::TBKMCustomTree(TControl* parent) : TTreeView(parent) {
-    SHFILEINFOW sfi{};
-    FSysImages = reinterpret_cast<HIMAGELIST>(
-        SHGetFileInfoW(L"C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
+    // While the worker makes the list, the tree takes it with the roots' icons.
+    if (!RootIconPrefetchRunning()) FSysImages = SmallSystemImages();
     if (FAILED(SHGetDesktopFolder(FDesktop.Out()))) FDesktop.Reset();
 }
 
@@ -260,15 +340,35 @@ TTreeNode TBKMCustomTree::AddDriveRoot(const TDriveItem& drive, TTreeNode after)
     TTreeNode node = AddRecordNode(nullptr, std::move(rec), after);
     if (!node) return nullptr;
     AddPlaceholder(node);
-    SetRootImages(node);
+    if (!FRootImagesLater) SetRootImages(node);
     return node;
 }
 
 void TBKMCustomTree::SetRootImages(TTreeNode node) {
     TNodeDataItem* rec = NodeRecord(node);
     if (!rec) return;
-    SetNodeImages(node, GetShellIconIndex(rec->Path, rec->Pidl.Get(), false, false, false),
-                  GetShellIconIndex(rec->Path, rec->Pidl.Get(), false, true, true));
+    const auto [image, selected] = RootImages(rec->Path, rec->Pidl.Get());
+    SetNodeImages(node, image, selected);
+}
+
+void TBKMCustomTree::SetStartRootImages() {
+    FRootImagesLater = false;
+    EndRootIconPrefetch();
+    if (!FSysImages) {
+        FSysImages = SmallSystemImages();
+        if (HandleAllocated()) TreeView_SetImageList(FHandle, FSysImages, TVSIL_NORMAL);
+    }
+    for (TTreeNode r = RootNode(); r; r = NextSibling(r)) {
+        TNodeDataItem* rec = NodeRecord(r);
+        if (!rec) continue;
+        int image = 0, selected = 0;
+        if (PrefetchedRootImages(rec->UpperPath, image, selected))
+            SetNodeImages(r, image, selected);
+        else
+            SetRootImages(r);
+    }
+    // The icons may have changed the height of the rows.
+    if (TTreeNode s = Selected()) MakeVisible(s);
 }
 
 bool TBKMCustomTree::IsNodeVisible(TTreeNode node) const {
@@ -341,9 +441,15 @@ void TBKMCustomTree::FillRoots() {
     FRootsFilled = true;
     ClearNodes();
     ReadRootDrives(FDrives);
+    FRootImagesLater = true;
     BeginUpdate();
     for (const TDriveItem& d : FDrives) AddDriveRoot(d, TVI_LAST);
     EndUpdate();
+    // While the worker still looks them up, the icons come with the tree's first messages.
+    if (RootIconPrefetchRunning())
+        Defer([this] { SetStartRootImages(); });
+    else
+        SetStartRootImages();
     SelectDefault(false);
 }
 

@@ -63,6 +63,16 @@ TNodeRecords ListFolders(const std::wstring& path);
 // Folder records below a shell location; those taken before a failure stay.
 TNodeRecords ListShellFolders(LPCITEMIDLIST pidl);
 
+// The shell's first look-up of the system image list and of the roots' icons is slow: a worker asks
+// for them while the program starts. Trees filled meanwhile add their roots at once and take the
+// icons from the worker with their first messages, which come before their first paint.
+// Start and end on the main thread; end before COM is uninitialised.
+void StartRootIconPrefetch(const std::vector<std::wstring>& roots);
+void EndRootIconPrefetch();
+bool RootIconPrefetchRunning();
+// The worker's answer for a root (UpperCopy of its path), once it has ended; false when it has none.
+bool PrefetchedRootImages(const std::wstring& upperPath, int& image, int& selected);
+
 class TBKMTree;
 
 class TBKMCustomTree : public TTreeView {
@@ -147,6 +157,7 @@ private:
     TTreeNode AddRecordNode(TTreeNode parent, std::unique_ptr<TNodeDataItem> record, TTreeNode after = TVI_LAST);
     TTreeNode AddDriveRoot(const TDriveItem& drive, TTreeNode after);
     void SetRootImages(TTreeNode node);
+    void SetStartRootImages();
     void AddPlaceholder(TTreeNode node);
     bool IsPlaceholder(TTreeNode node) const { return node && !NodeRecord(node); }
     bool IsLive(TTreeNode node) const { return node && FLiveNodes.count(node) != 0; }
@@ -174,6 +185,7 @@ private:
     bool FRefreshing = false;
     bool FSelecting = false;
     bool FRootsFilled = false;
+    bool FRootImagesLater = false;
     bool FAutoExpand = false;
     bool FEditing = false;
     TTreeNode FLastAccepted = nullptr;

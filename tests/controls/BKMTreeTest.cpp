@@ -611,3 +611,34 @@ TEST_F(BKMTree, DeleteFolderReportsEveryFailure) {
     EXPECT_NE(al->Code, 0u) << "with the shell's reason";
     EXPECT_FALSE(Find(t, Dir / L"Vanishing")) << "the tree is refreshed all the same";
 }
+
+TEST_F(BKMTree, RootsFilledWhileTheShellLooksTheirIconsUpGetThemWithTheirFirstMessages) {
+    auto images = [](TBKMTree& t) {
+        std::vector<std::pair<int, int>> out;
+        for (TTreeNode r = t.RootNode(); r; r = t.NextSibling(r)) {
+            TVITEMW it{};
+            it.mask = TVIF_HANDLE | TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+            it.hItem = r;
+            TreeView_GetItem(t.Handle(), &it);
+            out.emplace_back(it.iImage, it.iSelectedImage);
+        }
+        return out;
+    };
+    // The fixture's trees asked the shell themselves.
+    const std::vector<std::pair<int, int>> expected = images(Form.Left);
+    std::vector<std::wstring> roots;
+    DWORD code = 0;
+    ASSERT_TRUE(Drives.LogicalDrives(roots, code));
+    StartRootIconPrefetch(roots);
+    TTreeForm late;
+    late.Handle();
+    late.Left.FillRoots();
+    // What the main window does next at its start: the last folder is selected before any icon.
+    late.Left.SelectPath(StripPathDelim(Dir.Path()), nullptr);
+    for (int i = 0; i < 3; ++i) ProcessMessages();
+    EXPECT_FALSE(RootIconPrefetchRunning());
+    EXPECT_EQ(images(late.Left), expected);
+    EXPECT_EQ(TreeView_GetImageList(late.Left.Handle(), TVSIL_NORMAL), TreeView_GetImageList(Form.Left.Handle(), TVSIL_NORMAL));
+    EXPECT_EQ(late.Left.GetSelectedPath(), StripPathDelim(Dir.Path()));
+    EndRootIconPrefetch();
+}
