@@ -12,9 +12,7 @@
 // ---------------------------------------------------------------- measuring
 
 TTextMeasure::TTextMeasure(const TFont& font) {
-    HDC screen = GetDC(nullptr);
-    FDc = CreateCompatibleDC(screen);
-    ReleaseDC(nullptr, screen);
+    FDc = CreateCompatibleDC(nullptr);
     FOld = SelectObject(FDc, font.Handle());
 }
 

@@ -8,6 +8,7 @@
 #include "engine/ZANT_unit_DoRun.h"
 #include "engine/ZANT_unit_PieTables.h"
 #include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,12 +33,10 @@ bool IsDriveRoot(const std::wstring& path) {
 }
 
 int TextWidth(const TFont& font, const std::wstring& text) {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font.Handle());
+    TMeasureDC dc;
+    TSelect sel(dc, font.Handle());
     SIZE sz{};
     GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &sz);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     return sz.cx;
 }
 

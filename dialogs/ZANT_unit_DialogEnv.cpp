@@ -85,13 +85,10 @@ void SetWindowIcon(TForm& form, HICON icon) {
 namespace {
 SIZE TextExtentIn(const TFont& font, const std::wstring& text) {
     SIZE s{};
-    HDC dc = GetDC(nullptr);
+    TMeasureDC dc;
     if (!dc) return s;
-    {
-        TSelect sel(dc, font.Handle());
-        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
-    }
-    ReleaseDC(nullptr, dc);
+    TSelect sel(dc, font.Handle());
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
     return s;
 }
 }  // namespace

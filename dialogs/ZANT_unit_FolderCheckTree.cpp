@@ -29,14 +29,13 @@ HIMAGELIST SmallSystemImages() {
 }
 
 int WrappedTextHeight(const TFont& font, const std::wstring& text, int width) {
-    HDC dc = GetDC(nullptr);
+    TMeasureDC dc;
     if (!dc) return 0;
     RECT r{0, 0, width, 0};
     {
         TSelect sel(dc, font.Handle());
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
     }
-    ReleaseDC(nullptr, dc);
     return r.bottom - r.top;
 }
 

@@ -30,6 +30,29 @@ std::vector<TControl*> GAlignPending;  // controls whose layout waits for the ba
 }  // namespace
 
 namespace {
+HDC GMeasureDC = nullptr;
+DWORD GMeasureThread = 0;
+}  // namespace
+
+TMeasureDC::TMeasureDC() : FDc(nullptr), FOwn(false) {
+    const DWORD thread = GetCurrentThreadId();
+    if (!GMeasureDC) {
+        GMeasureDC = CreateCompatibleDC(nullptr);
+        GMeasureThread = thread;
+    }
+    if (GMeasureDC && GMeasureThread == thread) {
+        FDc = GMeasureDC;
+        return;
+    }
+    FDc = CreateCompatibleDC(nullptr);
+    FOwn = true;
+}
+
+TMeasureDC::~TMeasureDC() {
+    if (FOwn && FDc) DeleteDC(FDc);
+}
+
+namespace {
 
 int ScreenPixelsPerInch() {
     static int ppi = [] {

@@ -19,6 +19,24 @@ private:
     HDC FDc;
 };
 
+// A DC for measuring text in the screen's units. The thread that asks first keeps one memory DC
+// for every later measure: under Wine each GetDC and ReleaseDC of the screen asks the server, and
+// laying out a window measures hundreds of captions. Other threads get a DC of their own each time.
+// Select fonts with TSelect; leave the DC as it was found.
+class TMeasureDC {
+public:
+    TMeasureDC();
+    ~TMeasureDC();
+    TMeasureDC(const TMeasureDC&) = delete;
+    TMeasureDC& operator=(const TMeasureDC&) = delete;
+    HDC Dc() const { return FDc; }
+    operator HDC() const { return FDc; }
+
+private:
+    HDC FDc;
+    bool FOwn;
+};
+
 // Selects a GDI object for the guard's lifetime.
 class TSelect {
 public:

@@ -1,5 +1,7 @@
 #include "ui/ZUI_Menus.h"
 
+#include "ui/ZUI_Graphics.h"
+
 #include "ui/ZUI_Actions.h"
 
 #include <algorithm>
@@ -247,7 +249,7 @@ TMenuItem* TPopupMenu::Popup(HWND owner, int x, int y, UINT flags) {
 bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure) {
     TMenuItem* item = DrawnItem(measure.itemData);
     if (!item) return false;
-    HDC dc = GetDC(nullptr);
+    TMeasureDC dc;
     int width = 0, height = 0;
     {
         TMenuFontIn font(dc);
@@ -262,7 +264,6 @@ bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure) {
         height = std::max<int>(imageH + 3, caption.cy + 6);
         if (const TMenuMeasureEvent* handler = item->MeasureHandler()) (*handler)(*item, dc, width, height);
     }
-    ReleaseDC(nullptr, dc);
     measure.itemWidth = static_cast<UINT>(std::max(width, 0));
     measure.itemHeight = static_cast<UINT>(std::max(height, 1));
     return true;

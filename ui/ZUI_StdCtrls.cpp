@@ -107,7 +107,7 @@ UINT TLabel::DrawFlags() const {
 
 void TLabel::AdjustBounds() {
     if (!FAutoSize || (Align() != TAlign::alNone && Align() != TAlign::alTop && Align() != TAlign::alBottom)) return;
-    HDC dc = GetDC(nullptr);
+    TMeasureDC dc;
     if (!dc) return;
     RECT r{0, 0, FWordWrap ? Width() : 0, 0};
     {
@@ -115,7 +115,6 @@ void TLabel::AdjustBounds() {
         std::wstring text = Caption().empty() ? std::wstring(L" ") : Caption();
         DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DrawFlags() | DT_CALCRECT);
     }
-    ReleaseDC(nullptr, dc);
     // A little room for the overhang of the last glyph, which the advance widths leave out.
     SetBounds(Left(), Top(), FWordWrap ? Width() : r.right - r.left + 2, r.bottom - r.top);
 }
