@@ -12,6 +12,7 @@
 #include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_HelpFile.h"
 #include "ui/ZUI_Dialogs.h"
+#include "ui/ZUI_Graphics.h"
 
 Tform_Main* form_Main = nullptr;
 
@@ -217,8 +218,6 @@ void Tform_Main::CreateRuntimeControls() {
     }
     TreeViewL->SetAnotherTree(TreeViewR);
     TreeViewR->SetAnotherTree(TreeViewL);
-    TreeViewL->FillRoots();
-    TreeViewR->FillRoots();
     TreeViewL->SetPopupMenu(&pupTree);
     TreeViewR->SetPopupMenu(&pupTree);
     TreeViewL->SetTabOrder(1);
@@ -340,7 +339,6 @@ void Tform_Main::FormCreate() {
     tlbBasket.Tag = 23;
     pnlVisibilityFilter.Tag = 24;
     form_Main = this;
-    MonitorsMainForm = Handle();
     ToolActionSource.FindAction = [this](const std::wstring& name) { return ActionList.Find(name); };
     ToolActionSource.ImageIndex = [](TAction* a) { return static_cast<int32_t>(a->ImageIndex()); };
     ToolActionSource.Caption = [](TAction* a) { return a->Caption(); };
@@ -375,6 +373,10 @@ void Tform_Main::FormCreate() {
     ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
     EndAlignBatch();
     FormResize();
+    // Filling the trees makes their windows and their parents': after the layout, so that windows not
+    // made yet are made in their places rather than moved there.
+    FillTrees();
+    MonitorsMainForm = Handle();
     StartingUp = false;
     TableReady = true;
     FirstShow = true;
@@ -388,13 +390,21 @@ void Tform_Main::FormCreate() {
     FixPanelBackgrounds(*this);
 }
 
+void Tform_Main::FillTrees() {
+    TreeViewL->FillRoots();
+    TreeViewR->FillRoots();
+    // The folders of the last session, when the settings ask for them.
+    if ((LayoutCheckContainer & 0x100) && !LastLeftDir.empty() && !LastRightDir.empty()) {
+        TreeViewL->SelectPath(LastLeftDir, LastLeftPIDL.Get());
+        TreeViewR->SelectPath(LastRightDir, LastRightPIDL.Get());
+    }
+}
+
 void Tform_Main::FitStatusBar() {
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, MenuFont.Handle());
+    TMeasureDC dc;
+    TSelect sel(dc, MenuFont.Handle());
     SIZE s{};
     GetTextExtentPoint32W(dc, L"Ty", 2, &s);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
     MainStatusBar.SetHeight(s.cy + 5 + 4);
 }
 

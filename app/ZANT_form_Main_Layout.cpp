@@ -184,11 +184,6 @@ void Tform_Main::InitLayout() {
     SGDirGroups->MoveSelectOnKey = true;
     InitCompareTable();
 
-    // The folders of the last session, when the settings ask for them.
-    if ((LayoutCheckContainer & 0x100) && !LastLeftDir.empty() && !LastRightDir.empty()) {
-        TreeViewL->SelectPath(LastLeftDir, LastLeftPIDL.Get());
-        TreeViewR->SelectPath(LastRightDir, LastRightPIDL.Get());
-    }
     FormResize();
     if (LayoutCheckContainer & 0x200) {
         switch (ViewState) {

@@ -52,8 +52,12 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
         SCOPED_TRACE(c.Name);
         ASSERT_NE(c.Control, nullptr);
         EXPECT_EQ(c.Control->Parent(), c.Parent);
-        // A hidden one (a splitter of a view not shown) gets its window when it is needed.
-        EXPECT_EQ(c.Control->HandleAllocated(), c.Control->Visible());
+        // One that shows has its window; one that does not (a splitter of a view not shown, a grid
+        // on a hidden panel) may get it only when it is needed. The trees' roots need theirs.
+        bool showing = true;
+        for (TControl* p = c.Control; p->Parent(); p = p->Parent()) showing = showing && p->Visible();
+        const bool filled = c.Control == f.TreeViewL || c.Control == f.TreeViewR;
+        if (showing || filled) EXPECT_TRUE(c.Control->HandleAllocated());
         EXPECT_EQ(GetParent(c.Control->Handle()), c.Parent->Handle());
         if (c.HelpContext) {
             EXPECT_EQ(c.Control->HelpContext(), c.HelpContext);
