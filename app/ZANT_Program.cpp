@@ -26,6 +26,8 @@
 #include "dialogs/ZANT_form_RefreshCompare.h"
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
+#include "dialogs/ZANT_form_Report.h"
+#include "dialogs/ZANT_form_ReportProgress.h"
 #include "dialogs/ZANT_form_SaveGroup.h"
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
@@ -157,6 +159,9 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
+        // ---- comparison report
+        {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
+        {L"form_ReportProgress", [] { GMain->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;

@@ -199,6 +199,9 @@ class Tform_Sync;
 struct TDirPairItem;
 struct TDirGroupItem;
 class Tform_SyncPreview;
+// ---- comparison report
+class Tform_Report;
+class Tform_ReportProgress;
 
 class Tform_Main : public TForm {
 public:
@@ -455,6 +458,15 @@ public:
     // The Synchronize dialog and its preview read and write the window's settings and state.
     void BindSyncDialog(Tform_Sync& sync);
     void BindSyncPreview(Tform_SyncPreview& preview);
+
+    // ---- comparison report
+    // The settings dialog, then the progress window that writes the report of the last comparison.
+    void actComparisonReportExecute();
+    // The settings dialog reads and writes the program's report settings.
+    void BindReportDialog(Tform_Report& report);
+    void BindReportProgress(Tform_ReportProgress& progress);
+    // What the writer needs of the settings and of the last comparison.
+    TReportJob MakeReportJob() const;
 
     // ---- comparison table
     // The table's columns by kind; ColumnIndexes holds each kind's grid column, -1 when not shown.

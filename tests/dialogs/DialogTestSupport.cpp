@@ -38,6 +38,20 @@ bool PressKeyInActiveForm(TForm& form, HWND wnd, WPARAM key) {
 
 void ClickButton(TControl& button) { PostMessageW(button.Handle(), BM_CLICK, 0, 0); }
 
+bool PumpFor(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        MSG m;
+        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
 namespace {
 struct TPendingAnswer {
     TForm* Form;

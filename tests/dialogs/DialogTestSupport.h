@@ -26,6 +26,8 @@ void ClickButton(TControl& button);
 void WhenShown(TForm& form, std::function<void()> act);
 // Clicks an enabled button; a disabled one would leave the dialog open: it is cancelled instead.
 void Press(TForm& form, TControl& button);
+// Handles messages until done() holds (true) or ms have passed (false).
+bool PumpFor(const std::function<bool()>& done, DWORD ms = 20000);
 
 // Answers every message box from a queue (IDNO when it runs dry) and records what was asked.
 class TAnsweringDialogs : public TDialogService {

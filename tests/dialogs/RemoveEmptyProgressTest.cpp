@@ -12,20 +12,6 @@
 
 namespace {
 
-bool PumpFor(const std::function<bool()>& done, DWORD ms = 20000) {
-    const DWORD start = GetTickCount();
-    while (!done()) {
-        if (GetTickCount() - start > ms) return false;
-        MSG m;
-        while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessageW(&m);
-        }
-        Sleep(5);
-    }
-    return true;
-}
-
 struct TProgressRun {
     TTempDir dir{L"rmprog"};
     std::wstring main = dir / L"main\\";
