@@ -3,14 +3,19 @@
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
+#include "dialogs/ZANT_form_FileFilter.h"
+#include "dialogs/ZANT_form_FilterPreview.h"
+#include "dialogs/ZANT_form_FolderFilters.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_OrganizeFavorites.h"
 #include "dialogs/ZANT_form_RefreshCompare.h"
+#include "dialogs/ZANT_form_SaveFilter.h"
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
+#include "dialogs/ZANT_form_ViewDirMask.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 #include "engine/ZANT_unit_DoRun.h"
 
@@ -242,4 +247,60 @@ TEST(LargeFont, TheFavouriteDialogsKeepTheirControlsInsideAndApart) {
         CaptureDialog(title, L"large_new_title");
         ClickButton(title.btnCancel);
     });
+}
+
+TEST(LargeFont, TheFilterDialogsKeepTheirControlsInsideAndApart) {
+    TLargeFont large;
+    {
+        Tform_FileFilter f;
+        TFileFilter filter;
+        filter.bUseDate = filter.bUseSize = filter.bUseAttr = true;
+        filter.DatePos = 2;
+        f.Setup(&filter);
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "file filter");
+            CaptureDialog(f, L"large_file_filter");
+            ClickButton(f.btnCancel);
+        });
+    }
+    {
+        Tform_SaveFilter f;
+        TFileFilter filter;
+        f.Setup(sfSaveFile, &filter, nullptr, 0, 800, 0, 600);
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "save filter");
+            ClickButton(f.btnCancel);
+        });
+    }
+    {
+        Tform_FilterPreview f;
+        TFileFilter filter;
+        filter.bUseDate = filter.bUseSize = filter.bUseAttr = true;
+        filter.DatePos = filter.SizePos = 3;
+        filter.Attr_IncMask = 0x27;
+        filter.Attr_ExcMask = 0x27;
+        f.Filter = &filter;
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "filter preview");
+            ClickButton(f.btnClose);
+        });
+    }
+    {
+        Tform_FolderFilters f;
+        std::vector<std::wstring> patterns{L"bin", L"obj"};
+        f.Setup(&patterns, L"temp");
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "folder filters");
+            CaptureDialog(f, L"large_folder_filters");
+            ClickButton(f.btnCancel);
+        });
+    }
+    {
+        Tform_ViewDirPatterns f;
+        f.Setup({}, {L"bin", L"obj"});
+        ShowModalAnd(f, [&] {
+            ExpectTidy(f, "pattern viewer");
+            ClickButton(f.btnClose);
+        });
+    }
 }
