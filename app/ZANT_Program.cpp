@@ -15,7 +15,10 @@
 #include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_EditPair.h"
+#include "dialogs/ZANT_form_FileFilter.h"
+#include "dialogs/ZANT_form_FilterPreview.h"
 #include "dialogs/ZANT_form_FilterTree.h"
+#include "dialogs/ZANT_form_FolderFilters.h"
 #include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_Info.h"
 #include "dialogs/ZANT_form_NewTitle.h"
@@ -28,12 +31,14 @@
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
 #include "dialogs/ZANT_form_Report.h"
 #include "dialogs/ZANT_form_ReportProgress.h"
+#include "dialogs/ZANT_form_SaveFilter.h"
 #include "dialogs/ZANT_form_SaveGroup.h"
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 #include "dialogs/ZANT_form_ToolCustom.h"
 #include "dialogs/ZANT_form_Variables.h"
+#include "dialogs/ZANT_form_ViewDirMask.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <objbase.h>
@@ -123,6 +128,15 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_NewTitle", [] { CreateForm_NewTitle(); }, [] {}},
         {L"form_ConfirmCopy", [] { CreateForm_ConfirmCopy(); }, [] {}},
         {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
+        {L"form_FileFilter",
+         [] {
+             Tform_FileFilter* f = CreateForm_FileFilter();
+             f->DefinedFilters = &DefinedFileFilters;
+             f->IncludeHistory = &IncludeMaskHistory;
+             f->ExcludeHistory = &ExcludeMaskHistory;
+             f->Images = ActionImagesSmall;
+         },
+         [] {}},
         {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
         {L"form_RefreshCompare", [] { CreateForm_RefreshCompare(); }, [] {}},
         {L"form_SaveGroup",
@@ -141,6 +155,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
         {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
         {L"form_ChangeAttr", [] { CreateForm_ChangeAttr()->Target = ChangeAttrSet.get(); }, [] {}},
+        {L"form_FilterPreview", [] { CreateForm_FilterPreview()->Filter = TableFileFilter.get(); }, [] {}},
         {L"form_EditPair",
          [] {
              Tform_EditPair* f = CreateForm_EditPair();
@@ -149,6 +164,14 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              f->RightHistory = &PairsRightHistory;
          },
          [] {}},
+        {L"form_FolderFilters",
+         [] {
+             Tform_FolderFilters* f = CreateForm_FolderFilters();
+             f->DefinedFilters = &DefinedFolderFilters;
+             f->Images = ActionImagesSmall;
+         },
+         [] {}},
+        {L"form_ViewDirPatterns", [] { CreateForm_ViewDirPatterns(); }, [] {}},
         {L"form_FolderTree", [] { CreateForm_FolderTree(); }, [] {}},
         {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
         {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
@@ -156,6 +179,13 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         // ---- toolbar customiser
         {L"form_ToolCustom",
          [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
+         [] {}},
+        {L"form_SaveFilter",
+         [] {
+             Tform_SaveFilter* f = CreateForm_SaveFilter();
+             f->FileFilters = &DefinedFileFilters;
+             f->FolderFilters = &DefinedFolderFilters;
+         },
          [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},

@@ -333,6 +333,7 @@ void Tform_Main::FormCreate() {
     WireBasket();
     WireTreeEvents();
     BuildToolBarMenu();
+    WireFilters();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;

@@ -613,6 +613,14 @@ public:
     POINT HoverCell{-1, -1};
     TIconHandle FFilterGlyph;  // the table's filter buttons
     TControlHint TableHint;    // the table's cell hints
+    // ---- filters
+    void WireFilters();
+    void actApplyFilterExecute();
+    void actSetDirPatternsExecute();
+    void actAddDirPatternExecute();
+    void actViewDirPatternsExecute();
+    // The pattern editor on DirPatternList, proposing a pattern to add (may be empty).
+    void EditDirPatterns(const std::wstring& proposed);
     // ---- folder dialogs
     void actRemoveEmptyExecute();
     void actChangeAttributesExecute();

@@ -3,6 +3,7 @@
 #include "app/ZANT_form_Main.h"
 
 #include "app/ZANT_unit_Environment.h"
+#include "dialogs/ZANT_form_FilterPreview.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 
@@ -36,6 +37,11 @@ void Tform_Main::BindSyncPreview(Tform_SyncPreview& preview) {
     preview.HasDirPatterns = [] { return ScanSet && !ScanSet->ExcludePatterns.empty(); };
     preview.ViewDirPatterns = [this] {
         if (actViewDirPatterns) actViewDirPatterns->Execute();
+    };
+    preview.ShowFilterPreview = [] {
+        if (!form_FilterPreview) return;
+        form_FilterPreview->Filter = TableFileFilter.get();
+        form_FilterPreview->ShowModal();
     };
     preview.MainGridOptions = [this] { return SG1 ? SG1->Options() : TGridOptions{0}; };
 }
