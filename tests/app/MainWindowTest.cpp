@@ -389,7 +389,7 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         {L"actSetMarkFromLeft", nullptr, L"Shift+Ctrl+R", true},
         {L"actClearMarks", nullptr, L"Shift+Ctrl+C", true},
         {L"actSortRight", L"Right panel", L"Ctrl+8", true},
-        {L"actViewDirPatterns", L"View directory exclude patterns", L"Ctrl+F11", false},
+        {L"actViewDirPatterns", L"View directory exclude patterns", L"Ctrl+F11", true},
         {L"actIns", L"actIns", L"Ins", true},
         {L"actLogViewer", L"Log Viewer", L"F10", false},
         {L"actShowGroups", nullptr, L"Alt+G", true},

@@ -112,3 +112,14 @@ TTestLanguage::~TTestLanguage() {
 }
 
 void CaptureDialog(TForm& form, const std::wstring& name) { KeepPicture(form.Handle(), name); }
+
+void DragItem(TListBox& list, int from, int to) {
+    auto centre = [&](int index) {
+        const RECT r = list.ItemRect(index);
+        return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    const POINT a = centre(from), b = centre(to);
+    SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
+    SendMessageW(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
+    SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+}

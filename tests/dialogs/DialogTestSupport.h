@@ -5,6 +5,7 @@
 #include "core/ZANT_unit_Language.h"
 #include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_Form.h"
+#include "ui/ZUI_StdCtrls.h"
 
 #include <deque>
 #include <functional>
@@ -53,5 +54,7 @@ private:
     std::vector<std::pair<TLang, std::wstring>> FSaved;
 };
 
+// Drags item `from` of the list onto item `to` with the left mouse button.
+void DragItem(TListBox& list, int from, int to);
 // Writes what the window shows into <name>.bmp in the folder of ZANT_PICTURES (nothing without it).
 void CaptureDialog(TForm& form, const std::wstring& name);

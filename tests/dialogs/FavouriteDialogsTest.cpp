@@ -47,18 +47,6 @@ Strings Titles(const std::vector<TFavorItem>& items) {
 // A click handled at once, as the button's own mouse press would be; nothing on a disabled one.
 void Tap(TControl& c) { SendMessageW(c.Handle(), BM_CLICK, 0, 0); }
 
-POINT ItemCentre(const TListBox& list, int index) {
-    const RECT r = list.ItemRect(index);
-    return POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-}
-
-void DragItem(TListBox& list, int from, int to) {
-    const POINT a = ItemCentre(list, from), b = ItemCentre(list, to);
-    SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
-    SendMessageW(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
-    SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
-}
-
 struct TOrganizerFixture {
     TFavorites favorites;
     int32_t container = 0;

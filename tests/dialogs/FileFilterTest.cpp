@@ -292,7 +292,9 @@ TEST(FileFilterDialog, PredefinedFiltersChangeAtOnceAndStayChangedWhenCancelled)
         EXPECT_EQ(p.Selected(), 1);
         EXPECT_FALSE(p.Drop(1, 1));
         EXPECT_FALSE(p.Drop(1, 3));
-        EXPECT_TRUE(p.Drop(2, 0));
+        DragItem(p.lbxPresets, 1, 1);  // onto itself: nothing
+        EXPECT_EQ(Names(x.defined), (std::vector<std::wstring>{L"Texts", L"Sources", L"Pictures"}));
+        DragItem(p.lbxPresets, 2, 0);
         EXPECT_EQ(Names(x.defined), (std::vector<std::wstring>{L"Pictures", L"Sources", L"Texts"}));
         EXPECT_EQ(p.Selected(), 0);
         EXPECT_EQ(enabled(), (std::vector<bool>{true, true, true, true, false, true}));
@@ -422,7 +424,7 @@ TEST(SaveFilter, EachModeHasItsTextsListAndNameAndTheWindowStandsOverItsCaller) 
             EXPECT_EQ(f.edtFilterName.Text(), c.Name);
             EXPECT_EQ(f.HelpContext(), c.Help);
             EXPECT_EQ(f.lbxFilters.Count(), 1);
-            EXPECT_TRUE(f.edtFilterName.Focused());
+            EXPECT_EQ(f.ActiveControlOnShow(), &f.edtFilterName);
             EXPECT_EQ(f.Left() + f.Width() / 2, 200 + 300);
             EXPECT_NEAR(f.Top() + f.Height() / 2, 150 + 200, 1);
             if (c.Mode == sfSaveFolder) CaptureDialog(f, L"SaveFilter");

@@ -3,6 +3,7 @@
 // before a deletion, the tips, and which patterns the viewer shows.
 #include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_FolderFilters.h"
+#include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_SaveFilter.h"
 #include "dialogs/ZANT_form_ViewDirMask.h"
 
@@ -52,7 +53,7 @@ TEST(FolderFilters, EnterAddsATypedPatternOnceSortsTheListAndSelectsIt) {
     const int result = ShowModalAnd(x.f, [&] {
         // In their stored order until the first addition.
         EXPECT_EQ(x.f.Working().Masks(), (TPatterns{L"zeta", L"Alpha"}));
-        EXPECT_TRUE(x.f.edtDirPattern.Focused());
+        EXPECT_EQ(x.f.ActiveControlOnShow(), &x.f.edtDirPattern);
         ASSERT_TRUE(x.AddByEnter(L"  temp "));
         EXPECT_TRUE(x.f.Showing());
         EXPECT_EQ(x.f.Working().Masks(), (TPatterns{L"Alpha", L"temp", L"zeta"}));
@@ -109,7 +110,7 @@ TEST(FolderFilters, AProposedPatternWaitsInTheEditWithAddFocused) {
     ShowModalAnd(x.f, [&] {
         EXPECT_EQ(x.f.edtDirPattern.Text(), L"Backup");
         EXPECT_TRUE(x.f.btnAdd.Enabled());
-        EXPECT_TRUE(x.f.btnAdd.Focused());
+        EXPECT_EQ(x.f.ActiveControlOnShow(), &x.f.btnAdd);
         // Nothing selected and nothing to clear yet.
         EXPECT_FALSE(x.f.lbxPatterns.Enabled());
         EXPECT_FALSE(x.f.btnDelete.Enabled());
@@ -131,6 +132,7 @@ TEST(FolderFilters, CancelLeavesTheListButPredefinedChangesStay) {
     x.f.Setup(&patterns, L"");
     TPresetList& p = x.f.Predefined;
     const int result = ShowModalAnd(x.f, [&] {
+        SetActiveWindow(x.f.Handle());
         x.f.btnClear.Click();
         EXPECT_EQ(x.f.Working().MaskCount(), 0);
         EXPECT_TRUE(x.f.edtDirPattern.Focused());
@@ -183,6 +185,28 @@ TEST(FolderFilters, CancelLeavesTheListButPredefinedChangesStay) {
     EXPECT_EQ(x.defined.size(), 2u);
 }
 
+TEST(FolderFilters, AfterTheFolderTreeTheSamePatternIsSelectedAgain) {
+    TEditor x;
+    CreateForm_FolderTree();
+    TPatterns patterns{L"zeta", L"Alpha"};
+    x.f.Setup(&patterns, L"");
+    ShowModalAnd(x.f, [&] {
+        x.f.lbxPatterns.SetItemIndex(0);
+        bool shown = false;
+        WhenShown(*form_FolderTree, [&] {
+            shown = true;
+            Press(*form_FolderTree, form_FolderTree->btnOk);
+        });
+        x.f.btnGetFromTree.Click();
+        EXPECT_TRUE(shown);
+        // The tree's OK sorts the patterns: the selection follows "zeta".
+        EXPECT_EQ(x.f.Working().Masks(), (TPatterns{L"Alpha", L"zeta"}));
+        EXPECT_EQ(x.f.lbxPatterns.ItemIndex(), 1);
+        ClickButton(x.f.btnCancel);
+    });
+    EXPECT_EQ(patterns, (TPatterns{L"zeta", L"Alpha"}));
+}
+
 TEST(FolderFilters, TheTipsNameTheButtonsAndTheViewersShortcut) {
     TEditor x;
     TPatterns patterns;
@@ -217,7 +241,7 @@ TEST(ViewDirPatterns, ShowsTheAppliedPatternsBeforeTheDefinedOnes) {
             EXPECT_EQ(f.lbxDirMask.Count(), static_cast<int>(c.Shown.size()));
             EXPECT_EQ(f.lbxDirMask.Enabled(), !c.Shown.empty());
             EXPECT_EQ(f.lbxDirMask.ItemIndex(), c.Shown.empty() ? -1 : 0);
-            EXPECT_EQ(f.lbxDirMask.Focused(), !c.Shown.empty());
+            EXPECT_EQ(f.ActiveControlOnShow(), c.Shown.empty() ? nullptr : &f.lbxDirMask);
             EXPECT_NE(f.memTips.Text().find(L"\"Set directory exclude patterns\" (F11)"), std::wstring::npos);
             if (c.Applied.size() > 1) CaptureDialog(f, L"ViewDirPatterns");
             ClickButton(c.Shown.empty() ? f.btnSetPatterns : f.btnClose);
