@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwctype>
 #include <vector>
 
@@ -668,6 +669,52 @@ LRESULT TPageControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         default:
             break;
+    }
+    return TControl::WndProc(msg, wp, lp);
+}
+
+// ---------------------------------------------------------------- TTrackBar
+
+TTrackBar::TTrackBar(TControl* parent) : TControl(parent) {
+    SetTabStop(true);
+    SetBounds(0, 0, 150, 25);
+}
+
+void TTrackBar::CreateParams(TCreateParams& p) {
+    p.ClassName = TRACKBAR_CLASSW;
+    p.Style = WS_CLIPSIBLINGS | TBS_HORZ | TBS_AUTOTICKS;
+}
+
+void TTrackBar::CreateWnd() {
+    TControl::CreateWnd();
+    if (!HandleAllocated()) return;
+    SendMessageW(FHandle, TBM_SETRANGEMIN, FALSE, 0);
+    SendMessageW(FHandle, TBM_SETRANGEMAX, FALSE, FMax);
+    SendMessageW(FHandle, TBM_SETPOS, TRUE, FPosition);
+}
+
+void TTrackBar::SetMax(int value) {
+    FMax = std::max(value, 0);
+    if (HandleAllocated()) SendMessageW(FHandle, TBM_SETRANGEMAX, TRUE, FMax);
+    Changed(std::min(FPosition, FMax));
+}
+
+void TTrackBar::SetPosition(int value) {
+    const int position = std::clamp(value, 0, FMax);
+    if (HandleAllocated()) SendMessageW(FHandle, TBM_SETPOS, TRUE, position);
+    Changed(position);
+}
+
+void TTrackBar::Changed(int position) {
+    if (position == FPosition) return;
+    FPosition = position;
+    if (OnChange) OnChange();
+}
+
+LRESULT TTrackBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == CN_HSCROLL || msg == CN_VSCROLL) {
+        Changed(static_cast<int>(SendMessageW(FHandle, TBM_GETPOS, 0, 0)));
+        return 0;
     }
     return TControl::WndProc(msg, wp, lp);
 }

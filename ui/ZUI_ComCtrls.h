@@ -235,3 +235,26 @@ private:
     int FActive = -1;
     HWND FTabs = nullptr;
 };
+
+// ---------------------------------------------------------------- track bar
+
+// A slider over msctls_trackbar32. Position stays within 0..Max; OnChange fires on every change,
+// by the user or by SetMax/SetPosition.
+class TTrackBar : public TControl {
+public:
+    explicit TTrackBar(TControl* parent);
+    int Max() const { return FMax; }
+    void SetMax(int value);
+    int Position() const { return FPosition; }
+    void SetPosition(int value);
+    TNotifyEvent OnChange;
+
+protected:
+    void CreateParams(TCreateParams& params) override;
+    void CreateWnd() override;
+    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+
+private:
+    void Changed(int position);
+    int FMax = 10, FPosition = 0;
+};

@@ -46,8 +46,17 @@ void TPanel::Paint(HDC dc) {
         TSelect font(dc, Font().Handle());
         SetBkMode(dc, TRANSPARENT);
         SetTextColor(dc, ColorToRGB(Enabled() ? Font().Color() : clGrayText));
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        const UINT align = FAlignment == TAlignment::taCenter        ? DT_CENTER
+                           : FAlignment == TAlignment::taRightJustify ? DT_RIGHT
+                                                                      : DT_LEFT;
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, align | DT_VCENTER | DT_SINGLELINE);
     }
+}
+
+void TPanel::SetAlignment(TAlignment value) {
+    if (value == FAlignment) return;
+    FAlignment = value;
+    Invalidate();
 }
 
 // ---------------------------------------------------------------- TLabel

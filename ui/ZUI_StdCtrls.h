@@ -18,6 +18,9 @@ public:
     void SetBevelOuter(TBevelCut bevel);
     int BorderWidth() const { return FBorderWidth; }
     void SetBorderWidth(int width);
+    // Where the caption stands (always centred vertically).
+    TAlignment Alignment() const { return FAlignment; }
+    void SetAlignment(TAlignment value);
 
 protected:
     void CreateParams(TCreateParams& params) override;
@@ -27,6 +30,7 @@ protected:
 private:
     TBevelCut FBevelOuter = TBevelCut::bvRaised;
     int FBorderWidth = 0;
+    TAlignment FAlignment = TAlignment::taCenter;
 };
 
 // Text drawn in the font's colour on the parent's colour; sizes itself to the text by default.
