@@ -133,6 +133,10 @@ void ReplaceLanguageIntFormats() {
 
 void SetLanguageApplier(TLanguageApplier applier) { Applier = applier; }
 
+void RunLanguageApplier() {
+    if (Applier) Applier();
+}
+
 void LoadLanguage(const std::wstring& path, bool utf8) {
     {
         TBKMIni ini;

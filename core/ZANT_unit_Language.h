@@ -96,6 +96,8 @@ void ReplaceLanguageIntFormats();
 // Called at the end of LoadLanguage to push the table into the windows; set by the application.
 using TLanguageApplier = void (*)();
 void SetLanguageApplier(TLanguageApplier applier);
+// Pushes the table as it stands into the windows (nothing while no applier is set).
+void RunLanguageApplier();
 
 // Reads a language file into the table (values as UTF-8 or in the ANSI code page), then runs the
 // applier. A non-empty value replaces its entry; empty or missing values keep it, except for the
