@@ -3,9 +3,11 @@
 #include "base/BKM_BaseFunctions.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "ui/ZUI_StdCtrls.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -122,4 +124,41 @@ void DragItem(TListBox& list, int from, int to) {
     SendMessageW(list.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(a.x, a.y));
     SendMessageW(list.Handle(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(b.x, b.y));
     SendMessageW(list.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(b.x, b.y));
+}
+
+namespace {
+
+RECT ClientBoundsOf(TControl& c, TForm& form) {
+    RECT r;
+    GetWindowRect(c.Handle(), &r);
+    MapWindowPoints(nullptr, form.Handle(), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+}  // namespace
+
+void ExpectTidy(TForm& form, const char* name) {
+    SCOPED_TRACE(name);
+    std::vector<std::pair<TControl*, RECT>> leaves;
+    std::function<void(TControl*)> walk = [&](TControl* c) {
+        for (TControl* child : c->Controls()) {
+            if (!child->Showing()) continue;
+            if (child->Controls().empty() && !dynamic_cast<TPanel*>(child)) leaves.emplace_back(child, ClientBoundsOf(*child, form));
+            walk(child);
+        }
+    };
+    walk(&form);
+    const RECT client = form.ClientRect();
+    for (size_t i = 0; i < leaves.size(); ++i) {
+        const RECT& r = leaves[i].second;
+        EXPECT_GE(r.left, client.left) << i;
+        EXPECT_GE(r.top, client.top) << i;
+        EXPECT_LE(r.right, client.right) << i << " " << leaves[i].first->Caption().size();
+        EXPECT_LE(r.bottom, client.bottom) << i;
+        for (size_t j = i + 1; j < leaves.size(); ++j) {
+            RECT both;
+            if (IntersectRect(&both, &r, &leaves[j].second) && both.right - both.left > 1 && both.bottom - both.top > 1)
+                ADD_FAILURE() << "controls " << i << " and " << j << " overlap";
+        }
+    }
 }

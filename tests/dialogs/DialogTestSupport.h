@@ -56,5 +56,10 @@ private:
 
 // Drags item `from` of the list onto item `to` with the left mouse button.
 void DragItem(TListBox& list, int from, int to);
+
+// The visible controls that are no containers stand inside the client area and do not overlap
+// each other.
+void ExpectTidy(TForm& form, const char* name);
+
 // Writes what the window shows into <name>.bmp in the folder of ZANT_PICTURES (nothing without it).
 void CaptureDialog(TForm& form, const std::wstring& name);
