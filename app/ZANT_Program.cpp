@@ -1,6 +1,7 @@
 #include "app/ZANT_Program.h"
 
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Options.h"
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
@@ -192,6 +193,17 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         // ---- comparison report
         {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
         {L"form_ReportProgress", [] { GMain->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
+        // ---- options and language
+        {L"form_Options",
+         [] {
+             SetLanguageApplier(ApplyLanguageToWindows);
+             Tform_Options* f = CreateForm_Options();
+             if (form_Main) f->ProgramPath = form_Main->ProgramPath;
+             f->ApplyToProgram = [] {
+                 if (form_Main) form_Main->ApplyOptions();
+             };
+         },
+         [] { SetLanguageApplier(nullptr); }},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;

@@ -674,6 +674,14 @@ public:
     void actInfoExecute();
     void actAboutExecute();
 
+    // ---- options and language
+    // The options window on that sheet; after OK the options are applied.
+    void ShowOptions(int sheet);
+    void actOptionsExecute();
+    void actChangeLangExecute();
+    // The actions' captions and hints from the language table where it holds translations.
+    void LoadActionTexts();
+
     // ---- favourites
     // FavoritesPopup's side: 0 the left tree's folder, 1 the right tree's.
     int32_t FavoritesPopupTag = 0;

@@ -76,6 +76,17 @@ void Tform_Main::UpdateActions() {
 
 void Tform_Main::actExitExecute() { Close(); }
 
+// ---- options and language
+// A translated caption or hint replaces the action's own; English ones stay as the rows give them.
+void Tform_Main::LoadActionTexts() {
+    for (const TActionRow& row : ActionRows()) {
+        TAction* a = this->*row.Member;
+        if (row.CaptionKey && Lang(*row.CaptionKey) != LangInfo(*row.CaptionKey).English)
+            a->SetCaption(Lang(*row.CaptionKey));
+        if (row.HintKey && Lang(*row.HintKey) != LangInfo(*row.HintKey).English) a->SetHint(Lang(*row.HintKey));
+    }
+}
+
 // ---------------------------------------------------------------- menus
 
 void Tform_Main::BuildMenus() {

@@ -1,0 +1,29 @@
+// The main window's options and change-language commands, and the language applier that puts a
+// newly set language into the windows.
+#include "app/ZANT_form_Main.h"
+
+#include "app/ZANT_form_Options.h"
+#include "app/ZANT_unit_Environment.h"
+
+void Tform_Main::ShowOptions(int sheet) {
+    Tform_Options* options = form_Options;
+    if (!options) return;
+    options->ShowSheet(sheet);
+    if (options->ShowModal() == mrOk) ApplyOptions();
+}
+
+void Tform_Main::actOptionsExecute() { ShowOptions(ViewState != vsDiskPie ? static_cast<int>(btnOptionsTag) : osPieGeneral); }
+
+void Tform_Main::actChangeLangExecute() { ShowOptions(osLanguage); }
+
+// What every window takes from the table after a language was set.
+void ApplyLanguageToWindows() {
+    if (form_Main) {
+        form_Main->LoadActionTexts();
+        form_Main->SetViewButtonCaptions();
+    }
+    if (form_Options) {
+        form_Options->LoadTexts();
+        form_Options->FillSheetList();
+    }
+}

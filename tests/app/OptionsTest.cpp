@@ -1,0 +1,645 @@
+// The options window driven through its controls: which control shows and sets which setting,
+// the change test behind Apply, OK, Cancel and "Save settings", the checks before applying, the
+// pie label example, and the options commands of the main window.
+#include "app/ZANT_form_Options.h"
+
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Main.h"
+#include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
+
+#include "tests/app/MainFormFixture.h"
+#include "tests/common/TestSupport.h"
+#include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+const bool KUnmanaged = UseUnmanagedTestWindows();
+
+// Answers the font and colour dialogs with what the test chose; null: the dialog is cancelled.
+class TPickingDialogs : public TAnsweringDialogs {
+public:
+    const TFont* Font = nullptr;
+    TColor Colour = clNone;
+    int FontsAsked = 0;
+    bool FontDlg(HWND, TFont& font) override {
+        ++FontsAsked;
+        if (!Font) return false;
+        font.Assign(*Font);
+        return true;
+    }
+    bool ColorDlg(HWND, TColor& colour) override {
+        if (Colour == clNone) return false;
+        colour = Colour;
+        return true;
+    }
+};
+
+// The settings as a fresh start has them, with a settings folder of the test's own.
+class Options : public ::testing::Test {
+protected:
+    TTempDir FDir{L"options"};
+    std::wstring Program() const { return FDir / L"prog\\zant.exe"; }
+    std::wstring SettingsFile() const { return FDir / L"appdata\\Brockmyr\\ZANT\\zant.ini"; }
+
+    void SetUp() override {
+        InitEnvironment();
+        LocalAppDataFolder = FDir / L"appdata";
+        DWORD code = 0;
+        ForceFolders(FDir / L"prog\\", code);
+        ContentComparison = false;
+    }
+    void TearDown() override { SettingsSectionProbe = nullptr; }
+
+    // Shows the window, runs act in it, and returns how it was closed.
+    int Run(Tform_Options& f, std::function<void()> act) { return ShowModalAnd(f, std::move(act)); }
+};
+
+void Click(TControl& c) { SendMessageW(c.Handle(), BM_CLICK, 0, 0); }
+
+// Runs act from the form's modal loop once the messages waiting now were handled (a closing
+// button's close query among them).
+void Later(TForm& form, std::function<void()> act) {
+    static std::function<void()> pending;
+    pending = std::move(act);
+    SetTimer(form.Handle(), 0x0E0E, 20, [](HWND w, UINT, UINT_PTR id, DWORD) {
+        KillTimer(w, id);
+        std::function<void()> run = std::move(pending);
+        run();
+    });
+}
+
+struct TBitCase {
+    const char* Name;
+    TCheckBox Tform_Options::*Box;
+    int32_t* Word;
+    int32_t Bit;
+};
+
+// Every check box with the one bit it stands for.
+std::vector<TBitCase> CheckBoxCases() {
+    using F = Tform_Options;
+    auto box = [](TCheckBox F::*member) { return member; };
+    return {
+        {"chkAutosave", box(&F::chkAutosave), &GeneralCheckContainer, 0x01},
+        {"chkDeleteToRecycleBin", box(&F::chkDeleteToRecycleBin), &GeneralCheckContainer, 0x04},
+        {"chkSoundConfirmation", box(&F::chkSoundConfirmation), &GeneralCheckContainer, 0x20},
+        {"chkSafeCopying", box(&F::chkSafeCopying), &GeneralCheckContainer, 0x80},
+        {"chkShowCurrentDirectory", box(&F::chkShowCurrentDirectory), &GeneralCheckContainer, 0x02},
+        {"chkShowFilesPaths", box(&F::chkShowFilesPaths), &GeneralCheckContainer, 0x40},
+        {"chkRecompare_ProgramActivate", box(&F::chkRecompare_ProgramActivate), &RecompareCheckContainer, 0x02},
+        {"chkRecompare_Synchronization", box(&F::chkRecompare_Synchronization), &RecompareCheckContainer, 0x04},
+        {"chkRecompare_CopyDeleteFiles", box(&F::chkRecompare_CopyDeleteFiles), &RecompareCheckContainer, 0x08},
+        {"chk_tlbComparisonTable", box(&F::chk_tlbComparisonTable), &LayoutCheckContainer, 0x01},
+        {"chk_tlbTrees", box(&F::chk_tlbTrees), &LayoutCheckContainer, 0x02},
+        {"chk_tlbViews", box(&F::chk_tlbViews), &LayoutCheckContainer, 0x04},
+        {"chk_tlbBasket", box(&F::chk_tlbBasket), &LayoutCheckContainer, 0x08},
+        {"chkTBVisibilityFilters", box(&F::chkTBVisibilityFilters), &LayoutCheckContainer, 0x80},
+        {"chkGoToPathAtStart", box(&F::chkGoToPathAtStart), &LayoutCheckContainer, 0x100},
+        {"chkSaveCurrentMode", box(&F::chkSaveCurrentMode), &LayoutCheckContainer, 0x200},
+        {"chkVisibilityFiltersTabstop", box(&F::chkVisibilityFiltersTabstop), &LayoutCheckContainer, 0x400},
+        {"LSingleClickActivation", box(&F::LSingleClickActivation), &TreesCheckContainer, 0x01},
+        {"LAutoexpandTree", box(&F::LAutoexpandTree), &TreesCheckContainer, 0x02},
+        {"RSingleClickActivation", box(&F::RSingleClickActivation), &TreesCheckContainer, 0x04},
+        {"RAutoexpandTree", box(&F::RAutoexpandTree), &TreesCheckContainer, 0x08},
+        {"SizeL", box(&F::SizeL), &CompareCheckContainer, 0x02},
+        {"DateTimeL", box(&F::DateTimeL), &CompareCheckContainer, 0x04},
+        {"AttributesL", box(&F::AttributesL), &CompareCheckContainer, 0x08},
+        {"SizeR", box(&F::SizeR), &CompareCheckContainer, 0x10},
+        {"DateTimeR", box(&F::DateTimeR), &CompareCheckContainer, 0x20},
+        {"AttributesR", box(&F::AttributesR), &CompareCheckContainer, 0x40},
+        {"chkHideTrees", box(&F::chkHideTrees), &CompareCheckContainer, 0x80},
+        {"chkShowVGridLines", box(&F::chkShowVGridLines), &CompareCheckContainer, 0x100},
+        {"chkShowHGridLines", box(&F::chkShowHGridLines), &CompareCheckContainer, 0x200},
+        {"chkShowHSfiles", box(&F::chkShowHSfiles), &ComparisonRules, 0x10},
+        {"chkLimitDir", box(&F::chkLimitDir), &PieContainer, 0x04},
+        {"chkLimitFile", box(&F::chkLimitFile), &PieContainer, 0x08},
+        {"chkPieSize", box(&F::chkPieSize), &PieContainer, 0x10},
+        {"chkPiePercent", box(&F::chkPiePercent), &PieContainer, 0x20},
+        {"chkPieCutName", box(&F::chkPieCutName), &PieContainer, 0x40},
+        {"chkPie3D", box(&F::chkPie3D), &PieContainer, 0x80},
+        {"chkPieToolbar", box(&F::chkPieToolbar), &PieContainer, 0x100},
+        {"chkSize", box(&F::chkSize), &ComparisonRules, 0x01},
+        {"chkTimestamps", box(&F::chkTimestamps), &ComparisonRules, 0x02},
+        {"chkAttributes", box(&F::chkAttributes), &ComparisonRules, 0x04},
+        {"chkTimeDifference", box(&F::chkTimeDifference), &ComparisonRules, 0x08},
+        {"chkDaylightDifference", box(&F::chkDaylightDifference), &ComparisonRules, 0x40},
+        {"chkTimezone", box(&F::chkTimezone), &ComparisonRules, 0x80},
+        {"chkDel_RO", box(&F::chkDel_RO), &ConfirmationsContainer, 0x01},
+        {"chkDel_HS", box(&F::chkDel_HS), &ConfirmationsContainer, 0x02},
+        {"chkDel_Err", box(&F::chkDel_Err), &ConfirmationsContainer, 0x04},
+        {"chkOwr_RO", box(&F::chkOwr_RO), &ConfirmationsContainer, 0x08},
+        {"chkOwr_HS", box(&F::chkOwr_HS), &ConfirmationsContainer, 0x10},
+        {"chkOwr_Err", box(&F::chkOwr_Err), &ConfirmationsContainer, 0x20},
+        {"chkAttr_Err", box(&F::chkAttr_Err), &ConfirmationsContainer, 0x40},
+        {"chkOperationInfo", box(&F::chkOperationInfo), &ConfirmationsContainer, 0x100},
+    };
+}
+
+std::vector<int32_t*> Words() {
+    return {&GeneralCheckContainer, &LayoutCheckContainer,    &TreesCheckContainer,    &CompareCheckContainer,
+            &PieContainer,          &RecompareCheckContainer, &ConfirmationsContainer, &ComparisonRules};
+}
+
+void ZeroWords() {
+    for (int32_t* w : Words()) *w = 0;
+}
+
+// The words as the window gives them back with every box cleared: the radio buttons give the
+// taskbar-only bit and pie for folders and files.
+void BaseWords() {
+    ZeroWords();
+    GeneralCheckContainer = 0x08;
+    PieContainer = 0x03;
+}
+
+}  // namespace
+
+// Shown, each box is ticked exactly when its own bit is set; ticked and applied, it sets exactly
+// that bit.
+TEST_F(Options, EachCheckBoxShowsAndSetsItsOwnBit) {
+    Tform_Options f;
+    const std::vector<TBitCase> cases = CheckBoxCases();
+    // Run k sets the bits of the boxes whose number has bit k: a box showing another box's bit, or
+    // none, differs from its own in one of the runs.
+    for (size_t k = 0; (size_t{1} << k) <= cases.size(); ++k) {
+        SCOPED_TRACE(k);
+        BaseWords();
+        auto on = [&](size_t i) { return ((i + 1) >> k & 1) != 0; };
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (on(i)) *cases[i].Word |= cases[i].Bit;
+        Run(f, [&] {
+            for (size_t i = 0; i < cases.size(); ++i) EXPECT_EQ((f.*cases[i].Box).Checked(), on(i)) << cases[i].Name;
+            Press(f, f.btnCancel);
+        });
+    }
+    BaseWords();
+    Run(f, [&] {
+        for (const TBitCase& c : cases) {
+            SCOPED_TRACE(c.Name);
+            Click(f.*c.Box);
+            ASSERT_TRUE(f.btnApply.Enabled());
+            Click(f.btnApply);
+            EXPECT_FALSE(f.btnApply.Enabled());
+            for (int32_t* w : Words()) {
+                const int32_t base = w == &GeneralCheckContainer ? 0x08 : w == &PieContainer ? 0x03 : 0;
+                EXPECT_EQ(*w, base | (w == c.Word ? c.Bit : 0));
+            }
+            Click(f.*c.Box);
+            Click(f.btnApply);
+        }
+        Press(f, f.btnOk);
+    });
+}
+
+// The radio groups: the words shown, the buttons they select, and the words those give back.
+TEST_F(Options, RadioGroupsShowAndApplyTheirBits) {
+    using F = Tform_Options;
+    struct TRun {
+        int32_t General, Layout, Pie, Compare;
+        std::vector<TRadioButton F::*> Selected;
+        int32_t GeneralOut, LayoutOut, PieOut;
+    } runs[] = {
+        {0x08, 0x1800, 1, 1, {&F::rbtTaskbarOnly, &F::rbtDirectoryBasketLeft, &F::rbtIconsSmall, &F::rbtShowDirectories, &F::Individual}, 0x08, 0x1800, 1},
+        {0x10, 0x2000, 2, 0, {&F::rbtSystemTrayOnly, &F::rbtDirectoryBasketRight, &F::rbtIconsLarge, &F::rbtShowFiles, &F::Same}, 0x10, 0x2000, 2},
+        {0x18, 0x3000, 0, 0, {&F::rbtTaskbarAndSystemTray, &F::rbtDirectoryBasketRight, &F::rbtIconsAuto, &F::rbtDirsAndFiles}, 0x18, 0, 3},
+        {0x00, 0x3800, 3, 0, {&F::rbtTaskbarOnly, &F::rbtDirectoryBasketLeft, &F::rbtIconsAuto, &F::rbtDirsAndFiles}, 0x08, 0x0800, 3},
+    };
+    Tform_Options f;
+    for (const TRun& r : runs) {
+        SCOPED_TRACE(testing::Message() << std::hex << r.General << " " << r.Layout << " " << r.Pie);
+        ZeroWords();
+        GeneralCheckContainer = r.General;
+        LayoutCheckContainer = r.Layout;
+        PieContainer = r.Pie;
+        CompareCheckContainer = r.Compare;
+        EXPECT_EQ(Run(f, [&] {
+                      for (TRadioButton F::*b : r.Selected) EXPECT_TRUE((f.*b).Checked());
+                      // A word shown differently from how it is stored counts as a change.
+                      EXPECT_EQ(f.btnApply.Enabled(), r.General != r.GeneralOut || r.Layout != r.LayoutOut || r.Pie != r.PieOut);
+                      Press(f, f.btnOk);
+                  }),
+                  mrOk);
+        EXPECT_EQ(GeneralCheckContainer, r.GeneralOut);
+        EXPECT_EQ(LayoutCheckContainer, r.LayoutOut);
+        EXPECT_EQ(PieContainer, r.PieOut);
+        EXPECT_EQ(CompareCheckContainer, r.Compare);
+    }
+    // Same hides the right panel's group and names the left one for both.
+    CompareCheckContainer = 0x01;
+    Run(f, [&] {
+        EXPECT_TRUE(f.GroupBoxR.Visible());
+        EXPECT_EQ(f.GroupBoxL.Caption(), L"Left panel");
+        Click(f.Same);
+        EXPECT_FALSE(f.GroupBoxR.Visible());
+        EXPECT_EQ(f.GroupBoxL.Caption(), L"Both panels");
+        EXPECT_TRUE(f.btnApply.Enabled());
+        Press(f, f.btnCancel);
+    });
+    EXPECT_EQ(CompareCheckContainer, 0x01);
+}
+
+// Bits no control stands for: some keep their value, the content switch comes from the window,
+// the rest are cleared.
+TEST_F(Options, BitsWithoutAControl) {
+    Tform_Options f;
+    ZeroWords();
+    PieContainer = 0x200 | 0x03;
+    ConfirmationsContainer = 0x80;
+    LayoutCheckContainer = 0x10 | 0x20 | 0x40;
+    ContentComparison = true;
+    Run(f, [&] { Press(f, f.btnOk); });
+    EXPECT_EQ(PieContainer, 0x203);
+    EXPECT_EQ(ConfirmationsContainer, 0x80);
+    EXPECT_EQ(LayoutCheckContainer, 0);
+    EXPECT_EQ(ComparisonRules, 0x20);
+    EXPECT_TRUE(RulesChanged);
+}
+
+// Numbers, texts, colours and fonts go through OK into the settings file and come back from it.
+TEST_F(Options, ValuesRoundTripThroughOkAndTheSettingsFile) {
+    Tform_Options f;
+    TPickingDialogs dialogs;
+    TFont chosen;
+    chosen.SetName(L"Courier New");
+    chosen.SetSize(13);
+    chosen.SetStyle(fsBold | fsItalic);
+    dialogs.Font = &chosen;
+    dialogs.Colour = 0x123456;
+    TimezoneContainer = 1;
+    ComparisonRules = 0x80;
+    EXPECT_EQ(Run(f, [&] {
+                  f.spnHistoryCount.SetText(L"42");
+                  f.spnQtyDirs.SetText(L"77");
+                  f.spnQtyFiles.SetText(L"88");
+                  f.spnQtySymbols.SetText(L"20");
+                  f.trkSymbDistrib.SetPosition(6);
+                  f.edtPieDelimiter.SetText(L"~~");
+                  f.spnTimezone.SetText(L"5");
+                  Click(f.btnPieColorOtherFiles);
+                  Click(f.btnRTreeFont);
+                  EXPECT_EQ(f.RTreesFont.Caption(), L"Courier New, 13, BI");
+                  EXPECT_NE(f.LTreesFont.Caption(), L"Courier New, 13, BI");
+                  Press(f, f.btnOk);
+              }),
+              mrOk);
+    EXPECT_EQ(HistoryCount, 42);
+    EXPECT_EQ(QtyDirs, 77);
+    EXPECT_EQ(QtyFiles, 88);
+    EXPECT_EQ(LabelLength, 20);
+    EXPECT_EQ(LabelPos, 6);
+    EXPECT_EQ(NameDelimiter, L"~~");
+    EXPECT_EQ(TimezoneContainer, 5);
+    EXPECT_TRUE(HourShiftChanged);
+    EXPECT_EQ(clPieOtherFiles, 0x123456);
+    EXPECT_EQ(RightTreeFont.Name(), L"Courier New");
+    EXPECT_NE(LeftTreeFont.Name(), L"Courier New");
+
+    ASSERT_TRUE(SaveSettings(Program()));
+    InitEnvironment();
+    LocalAppDataFolder = FDir / L"appdata";
+    LoadSettings(Program());
+    EXPECT_EQ(HistoryCount, 42);
+    EXPECT_EQ(QtyDirs, 77);
+    EXPECT_EQ(LabelLength, 20);
+    EXPECT_EQ(LabelPos, 6);
+    EXPECT_EQ(NameDelimiter, L"~~");
+    EXPECT_EQ(TimezoneContainer, 5);
+    EXPECT_EQ(clPieOtherFiles, 0x123456);
+    EXPECT_EQ(RightTreeFont.Name(), L"Courier New");
+    EXPECT_EQ(RightTreeFont.Style(), fsBold | fsItalic);
+    // Shown again, each tree's own font is described.
+    Run(f, [&] {
+        EXPECT_EQ(f.RTreesFont.Caption(), L"Courier New, 13, BI");
+        EXPECT_EQ(f.LTreesFont.Caption(), FontText(LeftTreeFont));
+        Press(f, f.btnCancel);
+    });
+}
+
+// Apply follows the difference to the settings: nothing changed, a box toggled and back, a font
+// or a colour picked.
+TEST_F(Options, ApplyIsEnabledExactlyWhileSomethingDiffers) {
+    Tform_Options f;
+    TPickingDialogs dialogs;
+    TFont same = PieLabelFont;
+    Run(f, [&] {
+        EXPECT_FALSE(f.btnApply.Enabled());
+        Click(f.chkDel_HS);
+        EXPECT_TRUE(f.btnApply.Enabled());
+        Click(f.chkDel_HS);
+        EXPECT_FALSE(f.btnApply.Enabled());
+        f.spnHistoryCount.SetText(std::to_wstring(HistoryCount + 1));
+        EXPECT_TRUE(f.btnApply.Enabled());
+        f.spnHistoryCount.SetText(std::to_wstring(HistoryCount));
+        EXPECT_FALSE(f.btnApply.Enabled());
+        // The same font picked again is no change; another one is.
+        dialogs.Font = &same;
+        Click(f.btnPieChangeFont);
+        EXPECT_EQ(dialogs.FontsAsked, 1);
+        EXPECT_FALSE(f.btnApply.Enabled());
+        TFont bigger = PieLabelFont;
+        bigger.SetSize(PieLabelFont.Size() + 4);
+        dialogs.Font = &bigger;
+        Click(f.btnPieChangeFont);
+        EXPECT_TRUE(f.btnApply.Enabled());
+        Press(f, f.btnCancel);
+    });
+    Run(f, [&] {
+        dialogs.Colour = clPieFree ^ 0x010101;
+        Click(f.btnPieColorFree);
+        EXPECT_TRUE(f.btnApply.Enabled());
+        Press(f, f.btnCancel);
+    });
+}
+
+// Cancel after changes on every sheet leaves every setting as it was, and writes no file.
+TEST_F(Options, CancelLeavesEverySettingAsItWas) {
+    Tform_Options f;
+    TPickingDialogs dialogs;
+    TFont other;
+    other.SetName(L"Courier New");
+    dialogs.Font = &other;
+    dialogs.Colour = 0x00FF00;
+    ASSERT_TRUE(SaveSettings(Program()));
+    std::string before;
+    ASSERT_TRUE(ReadTestFile(SettingsFile(), before));
+    DeleteFileW(SettingsFile().c_str());
+    EXPECT_EQ(Run(f, [&] {
+                  for (const TBitCase& c : CheckBoxCases()) Click(f.*c.Box);
+                  Click(f.rbtSystemTrayOnly);
+                  Click(f.rbtIconsLarge);
+                  Click(f.rbtShowFiles);
+                  f.spnHistoryCount.SetText(L"3");
+                  f.spnTimezone.SetText(L"9");
+                  f.edtPieDelimiter.SetText(L"#");
+                  Click(f.btnLCompareFont);
+                  Click(f.btnPieColorDir);
+                  EXPECT_TRUE(f.btnApply.Enabled());
+                  Press(f, f.btnCancel);
+              }),
+              mrCancel);
+    EXPECT_FALSE(PathExists(SettingsFile()));
+    ASSERT_TRUE(SaveSettings(Program()));
+    std::string after;
+    ASSERT_TRUE(ReadTestFile(SettingsFile(), after));
+    EXPECT_EQ(after, before);
+}
+
+// "Save settings" applies and writes the file and leaves the window open; a file that cannot be
+// written keeps what it held.
+TEST_F(Options, SaveSettingsWritesTheFileOrLeavesTheOldOne) {
+    Tform_Options f;
+    f.ProgramPath = Program();
+    const std::string old = "[General]\r\nHistoryCount=7\r\n; the user's file\r\n";
+    ASSERT_TRUE(WriteTestFile(SettingsFile(), old));
+    Run(f, [&] {
+        f.spnHistoryCount.SetText(L"31");
+        SettingsSectionProbe = [](const std::wstring& section) {
+            if (section == L"Layout") throw std::bad_alloc();
+        };
+        Click(f.btnSaveSettings);
+        std::string now;
+        EXPECT_TRUE(ReadTestFile(SettingsFile(), now));
+        EXPECT_EQ(now, old);
+        SettingsSectionProbe = nullptr;
+        Click(f.btnSaveSettings);
+        EXPECT_TRUE(f.Showing());
+        EXPECT_FALSE(f.btnApply.Enabled());
+        Press(f, f.btnCancel);
+    });
+    EXPECT_EQ(HistoryCount, 31);
+    std::string now;
+    ASSERT_TRUE(ReadTestFile(SettingsFile(), now));
+    EXPECT_NE(now.find("HistoryCount=31"), std::string::npos);
+}
+
+// A number that is not one, or out of its range, keeps the window open on its sheet; nothing is
+// applied until it is mended.
+TEST_F(Options, ABadNumberKeepsTheWindowOpenOnItsSheet) {
+    Tform_Options f;
+    TAnsweringDialogs boxes;
+    struct TCase {
+        TSpinEdit Tform_Options::*Spin;
+        int Sheet;
+        const wchar_t* Bad;
+        const wchar_t* Good;
+        int32_t* Setting;
+        int32_t Before;  // what the bad text would be cut to is another value
+    } cases[] = {
+        {&Tform_Options::spnHistoryCount, osGeneral, L"abc", L"12", &HistoryCount, 20},
+        {&Tform_Options::spnHistoryCount, osGeneral, L"101", L"100", &HistoryCount, 20},
+        {&Tform_Options::spnTimezone, osRules, L"0", L"3", &TimezoneContainer, 6},
+        {&Tform_Options::spnTimezone, osRules, L"13", L"12", &TimezoneContainer, 6},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Bad);
+        ComparisonRules = 0x80;  // the time-zone box is in use
+        *c.Setting = c.Before;
+        boxes.Asked.clear();
+        const int32_t before = *c.Setting;
+        EXPECT_EQ(Run(f, [&] {
+                      f.ShowSheet(osConfirmations);
+                      (f.*c.Spin).SetText(c.Bad);
+                      Click(f.btnOk);
+                      Later(f, [&] {
+                          EXPECT_TRUE(f.Showing());
+                          EXPECT_EQ(f.CurrentSheet(), c.Sheet);
+                          EXPECT_EQ(boxes.Asked.size(), 1u);
+                          Click(f.btnApply);
+                          EXPECT_EQ(*c.Setting, before);
+                          (f.*c.Spin).SetText(c.Good);
+                          Press(f, f.btnOk);
+                      });
+                  }),
+                  mrOk);
+        EXPECT_EQ(*c.Setting, std::stoi(c.Good));
+        EXPECT_EQ(boxes.Asked.size(), 2u) << "the box once for OK and once for Apply";
+    }
+    // A box switched off does not hold the window; the pie counts put a bad text back on leaving.
+    PieContainer = 0;
+    EXPECT_EQ(Run(f, [&] {
+                  f.spnQtyFiles.SetText(L"none");
+                  Press(f, f.btnOk);
+              }),
+              mrOk);
+}
+
+TEST_F(Options, ShowSheetSelectsKnownSheetsOnly) {
+    Tform_Options f;
+    Run(f, [&] {
+        f.ShowSheet(osRules);
+        EXPECT_EQ(f.CurrentSheet(), osRules);
+        EXPECT_TRUE(f.pnlSheet_Rules.Visible());
+        EXPECT_FALSE(f.pnlSheet_General.Visible());
+        EXPECT_EQ(f.HelpContext(), 310);
+        EXPECT_EQ(f.pnlMainCaption.Caption(), L" Comparison Rules");
+        for (int unknown : {int{osOpenWith}, int{osLogSettings}, 42, -1}) {
+            f.ShowSheet(unknown);
+            EXPECT_EQ(f.CurrentSheet(), osRules) << unknown;
+        }
+        f.ShowSheet(osPieStyles);
+        EXPECT_EQ(f.pnlMainCaption.Caption(), L" Disk Piecharter: Styles");
+        EXPECT_EQ(f.HelpContext(), 300);
+        // The list picks sheets too.
+        f.lbxOptionsSheets.SetItemIndex(1);
+        SendMessageW(f.pnlConrols.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(f.lbxOptionsSheets.Handle()), LBN_SELCHANGE),
+                     reinterpret_cast<LPARAM>(f.lbxOptionsSheets.Handle()));
+        EXPECT_EQ(f.CurrentSheet(), osLayout);
+        Press(f, f.btnCancel);
+    });
+    // The sheet chosen last is shown again.
+    Run(f, [&] {
+        EXPECT_EQ(f.CurrentSheet(), osLayout);
+        Press(f, f.btnCancel);
+    });
+}
+
+// The pie label example: the sample cut to the maximum around the delimiter, with the suffix of
+// the label options.
+TEST(OptionsText, CutNameExampleAndFontText) {
+    const std::wstring sample = L"This_is_example_of_long_name_for_dir_or_file.txt";
+    struct TCase {
+        int Position, Maximum;
+        bool Cut, Size, Percent;
+        const wchar_t* Expected;
+    } cases[] = {
+        {3, 12, true, true, true, L"Thi~_file.txt (15%, 5Kb)"},
+        {3, 12, true, false, true, L"Thi~_file.txt (15%)"},
+        {0, 5, true, true, false, L"~e.txt (5Kb)"},
+        {5, 5, true, false, false, L"This_~"},
+        {3, 12, false, true, true, L"This_is_example_of_long_name_for_dir_or_file.txt (15%, 5Kb)"},
+        {3, 48, true, false, false, L"This_is_example_of_long_name_for_dir_or_file.txt"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(CutNameExample(sample, c.Position, c.Maximum, c.Cut, L"~", c.Size, c.Percent), c.Expected)
+            << c.Position << "/" << c.Maximum;
+
+    TFont font;
+    font.SetName(L"Tahoma");
+    font.SetSize(9);
+    EXPECT_EQ(FontText(font), L"Tahoma, 9, Normal");
+    font.SetStyle(fsStrikeOut | fsUnderline | fsItalic | fsBold);
+    EXPECT_EQ(FontText(font), L"Tahoma, 9, BIUS");
+    font.SetStyle(fsUnderline);
+    EXPECT_EQ(FontText(font), L"Tahoma, 9, U");
+}
+
+// The pie sheet's controls that depend on each other.
+TEST_F(Options, PieSheetDependentControlsAndExample) {
+    Tform_Options f;
+    PieContainer = 0x40 | 0x10 | 0x20;  // cut names, size and percent
+    NameDelimiter = L"~";
+    LabelLength = 12;
+    LabelPos = 3;
+    QtyDirs = 40;
+    Run(f, [&] {
+        EXPECT_EQ(f.lblPieCutName.Caption(), L"Thi~_file.txt (15%, 5Kb)");
+        EXPECT_FALSE(f.spnQtyDirs.Enabled());
+        Click(f.chkLimitDir);
+        EXPECT_TRUE(f.spnQtyDirs.Enabled());
+        // Letters typed into a count are put back to its last number on leaving it.
+        f.spnQtyDirs.SetText(L"abc");
+        f.spnQtyDirs.OnExit();
+        EXPECT_EQ(f.spnQtyDirs.Text(), L"40");
+        // The maximum length sets the track bar's maximum, kept to 3..200.
+        f.spnQtySymbols.SetText(L"2");
+        EXPECT_EQ(f.trkSymbDistrib.Max(), 3);
+        f.spnQtySymbols.SetText(L"500");
+        EXPECT_EQ(f.trkSymbDistrib.Max(), 200);
+        f.spnQtySymbols.SetText(L"x");
+        EXPECT_EQ(f.trkSymbDistrib.Max(), 200);
+        f.spnQtySymbols.SetText(L"12");
+        Click(f.chkPieCutName);
+        EXPECT_FALSE(f.trkSymbDistrib.Enabled());
+        EXPECT_FALSE(f.edtPieDelimiter.Enabled());
+        EXPECT_EQ(f.lblPieCutName.Caption(), L"This_is_example_of_long_name_for_dir_or_file.txt (15%, 5Kb)");
+        // The time-zone hours follow their box.
+        Click(f.chkTimezone);
+        EXPECT_EQ(f.spnTimezone.Enabled(), f.chkTimezone.Checked());
+        Press(f, f.btnCancel);
+    });
+}
+
+// Every sheet at the UI font and at a large one: nothing outside the window, nothing overlapping.
+TEST_F(Options, EverySheetIsTidyAtTheUsualAndALargeFont) {
+    const TFont usual = MenuFont, link = LinkFont;
+    for (int scale : {2, 3}) {
+        MenuFont.SetHeight(usual.Height() * scale / 2);
+        LinkFont.SetHeight(link.Height() * scale / 2);
+        Tform_Options f;
+        CompareCheckContainer = 0x01;
+        Run(f, [&] {
+            for (int sheet : {osGeneral, osLayout, osTrees, osCompare, osPieGeneral, osPieStyles, osRules,
+                              osConfirmations, osLanguage}) {
+                f.ShowSheet(sheet);
+                RedrawWindow(f.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+                ProcessMessages();
+                const std::string name = "sheet " + std::to_string(sheet) + (scale == 3 ? " large" : "");
+                ExpectTidy(f, name.c_str());
+                CaptureDialog(f, L"Options_" + std::to_wstring(sheet) + (scale == 3 ? L"_large" : L""));
+            }
+            Press(f, f.btnCancel);
+        });
+    }
+    MenuFont.Assign(usual);
+    LinkFont.Assign(link);
+}
+
+// ---------------------------------------------------------------- in the program
+
+namespace {
+
+class MainOptions : public TMainFormTest {
+protected:
+    void SetUp() override {
+        TMainFormTest::SetUp();
+        for (const TWindowEntry& w : WindowCreationOrder())
+            if (std::wstring(w.Global) == L"form_Options") w.Create();
+        ASSERT_TRUE(form_Options);
+    }
+};
+
+}  // namespace
+
+TEST_F(MainOptions, TheCommandsOpenTheirSheetsAndOkAppliesToTheWindow) {
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actOptions->Enabled());
+    ASSERT_TRUE(Form->actChangeLang->Enabled());
+    ViewState = vsTreesTable;
+    Form->btnOptionsTag = osCompare;
+    GeneralCheckContainer &= ~0x02;
+    Form->ApplyOptions();
+    ASSERT_FALSE(Form->actShowTreePath->Checked());
+    int shown = -1;
+    WhenShown(*form_Options, [&] {
+        shown = form_Options->CurrentSheet();
+        Click(form_Options->chkShowCurrentDirectory);
+        Press(*form_Options, form_Options->btnOk);
+    });
+    Form->actOptions->Execute();
+    EXPECT_EQ(shown, osCompare);
+    EXPECT_TRUE(GeneralCheckContainer & 0x02);
+    EXPECT_TRUE(Form->actShowTreePath->Checked()) << "the window took the options";
+
+    ViewState = vsDiskPie;
+    WhenShown(*form_Options, [&] {
+        shown = form_Options->CurrentSheet();
+        Press(*form_Options, form_Options->btnCancel);
+    });
+    Form->actOptions->Execute();
+    EXPECT_EQ(shown, osPieGeneral);
+
+    WhenShown(*form_Options, [&] {
+        shown = form_Options->CurrentSheet();
+        Press(*form_Options, form_Options->btnCancel);
+    });
+    Form->actChangeLang->Execute();
+    EXPECT_EQ(shown, osLanguage);
+}
