@@ -506,6 +506,8 @@ TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
     f.actShowCompare->Execute();
     EXPECT_TRUE(f.tlbViews.ButtonChecked(Tform_Main::btnViewCompare));
     EXPECT_FALSE(f.tlbViews.ButtonChecked(Tform_Main::btnViewTrees));
+    EXPECT_TRUE(f.tlbViews.ButtonEnabled(Tform_Main::btnOptions));
+    f.actOptions->SetEnabled(false);
     EXPECT_FALSE(f.tlbViews.ButtonEnabled(Tform_Main::btnOptions));
     // The trees' tool bar got its default buttons from its model.
     EXPECT_GT(f.tlbTrees.ButtonCount(), 0);
