@@ -92,6 +92,7 @@ Tform_Options::Tform_Options() {
     lbxOptionsSheets.OnDrawItem = [this](int i, HDC dc, const RECT& r, UINT state) { DrawSheetItem(i, dc, r, state); };
     lbxOptionsSheets.OnMeasureItem = [this](int, int& height) { height = lbxOptionsSheets.ItemHeight(); };
     lbxOptionsSheets.OnClick = [this] { SelectSheet(); };
+    StepOnWheel(lbxOptionsSheets, [this] { SelectSheet(); });
     lbxOptionsSheets.OnKillFocus = [this](HWND) { lbxOptionsSheets.Invalidate(); };
     lbxOptionsSheets.OnSetFocus = [this](HWND) { lbxOptionsSheets.Invalidate(); };
 
@@ -172,6 +173,22 @@ std::wstring Tform_Options::SheetCaption(int sheet) const {
 HIMAGELIST Tform_Options::SheetImages() const { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }
 
 // ---------------------------------------------------------------- the sheet list
+
+void Tform_Options::StepOnWheel(TBKMListBox& list, std::function<void()> selected) {
+    auto step = [&list, selected](int by) {
+        const int index = std::clamp(list.ItemIndex() + by, 0, std::max(0, list.Count() - 1));
+        if (index != list.ItemIndex()) list.SetItemIndex(index);
+        selected();
+    };
+    list.OnMouseWheelDown = [step](TShiftState, POINT, bool& handled) {
+        step(1);
+        handled = true;
+    };
+    list.OnMouseWheelUp = [step](TShiftState, POINT, bool& handled) {
+        step(-1);
+        handled = true;
+    };
+}
 
 void Tform_Options::FillSheetList() {
     const int selected = lbxOptionsSheets.ItemIndex();

@@ -248,6 +248,8 @@ private:
     std::wstring SheetCaption(int sheet) const;
     // The item's background in the selection colours (the focused ones while the list has the
     // focus) and the text colour to draw with.
+    // The mouse wheel moves the list's selection one item, then `selected` runs.
+    static void StepOnWheel(TBKMListBox& list, std::function<void()> selected);
     static void PaintListItemBack(TBKMListBox& list, HDC dc, const RECT& rect, UINT state);
     void DrawSheetItem(int index, HDC dc, const RECT& rect, UINT state);
     HIMAGELIST SheetImages() const;

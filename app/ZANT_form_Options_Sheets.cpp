@@ -161,6 +161,7 @@ void Tform_Options::CreateSheets() {
     lbxLangList.SetTabStop(true);
     lbxLangList.OnDrawItem = [this](int i, HDC dc, const RECT& r, UINT state) { DrawLangItem(i, dc, r, state); };
     lbxLangList.OnClick = [this] { UpdateLangSelection(); };
+    StepOnWheel(lbxLangList, [this] { UpdateLangSelection(); });
     lbxLangList.OnSetFocus = [this](HWND) {
         lbxLangList.Invalidate();
         UpdateLangSelection();

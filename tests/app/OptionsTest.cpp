@@ -492,11 +492,17 @@ TEST_F(Options, ShowSheetSelectsKnownSheetsOnly) {
         SendMessageW(f.pnlConrols.Handle(), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(f.lbxOptionsSheets.Handle()), LBN_SELCHANGE),
                      reinterpret_cast<LPARAM>(f.lbxOptionsSheets.Handle()));
         EXPECT_EQ(f.CurrentSheet(), osLayout);
+        // So does the wheel, one sheet a notch.
+        RECT r;
+        GetWindowRect(f.lbxOptionsSheets.Handle(), &r);
+        SendMessageW(f.lbxOptionsSheets.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                     MAKELPARAM(r.left + 5, r.top + 5));
+        EXPECT_EQ(f.CurrentSheet(), osTrees);
         Press(f, f.btnCancel);
     });
     // The sheet chosen last is shown again.
     Run(f, [&] {
-        EXPECT_EQ(f.CurrentSheet(), osLayout);
+        EXPECT_EQ(f.CurrentSheet(), osTrees);
         Press(f, f.btnCancel);
     });
 }
