@@ -117,6 +117,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         // The dialogs live until the process ends.
         {L"form_About", [] { CreateForm_About(); }, [] {}},
         {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
+        {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
         {L"form_Information", [] { CreateForm_Information()->LastCompare = &InfoLastCompare; }, [] {}},
         {L"form_SetFolder", [] { CreateForm_SetFolder()->History = &NewDirHistory; }, [] {}},
         {L"form_OrganizeFavorites",
@@ -177,10 +178,6 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
         {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
         {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
-        // ---- toolbar customiser
-        {L"form_ToolCustom",
-         [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
-         [] {}},
         {L"form_SaveFilter",
          [] {
              Tform_SaveFilter* f = CreateForm_SaveFilter();
@@ -188,11 +185,12 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              f->FolderFilters = &DefinedFolderFilters;
          },
          [] {}},
+        // ---- toolbar customiser
+        {L"form_ToolCustom",
+         [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
+         [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
-        // ---- comparison report
-        {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
-        {L"form_ReportProgress", [] { GMain->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
         // ---- options and language
         {L"form_Options",
          [] {
@@ -204,6 +202,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              };
          },
          [] { SetLanguageApplier(nullptr); }},
+        {L"form_ReportProgress", [] { GMain->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;
