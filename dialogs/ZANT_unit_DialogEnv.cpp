@@ -78,8 +78,20 @@ HICON ActionIconOf(const std::wstring& action) {
 
 void SetWindowIcon(TForm& form, HICON icon) {
     if (!icon) return;
-    SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-    SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    auto apply = [&form, icon] {
+        SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+        SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    };
+    if (form.HandleAllocated()) {
+        apply();
+        return;
+    }
+    // Asking for the window here would make a dialog's whole window at the program's start; the
+    // icon goes on when the dialog is first shown.
+    form.OnShow = [apply, shown = form.OnShow] {
+        apply();
+        if (shown) shown();
+    };
 }
 
 namespace {
