@@ -22,7 +22,7 @@ void PutChunk(std::string& png, const char* type, const std::string& body) {
     PutBigEndian(png, crc32(0, reinterpret_cast<const Bytef*>(typed.data()), static_cast<uInt>(typed.size())));
 }
 
-struct TPngSpec {
+struct TPngShape {
     uint32_t Width = 7, Height = 5;
     uint8_t Depth = 8, Colour = 6, Interlace = 0;
     int Channels = 4;
@@ -31,19 +31,19 @@ struct TPngSpec {
 };
 
 // A PNG of a pattern of pixels, row y filtered with filter y % 5 (the decoder must undo each kind).
-std::string MakePng(const TPngSpec& spec) {
-    const size_t rowBytes = spec.Width * spec.Channels;
-    std::vector<std::vector<uint8_t>> rows(spec.Height, std::vector<uint8_t>(rowBytes));
-    for (uint32_t y = 0; y < spec.Height; ++y)
+std::string MakePng(const TPngShape& shape) {
+    const size_t rowBytes = shape.Width * shape.Channels;
+    std::vector<std::vector<uint8_t>> rows(shape.Height, std::vector<uint8_t>(rowBytes));
+    for (uint32_t y = 0; y < shape.Height; ++y)
         for (size_t i = 0; i < rowBytes; ++i) rows[y][i] = static_cast<uint8_t>((y * 53 + i * 29 + (i * i) % 7) * 7);
     std::string filtered;
-    for (uint32_t y = 0; y < spec.Height; ++y) {
+    for (uint32_t y = 0; y < shape.Height; ++y) {
         const uint8_t filter = static_cast<uint8_t>(y % 5);
         filtered.push_back(static_cast<char>(filter));
         for (size_t i = 0; i < rowBytes; ++i) {
-            const int a = i >= size_t(spec.Channels) ? rows[y][i - spec.Channels] : 0;
+            const int a = i >= size_t(shape.Channels) ? rows[y][i - shape.Channels] : 0;
             const int b = y > 0 ? rows[y - 1][i] : 0;
-            const int c = y > 0 && i >= size_t(spec.Channels) ? rows[y - 1][i - spec.Channels] : 0;
+            const int c = y > 0 && i >= size_t(shape.Channels) ? rows[y - 1][i - shape.Channels] : 0;
             const int p = a + b - c;
             const int pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
             const int paeth = pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
@@ -59,11 +59,11 @@ std::string MakePng(const TPngSpec& spec) {
 
     std::string png("\x89PNG\r\n\x1a\n", 8);
     std::string header;
-    PutBigEndian(header, spec.Width);
-    PutBigEndian(header, spec.Height);
-    header += {static_cast<char>(spec.Depth), static_cast<char>(spec.Colour), 0, 0, static_cast<char>(spec.Interlace)};
+    PutBigEndian(header, shape.Width);
+    PutBigEndian(header, shape.Height);
+    header += {static_cast<char>(shape.Depth), static_cast<char>(shape.Colour), 0, 0, static_cast<char>(shape.Interlace)};
     PutChunk(png, "IHDR", header);
-    if (!spec.ExtraChunkType.empty()) PutChunk(png, spec.ExtraChunkType.c_str(), spec.ExtraChunkBody);
+    if (!shape.ExtraChunkType.empty()) PutChunk(png, shape.ExtraChunkType.c_str(), shape.ExtraChunkBody);
     // Two picture chunks: the decoder must join them.
     const size_t half = packed.size() / 2;
     PutChunk(png, "IDAT", packed.substr(0, half));
@@ -117,13 +117,13 @@ TEST(PictureDecode, TheProgramsPicturesComeOutAsTheImagingComponentReadsThem) {
 
 TEST(PictureDecode, EveryRowFilterOfRgbAndRgbaIsUndone) {
     for (int channels : {3, 4}) {
-        TPngSpec spec;
-        spec.Channels = channels;
-        spec.Colour = channels == 4 ? 6 : 2;
+        TPngShape shape;
+        shape.Channels = channels;
+        shape.Colour = channels == 4 ? 6 : 2;
         // An ancillary chunk changes nothing.
-        spec.ExtraChunkType = "tEXt";
-        spec.ExtraChunkBody = std::string("Comment\0made here", 17);
-        const std::string png = MakePng(spec);
+        shape.ExtraChunkType = "tEXt";
+        shape.ExtraChunkBody = std::string("Comment\0made here", 17);
+        const std::string png = MakePng(shape);
         TPngPixels pixels;
         ASSERT_TRUE(DecodePng(png.data(), png.size(), pixels)) << channels;
         SCOPED_TRACE(channels);
@@ -135,19 +135,19 @@ TEST(PictureDecode, EveryRowFilterOfRgbAndRgbaIsUndone) {
 TEST(PictureDecode, KindsTheDecoderDoesNotReadGoToTheImagingComponent) {
     struct TCase {
         const char* What;
-        TPngSpec Spec;
+        TPngShape Shape;
     };
     // One pixel: its interlaced data is the same as plain data.
-    TPngSpec interlaced;
+    TPngShape interlaced;
     interlaced.Width = interlaced.Height = 1;
     interlaced.Interlace = 1;
-    TPngSpec sixteenBits;
+    TPngShape sixteenBits;
     sixteenBits.Depth = 16;
     sixteenBits.Channels = 8;
-    TPngSpec grey;
+    TPngShape grey;
     grey.Colour = 0;
     grey.Channels = 1;
-    TPngSpec transparentColour;
+    TPngShape transparentColour;
     transparentColour.Colour = 2;
     transparentColour.Channels = 3;
     transparentColour.ExtraChunkType = "tRNS";
@@ -158,17 +158,17 @@ TEST(PictureDecode, KindsTheDecoderDoesNotReadGoToTheImagingComponent) {
                            {"a transparent colour", transparentColour}};
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.What);
-        const std::string png = MakePng(c.Spec);
+        const std::string png = MakePng(c.Shape);
         TPngPixels pixels;
         EXPECT_FALSE(DecodePng(png.data(), png.size(), pixels));
         TPicture picture;
         EXPECT_TRUE(picture.LoadFromMemory(png.data(), png.size(), false));
-        EXPECT_EQ(picture.Width(), static_cast<int>(c.Spec.Width));
+        EXPECT_EQ(picture.Width(), static_cast<int>(c.Shape.Width));
     }
 }
 
 TEST(PictureDecode, DamagedFilesAreRefused) {
-    const std::string good = MakePng(TPngSpec{});
+    const std::string good = MakePng(TPngShape{});
     struct TCase {
         const char* What;
         std::string Png;
