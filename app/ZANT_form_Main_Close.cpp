@@ -42,6 +42,8 @@ void Tform_Main::ApplicationCloseProc(bool terminate) {
         DoRun->OperationFinished();
         DoRun->ChangeAttrFinished();
         DoRun->RemoveEmptyFinished();
+        DoRun->PieScanFinished();
+        DoRun->ReportFinished();
     }
     TableReady = false;
     // A job that did not stop still reads the store: it stays as it is.
