@@ -56,3 +56,26 @@ TEST(MessageBoxPlacer, PutsTheBoxCentredOverTheWindowAtTheGivenTop) {
     EXPECT_NE(GBoxRect.top, 90);
     host.Hide();
 }
+
+// A dialog made at the program's start gets its icon without its window being made then; the icon is
+// there once the dialog shows, and a dialog that has its window takes it at once.
+TEST(WindowIcon, WaitsForTheFirstShowingWhenTheDialogHasNoWindowYet) {
+    HICON icon = LoadIconW(nullptr, IDI_INFORMATION);
+    auto shownIcon = [](TForm& f) {
+        return reinterpret_cast<HICON>(SendMessageW(f.Handle(), WM_GETICON, ICON_SMALL, 0));
+    };
+    TForm later;
+    bool ownShow = false;
+    later.OnShow = [&] { ownShow = true; };
+    SetWindowIcon(later, icon);
+    EXPECT_FALSE(later.HandleAllocated());
+    later.Show();
+    EXPECT_EQ(shownIcon(later), icon);
+    EXPECT_TRUE(ownShow) << "the dialog's own handler still runs";
+    later.Hide();
+
+    TForm made;
+    made.Handle();
+    SetWindowIcon(made, icon);
+    EXPECT_EQ(shownIcon(made), icon);
+}
