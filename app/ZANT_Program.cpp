@@ -22,6 +22,7 @@
 #include "dialogs/ZANT_form_FolderFilters.h"
 #include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_Info.h"
+#include "dialogs/ZANT_form_LogViewer.h"
 #include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
@@ -191,6 +192,15 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
+        {L"form_LogViewer",
+         [] {
+             Tform_LogViewer* f = CreateForm_LogViewer();
+             f->History = &LogFileHistory;
+             f->SearchHistory = &LogSearchHistory;
+             f->UTF8 = &LogViewerUTF8;
+             f->Placement = &LogViewerFormPlacement;
+         },
+         [] {}},
         // ---- options and language
         {L"form_Options",
          [] {

@@ -764,6 +764,7 @@ public:
     void actCopyGroupContentsExecute();
     void actSortBasketExecute() {}
     void actEnvironmentVarsExecute();
+    void actLogViewerExecute();
     // ---- visibility filter bar
     struct TVisibilityFilterItem {
         std::wstring Caption;
