@@ -237,10 +237,10 @@ void Tform_LogViewer::DoShow() {
     FReadOk = true;
     FTimeKnown = false;
     MakeMemo();
+    Layout();
     cmbFind.SetText(L"");
     FillFindCombo();
     if (!SearchList().empty()) cmbFind.SetItemIndex(0);
-    Layout();
     chkUTF8.SetChecked(UTF8 ? *UTF8 : FOwnUTF8);
     FForce = false;
     SetWindowState(TWindowState::wsNormal);

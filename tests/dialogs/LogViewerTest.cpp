@@ -336,6 +336,39 @@ TEST(LogViewer, FindSelectsEachMatchInTurnAndAsksBeforeStartingAgain) {
     });
 }
 
+TEST(LogViewer, TheCaretPositionFollowsKeysMouseAndSelections) {
+    TViewer x;
+    x.Log(L"ZANT_full.log", LogBytes({"first line", "second line", "third"}));
+    x.Show([&] {
+        x.Click(0);
+        HWND memo = x.f.Memo()->Handle();
+        const int second = static_cast<int>(SendMessageW(memo, EM_LINEINDEX, 1, 0));
+        const struct {
+            const char* name;
+            int start, end;
+            const wchar_t* shown;
+        } cases[] = {
+            {"caret in the second line", second + 3, second + 3, L"2: 4"},
+            {"selection within a line: its end", second + 1, second + 4, L"2: 5"},
+            {"selection over two lines: its start", 3, second + 2, L"1: 4"},
+            {"caret at the start of the last line", second + 13, second + 13, L"3: 1"},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.name);
+            SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(c.start), c.end);
+            SendMessageW(memo, WM_KEYUP, VK_SHIFT, 0xC0000001);
+            EXPECT_EQ(x.f.stbStatus.PanelText(0), c.shown);
+        }
+        // A click in the first line puts the caret there.
+        SendMessageW(memo, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 3));
+        SendMessageW(memo, WM_LBUTTONUP, 0, MAKELPARAM(2, 3));
+        EXPECT_EQ(x.f.stbStatus.PanelText(0), L"1: 1");
+        // The arrow key moves it a line down.
+        SendMessageW(memo, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_EQ(x.f.stbStatus.PanelText(0), L"2: 1");
+    });
+}
+
 TEST(LogViewer, TheSearchHistoryKeepsAHundredEntriesWithoutDuplicates) {
     TViewer x;
     x.searches.clear();
