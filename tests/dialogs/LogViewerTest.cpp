@@ -583,3 +583,28 @@ TEST(LogViewer, TheTextsFollowTheLanguage) {
     });
     x.f.LoadTexts();
 }
+
+TEST(LogViewer, WithALargeFontTheControlsStayInsideAndApartAndTheButtonsShareOneWidth) {
+    TFont font;
+    font.SetHeight(font.Height() * 3 / 2);
+    DialogEnv.UIFont = &font;
+    {
+        TViewer x;
+        x.Log(L"ZANT_error.log", LogBytes({"Failed to copy C:\\a.txt", "Failed to delete C:\\b.txt"}));
+        x.Show([&] {
+            x.Click(0);
+            ExpectTidy(x.f, "log viewer, large font");
+            const int width = x.f.btnFind.Width();
+            EXPECT_GE(width, 164);
+            for (TControl* b : std::initializer_list<TControl*>{&x.f.btnRemove, &x.f.btnRemoveDead, &x.f.btnOptions,
+                                                                 &x.f.btnClose}) {
+                EXPECT_EQ(b->Width(), width);
+                EXPECT_LE(b->Left() + b->Width(), x.f.gbxControls.ClientWidth());
+                EXPECT_LE(b->Top() + b->Height(), x.f.gbxControls.ClientHeight());
+            }
+            EXPECT_EQ(x.f.cmbFind.Width(), width);
+            CaptureDialog(x.f, L"large_log_viewer");
+        });
+    }
+    DialogEnv.UIFont = nullptr;
+}
