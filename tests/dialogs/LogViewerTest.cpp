@@ -285,6 +285,27 @@ TEST(LogViewer, ALargeLogIsReadWholeWithinTheBoundAndALargerOneShowsAsUnreadable
     EXPECT_EQ(x.f.BufferBytes(), bytes.size());
 }
 
+TEST(LogViewer, ALogOfMoreThan4GBIsSizedWhollyAndNotRead) {
+    TViewer x;
+    // A sparse file of 4 GiB and 100 bytes: its low 32 bits would make it a 100-byte file.
+    const std::wstring path = x.Log(L"ZANT_full.log", "");
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    LARGE_INTEGER end;
+    end.QuadPart = (4ll << 30) + 100;
+    const bool sized = SetFilePointerEx(h, end, nullptr, FILE_BEGIN) && SetEndOfFile(h);
+    CloseHandle(h);
+    ASSERT_TRUE(sized);
+    EXPECT_EQ(Tform_LogViewer::SizeText(path), L"(4,194,304 KB)");
+    x.Show([&] {
+        x.Click(0);
+        EXPECT_FALSE(x.f.Memo()->Enabled());
+        EXPECT_EQ(x.MemoText(), ErrorText(path));
+        EXPECT_EQ(x.f.BufferBytes(), 0u);
+    });
+    EXPECT_EQ(x.f.LoadFile(path), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+}
+
 TEST(LogViewer, FindSelectsEachMatchInTurnAndAsksBeforeStartingAgain) {
     TViewer x;
     x.Log(L"ZANT_full.log", LogBytes({"Copy C:\\a.txt", "delete C:\\b.txt", "COPY C:\\c.txt"}));
