@@ -306,6 +306,26 @@ TEST(LogViewer, ALogOfMoreThan4GBIsSizedWhollyAndNotRead) {
     EXPECT_EQ(x.f.LoadFile(path), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
 }
 
+TEST(LogViewer, TheWheelOnTheListShowsTheLogItMovesTo) {
+    TViewer x;
+    x.Log(L"a.log", "a\r\n");
+    x.Log(L"b.log", "b\r\n");
+    x.Show([&] {
+        x.Click(0);
+        HWND list = x.f.lbxLogList.Handle();
+        RECT r;
+        GetWindowRect(list, &r);
+        const LPARAM at = MAKELPARAM(r.left + 5, r.top + 5);
+        SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+        EXPECT_EQ(x.f.lbxLogList.ItemIndex(), 1);
+        EXPECT_EQ(x.MemoText(), L"b\r\n");
+        EXPECT_EQ(x.f.gbxText.Caption(), L"log file: b.log");
+        SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), at);
+        EXPECT_EQ(x.f.lbxLogList.ItemIndex(), 0);
+        EXPECT_EQ(x.MemoText(), L"a\r\n");
+    });
+}
+
 TEST(LogViewer, FindSelectsEachMatchInTurnAndAsksBeforeStartingAgain) {
     TViewer x;
     x.Log(L"ZANT_full.log", LogBytes({"Copy C:\\a.txt", "delete C:\\b.txt", "COPY C:\\c.txt"}));
