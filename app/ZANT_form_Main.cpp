@@ -54,6 +54,10 @@ Tform_Main::Tform_Main() {
     pnlUsage.SetBevelOuter(TBevelCut::bvLowered);
     lblUsage.SetLeft(3);
     lblUsage.SetTop(4);
+    lblUsage.OnMouseMove = [this](TShiftState, int, int) {
+        if (!UsageHintText.empty() && UsageHint.Text() != UsageHintText)
+            UsageHint.Show(Handle(), lblUsage.Handle(), UsageHintText, 400);
+    };
     pnlMainControl.OnResize = [this] { LayoutMainControl(); };
 
     MainStatusBar.SetAlign(TAlign::alBottom);
@@ -334,6 +338,7 @@ void Tform_Main::FormCreate() {
     WireTreeEvents();
     BuildToolBarMenu();
     WireFilters();
+    WireTableBars();
     tlbViews.Tag = 20;
     tlbTrees.Tag = 21;
     tlbTable.Tag = 22;
@@ -483,6 +488,8 @@ void Tform_Main::TimerTimer() {
     std::wstring text = L"usage: " + FormatThousands(now) + L"-" + FormatThousands(peak) + L" KB";
     if (text == LastUsageText) return;
     lblUsage.SetCaption(text);
+    UsageHintText = L"Current memory usage: " + FormatThousands(now) + L" KB\r\nPeak of memory usage: " +
+                    FormatThousands(peak) + L" KB";
     LastUsageText = text;
     int width = lblUsage.Width() + 2 + 8;
     if (width == pnlUsage.Width()) return;

@@ -297,6 +297,9 @@ public:
     TBKMSpeedBtn spbDirMaskR{&pnlSGCaption};
     TLabel lblComparePathR{&pnlSGCaption};
     TPanel pnlSGCurrentPaths{&pnlSG1};
+    TLabel lblCurrentPathL{&pnlSGCurrentPaths};
+    TLabel lblCurrentPathR{&pnlSGCurrentPaths};
+    TBKMSpeedBtn btnCloseCurrentPaths{&pnlSGCurrentPaths};
     TPanel pnlSG{&pnlSG1};
     TPanel pnlNavigator{&pnlAllCompareControls};
     TPanel pnlSG2Caption{&pnlNavigator};
@@ -331,6 +334,9 @@ public:
     int ShellLargeIconHeight = 32;
     TTrayIcon TrayIcon;  // the notification-area icon; its flags are 0 while none is shown
     std::wstring LastUsageText;
+    // The memory figures in words, shown over lblUsage.
+    std::wstring UsageHintText;
+    TControlHint UsageHint;
 
     // ---- creation and layout
     void CreateRuntimeControls();
@@ -529,6 +535,10 @@ public:
     std::wstring GetNavigatorFolder();
     void SG2KeyUp(WORD& key, TShiftState shift);
     void SG2MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+    // The whole text of the navigator row under the mouse, as its hint.
+    void SG2MouseMove(int x, int y);
+    TControlHint NavigatorHint;
+    int NavigatorHintRow = -1;
     void sptNavigatorVMoved();
     void pnlSGResize();
     // The navigator's row heights from the column fonts.
@@ -621,6 +631,20 @@ public:
     void actViewDirPatternsExecute();
     // The pattern editor on DirPatternList, proposing a pattern to add (may be empty).
     void EditDirPatterns(const std::wstring& proposed);
+    // ---- current paths bar
+    // The cursor row's folders on both sides, in the bar under the table's caption
+    // (GeneralCheckContainer 0x40). Wired with the other bars of the table and the navigator.
+    void WireTableBars();
+    void actShowFilesPathExecute();
+    void btnCloseCurrentPathsClick();
+    void UpdatePathPanels();
+    void UpdateCurrentPaths();
+    void pnlSGCurrentPathsResize();
+    // The close buttons of the table's bars: square, odd-sized so that the cross sits in the middle.
+    static int CaptionCloseSize(int barHeight) { return barHeight % 2 ? barHeight - 4 : barHeight - 5; }
+    // The whole folder behind each label, shown over the label.
+    std::wstring CurrentPathHints[2];
+    TControlHint CurrentPathsHint;
     // ---- folder dialogs
     void actRemoveEmptyExecute();
     void actChangeAttributesExecute();

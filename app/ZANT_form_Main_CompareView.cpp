@@ -167,7 +167,10 @@ void Tform_Main::SetNavigatorRowHeights() {
 
 void Tform_Main::UpdateSelectionStatus() {
     // Moving the cursor with Ctrl changes no selection.
-    if (SG1->MovedWithCtrl()) return;
+    if (SG1->MovedWithCtrl()) {
+        UpdateCurrentPaths();
+        return;
+    }
     TScanData* store = TableStore();
     if (store && !DoRun->IsBusy()) {
         if (SG1->SingleMark())
@@ -177,6 +180,7 @@ void Tform_Main::UpdateSelectionStatus() {
         SetLeftStatusText(SelectionSummaryText(store->LeftStats));
         SetRightStatusText(SelectionSummaryText(store->RightStats));
     }
+    UpdateCurrentPaths();
     UpdateActions();
 }
 
@@ -245,7 +249,9 @@ void Tform_Main::LayoutCompareTable() {
     const int h = m.Height();
     pnlSGCurrentPaths.SetHeight(h + 5);
     const int client = pnlSGCurrentPaths.Height();
-    CaptionButtonSize = client % 2 ? client - 4 : client - 5;
+    CaptionButtonSize = CaptionCloseSize(client);
+    btnCloseCurrentPaths.SetBounds(pnlSGCurrentPaths.ClientWidth() - CaptionButtonSize - 2, 2, CaptionButtonSize,
+                                   CaptionButtonSize);
     const TImageList& images = TableImages();
     int a = h + 3;
     a = SmallIconsUsed ? std::max(a, 25) : std::max(a, spbAdvFilterL.Height() + 3);
@@ -330,7 +336,8 @@ void Tform_Main::LayoutCompareTable() {
 
 void Tform_Main::RebuildKeepingRow(int col) {
     TScanData* store = TableStore();
-    if (!store) return;
+    // A content comparison alone leaves the table usable while it writes the store.
+    if (!store || StoreBusy()) return;
     store->RememberRow(SG1->CursorRow() - 1);
     const int kind = ColumnKindOf(col);
     const int base = kind >= colNameR ? kind - colNameR : kind;
@@ -343,6 +350,7 @@ void Tform_Main::RebuildKeepingRow(int col) {
     TableSort.Column = column;
     BuildCompareView(*store);
     FillCompareTable();
+    SyncNavigatorRow();
 }
 
 void Tform_Main::SG1MouseUp(TMouseButton button, TShiftState, int x, int y) {

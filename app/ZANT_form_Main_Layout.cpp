@@ -175,6 +175,7 @@ void Tform_Main::InitLayout() {
     pnlLpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     pnlRpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     actShowTreePath->SetChecked((GeneralCheckContainer & 0x02) != 0);
+    UpdatePathPanels();
 
     TGridOptions vert = (CompareCheckContainer & 0x100) ? TGridOptions{goVertLine} : 0;
     TGridOptions horz = (CompareCheckContainer & 0x200) ? TGridOptions{goHorzLine} : 0;
@@ -366,6 +367,9 @@ void Tform_Main::WireSplitters() {
     };
     sptMainH->OnMoved = [this] {
         HorizontalPercentSplitter = ShareOf(pnlTrees.Height(), pnlBrowser.ClientHeight() - sptMainH->Height());
+        ApplySplitters();
+        // The table's new height may bring or take away its scroll bar, and with it room for columns.
+        LayoutCompareTable();
     };
     sptNavigatorV->OnMoved = [this] { sptNavigatorVMoved(); };
 }
@@ -427,6 +431,8 @@ void Tform_Main::actShowTreesExecute() {
     pnlTreesAndComparisonTable.Realign();
     ResizeLeftTree();
     if (Visible() && ActiveTree() && ActiveTree()->CanFocus()) ActiveTree()->SetFocus();
+    // The status bar tells about the trees' folders again, not about the table's selection.
+    ShowTreeStatus();
     ViewChecks();
     UpdateActions();
 }

@@ -247,6 +247,14 @@ void Tform_Main::SG1MouseMove(int x, int y) {
     TableHint.Show(Handle(), SG1->Handle(), hint.size() < 2 ? std::wstring() : hint);
 }
 
+void Tform_Main::SG2MouseMove(int x, int y) {
+    int col = -1, row = -1;
+    SG2->MouseToCell(x, y, col, row);
+    if (row == NavigatorHintRow) return;
+    NavigatorHintRow = row;
+    const std::wstring hint = row >= 0 ? TrimText(GetNavigatorRowText(row, 1600)) : std::wstring();
+    NavigatorHint.Show(Handle(), SG2->Handle(), hint.size() < 2 ? std::wstring() : hint);
+}
 
 // ---------------------------------------------------------------- rows and the navigator
 
@@ -309,6 +317,7 @@ void Tform_Main::UpdateTableFocusColors(bool recolour) {
             l->SetColor(focused ? FocusBackColor : clInactiveCaption);
             l->Font().SetColor(focused ? FocusTextColor : clInactiveCaptionText);
         }
+        btnCloseCurrentPaths.SetFocused(focused);
     }
     SG1->Invalidate();
 }
@@ -331,6 +340,7 @@ void Tform_Main::TreeViewEnter(bool left) {
     label.Font().SetColor(FocusTextColor);
     UpdateTableFocusColors(true);
     UpdateActions();
+    ShowTreeStatus();
     btnOptionsTag = 2;
 }
 
@@ -696,6 +706,7 @@ void Tform_Main::UpdateFileSpecCaption() {
         lblComparePathR.SetCaption(right + filter);
     }
     UpdateFilterButtonGlyphs();
+    UpdateCurrentPaths();
 }
 
 // ---------------------------------------------------------------- opening a row's file
@@ -841,6 +852,7 @@ void Tform_Main::OpenWithClick(int index) {
 
 void Tform_Main::ApplyOptions() {
     actShowTreePath->SetChecked((GeneralCheckContainer & 0x02) != 0);
+    UpdatePathPanels();
     UpdateTrayIcon();
     if (IconSizeChanged) ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
     bool paths = (GeneralCheckContainer & 0x02) != 0 && ViewState != vsDiskPie;
@@ -879,6 +891,12 @@ void Tform_Main::ApplyOptions() {
     UpdateTimeShift();
     InitColumnKinds();
     SetTableScrollBars(false);
+    if (RulesChanged) {
+        // The presets that show pairs by one property set the show buttons from the rules.
+        const bool byRules = ContentView() ? CntVisibilityFilterIndex >= 114 && CntVisibilityFilterIndex <= 121
+                                           : VisibilityFilterIndex >= 13 && VisibilityFilterIndex <= 20;
+        if (byRules) ApplyVisibilityFilter(false);
+    }
     if (RulesChanged && !StoreBusy() && Store() && Store()->lstDir.Count() > 0) {
         BuildCompareView(*Store());
         FillCompareTable();
@@ -889,4 +907,6 @@ void Tform_Main::ApplyOptions() {
     UpdateActions();
     LayoutCompareTable();
     SG1->Invalidate();
+    LayoutBasketGrid();
+    SGBasket->Invalidate();
 }

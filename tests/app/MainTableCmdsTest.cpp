@@ -5,6 +5,7 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "dialogs/ZANT_form_AskAction.h"
 
@@ -451,6 +452,11 @@ TEST_F(TableCommands, NoMarkCommandKeyOrClickChangesTheStoreWhileAJobRuns) {
     SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
     EXPECT_EQ(Marks(), marks);
     EXPECT_EQ(Selected(), selected);
+    // Nor does a header click rebuild the rows under the job.
+    const int rowOfB = Row(L"b.txt");
+    Click(Form->ColumnIndexes[colSizeL], 0);
+    EXPECT_EQ(TableSort.Column, 0);
+    EXPECT_EQ(Row(L"b.txt"), rowOfB);
 
     DoRun->ScanBusy = false;
     Form->UpdateActions();
@@ -848,6 +854,197 @@ TEST_F(TableCommands, ScrollingTheColumnsHidesTheCaptionPartsThatScrolledAway) {
             EXPECT_EQ(filterL.right, m.left);
         }
     }
+}
+
+// ---------------------------------------------------------------- the current paths bar
+
+// Clicks a control of the window in its middle, as the mouse does.
+void ClickMiddle(TControl& control) {
+    const LPARAM at = MAKELPARAM(control.Width() / 2, control.Height() / 2);
+    SendMessageW(control.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(control.Handle(), WM_LBUTTONUP, 0, at);
+}
+
+TEST_F(TableCommands, TheCurrentPathsBarShowsTheCursorRowsFoldersOnBothSides) {
+    // The store of the fixture, and a folder that only the left side has.
+    TScanData& s = Store();
+    s.ClearScanData();
+    TStoreBuilder b(s);
+    const int l = b.Root(0, 0, LeftRoot()), r = b.Root(0, 1, RightRoot());
+    b.File(l, L"a.txt", 10);
+    b.File(r, L"a.txt", 10);
+    const int ls = b.Dir(l, L"Sub"), rs = b.Dir(r, L"Sub");
+    b.File(ls, L"e.txt", 60);
+    b.File(rs, L"e.txt", 61);
+    b.File(b.Dir(l, L"OnlyL"), L"o.txt", 5);
+    b.File(b.Dir(r, L"OnlyR"), L"p.txt", 6);
+    ASSERT_TRUE(b.Finish());
+    Fill();
+    GeneralCheckContainer &= ~0x40;
+    Form->UpdatePathPanels();
+    EXPECT_FALSE(Form->pnlSGCurrentPaths.Visible());
+    EXPECT_FALSE(Form->actShowFilesPath->Checked());
+
+    ASSERT_TRUE(Form->actShowFilesPath->Enabled());
+    Form->actShowFilesPath->Execute();
+    Pump();
+    EXPECT_TRUE(GeneralCheckContainer & 0x40);
+    EXPECT_TRUE(Form->actShowFilesPath->Checked());
+    ASSERT_TRUE(Form->pnlSGCurrentPaths.Visible());
+    // The bar stands between the caption and the table, its close button square at its right end.
+    const RECT caption = InTable(Form->pnlSGCaption, Grid()), bar = InTable(Form->pnlSGCurrentPaths, Grid());
+    EXPECT_EQ(bar.top, caption.bottom);
+    EXPECT_EQ(bar.bottom, InTable(Form->pnlSG, Grid()).top);
+    const RECT close = InTable(Form->btnCloseCurrentPaths, Grid());
+    EXPECT_EQ(close.right - close.left, close.bottom - close.top);
+    EXPECT_GE(close.right - close.left, 8);
+    EXPECT_EQ(close.top, bar.top + 2);
+    EXPECT_EQ(close.right, bar.right - 2);
+
+    struct TCase {
+        const wchar_t* File;
+        std::wstring Left, Right, LeftHint, RightHint;
+    };
+    const TCase cases[] = {
+        {L"a.txt", LeftRoot(), RightRoot(), LeftRoot(), RightRoot()},
+        {L"e.txt", LeftRoot() + L"Sub\\", RightRoot() + L"Sub\\", LeftRoot() + L"Sub\\", RightRoot() + L"Sub\\"},
+        // A side without the folder shows where it would be.
+        {L"o.txt", LeftRoot() + L"OnlyL\\", RightRoot() + L"[OnlyL\\]", LeftRoot() + L"OnlyL\\",
+         RightRoot() + L"[OnlyL\\]"},
+        {L"p.txt", LeftRoot() + L"[OnlyR\\]", RightRoot() + L"OnlyR\\", LeftRoot() + L"[OnlyR\\]",
+         RightRoot() + L"OnlyR\\"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(Narrow(c.File));
+        ClickName(c.File);
+        ASSERT_EQ(Grid().CursorRow(), Row(c.File));
+        EXPECT_EQ(Narrow(Form->lblCurrentPathL.Caption()), Narrow(c.Left));
+        EXPECT_EQ(Narrow(Form->lblCurrentPathR.Caption()), Narrow(c.Right));
+        EXPECT_EQ(Narrow(Form->CurrentPathHints[0]), Narrow(c.LeftHint));
+        EXPECT_EQ(Narrow(Form->CurrentPathHints[1]), Narrow(c.RightHint));
+        // Each path under its side's name column, clear of the mark column and of the close button.
+        const RECT pathL = InTable(Form->lblCurrentPathL, Grid()), pathR = InTable(Form->lblCurrentPathR, Grid());
+        EXPECT_EQ(pathL.left, Grid().CellRect(Form->ColumnIndexes[colNameL], 0).left + 2);
+        EXPECT_EQ(pathR.left, Grid().CellRect(Form->ColumnIndexes[colNameR], 0).left + 2);
+        EXPECT_LE(pathL.right, Grid().CellRect(M(), 0).left);
+        EXPECT_LE(pathR.right, close.left);
+        EXPECT_GE(pathL.top, bar.top);
+        EXPECT_LE(pathL.bottom, bar.bottom);
+    }
+    // The keys move the cursor; the bar follows.
+    ClickName(L"a.txt");
+    Key(VK_DOWN);
+    ASSERT_NE(Grid().CursorRow(), Row(L"a.txt"));
+    EXPECT_NE(Narrow(Form->lblCurrentPathL.Caption()), Narrow(LeftRoot()));
+    ClickName(L"o.txt");
+    CaptureDialog(*Form, L"main_table_current_paths");
+
+    // A long folder is shortened to its room.
+    ScanSet->Pairs.Clear();
+    const std::wstring deep = LeftRoot() + std::wstring(60, L'x') + L"\\" + std::wstring(60, L'y') + L"\\";
+    ScanSet->Pairs.AddPair(deep, RightRoot(), 1);
+    Form->UpdateCurrentPaths();
+    const std::wstring text = Form->lblCurrentPathL.Caption();
+    EXPECT_NE(text.find(L"..."), std::wstring::npos) << Narrow(text);
+    EXPECT_LE(InTable(Form->lblCurrentPathL, Grid()).right, Grid().CellRect(M(), 0).left);
+    EXPECT_EQ(Narrow(Form->CurrentPathHints[0]), Narrow(deep + L"OnlyL\\"));
+
+    // Clicks on the bar and on the caption go to the table.
+    for (TControl* c : std::initializer_list<TControl*>{&Form->pnlSGCurrentPaths, &Form->lblCurrentPathL,
+                                                        &Form->pnlSGCaption}) {
+        Form->SG2->SetFocus();
+        ClickMiddle(*c);
+        EXPECT_TRUE(Grid().Focused());
+    }
+
+    // Nothing compared: both say so.
+    Store().ClearScanData();
+    Form->BuildCompareView(Store());
+    Form->FillCompareTable();
+    EXPECT_EQ(Narrow(Form->lblCurrentPathL.Caption()), "none");
+    EXPECT_EQ(Narrow(Form->lblCurrentPathR.Caption()), "none");
+    EXPECT_TRUE(Form->CurrentPathHints[0].empty());
+
+    // The close button hides the bar and clears the option; the command shows it again.
+    ClickMiddle(Form->btnCloseCurrentPaths);
+    Pump();
+    EXPECT_FALSE(Form->pnlSGCurrentPaths.Visible());
+    EXPECT_FALSE(GeneralCheckContainer & 0x40);
+    EXPECT_FALSE(Form->actShowFilesPath->Checked());
+    Form->actShowFilesPath->Execute();
+    EXPECT_TRUE(Form->pnlSGCurrentPaths.Visible());
+    Form->actShowFilesPath->Execute();
+    EXPECT_FALSE(Form->pnlSGCurrentPaths.Visible());
+    GeneralCheckContainer &= ~0x40;
+}
+
+TEST_F(TableCommands, TheNavigatorsCaptionButtonsSwitchItsFormAndCloseIt) {
+    MiscCheckContainer &= ~0x30;
+    Form->actNavigatorExecute();
+    Pump();
+    ASSERT_TRUE(Form->pnlNavigator.Visible());
+    ASSERT_TRUE(MiscCheckContainer & 0x10);
+    // The tree button switches the navigator's form, and shows it.
+    ClickMiddle(Form->spbNavigatorTree);
+    EXPECT_TRUE(MiscCheckContainer & 0x20);
+    EXPECT_TRUE(Form->actNavigatorTree->Checked());
+    EXPECT_TRUE(Form->spbNavigatorTree.Down());
+    ClickMiddle(Form->spbNavigatorTree);
+    EXPECT_FALSE(MiscCheckContainer & 0x20);
+    EXPECT_FALSE(Form->spbNavigatorTree.Down());
+    // A row's whole text is its hint.
+    const RECT row1 = Form->SG2->CellRect(0, 1);
+    SendMessageW(Form->SG2->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(row1.left + 4, (row1.top + row1.bottom) / 2));
+    EXPECT_EQ(Narrow(Form->NavigatorHint.Text()), Narrow(TrimText(Form->GetNavigatorRowText(1, 1600))));
+    EXPECT_FALSE(Form->NavigatorHint.Text().empty());
+    // The close button hides it, and the table has the room again.
+    ClickMiddle(Form->btnCloseNavigator);
+    Pump();
+    EXPECT_FALSE(Form->pnlNavigator.Visible());
+    EXPECT_FALSE(MiscCheckContainer & 0x10);
+    EXPECT_FALSE(Form->actNavigator->Checked());
+}
+
+TEST_F(TableCommands, TheCurrentPathsBarLaysTheColumnsOutAgainWhenItBringsTheScrollBar) {
+    GeneralCheckContainer &= ~0x40;
+    Form->UpdatePathPanels();
+    Pump();
+    auto scrolls = [&] { return (GetWindowLongW(Grid().Handle(), GWL_STYLE) & WS_VSCROLL) != 0; };
+    auto columnsWidth = [&] {
+        int total = 0;
+        for (int c = 0; c < Grid().ColCount(); ++c) total += Grid().ColWidth(c);
+        return total;
+    };
+    // The window just high enough for every row while the bar is hidden.
+    Form->SetTableScrollBars(false);
+    Form->LayoutCompareTable();
+    Pump();
+    ASSERT_FALSE(scrolls());
+    int content = 0;
+    for (int row = 0; row < Grid().RowCount(); ++row) content += Grid().RowHeight(row);
+    const int barHeight = Form->pnlSGCurrentPaths.Height();
+    ASSERT_GT(barHeight, 4);
+    RECT w{};
+    GetWindowRect(Form->Handle(), &w);
+    const int grow = content + barHeight / 2 - Grid().ClientHeight();
+    SetWindowPos(Form->Handle(), nullptr, 0, 0, w.right - w.left, w.bottom - w.top + grow, SWP_NOMOVE | SWP_NOZORDER);
+    Pump();
+    ASSERT_FALSE(scrolls()) << Grid().ClientHeight() << " " << content;
+    const int wide = Grid().ClientWidth(), widths = columnsWidth();
+    EXPECT_LE(widths, wide);
+
+    // The scroll bar takes its width from the columns, which then still fit.
+    Form->actShowFilesPath->Execute();
+    Pump();
+    ASSERT_TRUE(scrolls());
+    EXPECT_LT(Grid().ClientWidth(), wide);
+    EXPECT_LE(columnsWidth(), Grid().ClientWidth());
+    EXPECT_LT(columnsWidth(), widths);
+    // And gives it back.
+    Form->actShowFilesPath->Execute();
+    Pump();
+    ASSERT_FALSE(scrolls());
+    EXPECT_EQ(columnsWidth(), widths);
 }
 
 // ---------------------------------------------------------------- "open with"
