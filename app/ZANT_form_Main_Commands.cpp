@@ -96,6 +96,8 @@ void Tform_Main::ChangeColumnsFont(TFont& setting) {
     if (Dialogs().FontDlg(Handle(), font)) setting.Assign(font);
     LayoutCompareTable();
     SG1->Invalidate();
+    // The basket's paths are written in the column fonts too: its rows take their height.
+    LayoutBasketGrid();
     SGBasket->Invalidate();
 }
 

@@ -54,6 +54,10 @@ void Tform_Main::WireTreeEvents() {
     // A path bar that changes its width shortens its path again.
     pnlLeftPath.OnResize = [this] { SetLeftTreeCaption(TreeViewL->GetSelectedPath()); };
     pnlRightPath.OnResize = [this] { SetRightTreeCaption(TreeViewR->GetSelectedPath()); };
+    for (TControl* c : std::initializer_list<TControl*>{&pnlRightPath, &lblRightPath})
+        c->OnClick = [this] {
+            if (TreeViewR->CanFocus()) TreeViewR->SetFocus();
+        };
 }
 
 void Tform_Main::UnwireTreeEvents() {

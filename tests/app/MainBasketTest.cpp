@@ -322,3 +322,58 @@ TEST_F(MainBasket, AFailedSaveKeepsTheStoredGroups) {
     LoadSettings(Program);
     EXPECT_EQ(Groups(), Strings{L"Kept:1"});
 }
+
+TEST_F(MainBasket, ShiftF6RenamesTheGroupFromTheGroupsAndTheFolderFromATree) {
+    Add(Alpha, AlphaR, false);
+    SaveGroup(L"Weekly");
+    ASSERT_EQ(DirGroupList.size(), 1u);
+    // Both commands carry the key; the one of the focused control takes it.
+    ASSERT_EQ(Form->actRenameGroup->ShortCut(), Form->actRenameDir->ShortCut());
+    auto pressShiftF6 = [&](HWND target) {
+        MSG key{};
+        key.hwnd = target;
+        key.message = WM_KEYDOWN;
+        key.wParam = VK_F6;
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_SHIFT] = 0x80;
+        SetKeyboardState(state);
+        const bool translated = TranslateAcceleratorW(Form->Handle(), Form->Accelerators(), &key) != 0;
+        state[VK_SHIFT] = 0;
+        SetKeyboardState(state);
+        return translated;
+    };
+
+    Form->SGDirGroups->SetFocus();
+    Form->SGDirGroups->SetRow(0);
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actRenameGroup->Enabled());
+    EXPECT_FALSE(Form->actRenameDir->Enabled());
+    bool asked = false;
+    WhenShown(*form_SaveGroup, [&] {
+        asked = true;
+        EXPECT_EQ(form_SaveGroup->edtGroupName.Text(), L"Weekly");
+        ClickButton(form_SaveGroup->btnCancel);
+    });
+    EXPECT_TRUE(pressShiftF6(Form->SGDirGroups->Handle()));
+    EXPECT_TRUE(asked);
+
+    // In a tree on a folder both commands may run: the tree's folder is renamed, not the group.
+    Form->TreeViewL->SelectPath(Alpha, nullptr);
+    Form->TreeViewL->SetFocus();
+    ProcessMessages();
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actRenameDir->Enabled());
+    ASSERT_TRUE(Form->actRenameGroup->Enabled());
+    asked = false;
+    WhenShown(*form_SaveGroup, [&] {
+        asked = true;
+        ClickButton(form_SaveGroup->btnCancel);
+    });
+    EXPECT_TRUE(pressShiftF6(Form->TreeViewL->Handle()));
+    EXPECT_FALSE(asked);
+    HWND edit = TreeView_GetEditControl(Form->TreeViewL->Handle());
+    EXPECT_NE(edit, nullptr);
+    TreeView_EndEditLabelNow(Form->TreeViewL->Handle(), TRUE);
+    form_SaveGroup->OnShow = nullptr;
+}

@@ -114,6 +114,19 @@ TEST_F(MainTrees, PathBarsAndStatusFollowTheTreeWhoseFolderChanged) {
     Form->TreeViewL->SelectPath(Left, nullptr);
     EXPECT_EQ(Form->GetLeftStatusText(), L"table");
     EXPECT_EQ(Form->GetLeftTreeCaption(), L" " + NoDelim(Left));
+    // Back with the trees, the status bar tells about their folders again.
+    Form->actShowTreesExecute();
+    EXPECT_TRUE(Form->GetLeftStatusText().starts_with(L"Created: ")) << WideToUtf8(Form->GetLeftStatusText());
+    EXPECT_EQ(Form->GetRightStatusText(), L"The disk " + drive + L" cannot be removed from the drive");
+    // A click on the right path bar is a click into the right tree.
+    Form->TreeViewL->SetFocus();
+    for (TControl* c : std::initializer_list<TControl*>{&Form->pnlRightPath, &Form->lblRightPath}) {
+        Form->TreeViewL->SetFocus();
+        const LPARAM at = MAKELPARAM(c->Width() / 2, c->Height() / 2);
+        SendMessageW(c->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        SendMessageW(c->Handle(), WM_LBUTTONUP, 0, at);
+        EXPECT_EQ(GetFocus(), Form->TreeViewR->Handle());
+    }
 }
 
 TEST_F(MainTrees, PictureOfThePathBars) {
