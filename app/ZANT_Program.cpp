@@ -10,6 +10,7 @@
 #include "controls/BKMTree.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_About.h"
+#include "dialogs/ZANT_form_AddOpenWith.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
@@ -190,6 +191,13 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_ToolCustom",
          [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
          [] {}},
+        {L"form_AddOpenWith",
+         [] {
+             Tform_AddOpenWith* f = CreateForm_AddOpenWith();
+             f->List = [] { return OpenWith.get(); };
+             f->SessionEnding = &SessionEnding;
+         },
+         [] {}},
         {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
         {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
         {L"form_LogViewer",
@@ -247,7 +255,7 @@ int ProgramMain() {
     if (form_Main) {
         form_Main->Show();
         HWND main = form_Main->Handle();
-        code = RunMessageLoop(main, form_Main->Accelerators(), [] {
+        code = RunMessageLoop(main, [] { return form_Main ? form_Main->Accelerators() : nullptr; }, [] {
             if (form_Main) form_Main->UpdateActions();
         });
     }

@@ -34,6 +34,11 @@ TAction& TActionList::Add(const std::wstring& name) {
     return *FActions.back();
 }
 
+void TActionList::Clear() {
+    FActions.clear();
+    FNextId = FFirstId;
+}
+
 TAction* TActionList::Find(const std::wstring& name) const {
     for (auto& a : FActions)
         if (a->Name() == name) return a.get();

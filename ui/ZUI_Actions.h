@@ -78,6 +78,8 @@ public:
     TActionList& operator=(const TActionList&) = delete;
 
     TAction& Add(const std::wstring& name);
+    // Frees every action; ids start at the first one again.
+    void Clear();
     int Count() const { return static_cast<int>(FActions.size()); }
     TAction& Action(int index) const { return *FActions[static_cast<size_t>(index)]; }
     TAction* Find(const std::wstring& name) const;

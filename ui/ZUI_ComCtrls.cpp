@@ -396,6 +396,13 @@ void TSpinEdit::SetRange(int minValue, int maxValue) {
     if (FArrows) SendMessageW(FArrows, UDM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
 }
 
+void TSpinEdit::SetIncrement(int step) {
+    FIncrement = step > 0 ? step : 1;
+    if (!FArrows) return;
+    UDACCEL accel{0, static_cast<UINT>(FIncrement)};
+    SendMessageW(FArrows, UDM_SETACCEL, 1, reinterpret_cast<LPARAM>(&accel));
+}
+
 int TSpinEdit::Value() const {
     const std::wstring text = Caption();
     wchar_t* end = nullptr;
@@ -416,6 +423,7 @@ void TSpinEdit::CreateWnd() {
     SendMessageW(FArrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FHandle), 0);
     SendMessageW(FArrows, UDM_SETRANGE32, static_cast<WPARAM>(FMin), static_cast<LPARAM>(FMax));
     SendMessageW(FArrows, UDM_SETPOS32, 0, static_cast<LPARAM>(Value()));
+    if (FIncrement != 1) SetIncrement(FIncrement);
     EnableWindow(FArrows, Enabled());
     PlaceArrows();
 }

@@ -147,6 +147,9 @@ public:
     int MinValue() const { return FMin; }
     int MaxValue() const { return FMax; }
     void SetRange(int minValue, int maxValue);
+    // How far one click of an arrow moves the number.
+    int Increment() const { return FIncrement; }
+    void SetIncrement(int step);
     // 0 when the text is not a number.
     int Value() const;
     void SetValue(int value);
@@ -162,6 +165,7 @@ private:
     void PlaceArrows();
     HWND FArrows = nullptr;
     int FMin = 0, FMax = 100;
+    int FIncrement = 1;
 };
 
 // ---------------------------------------------------------------- page control

@@ -691,6 +691,15 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             wp = key;
             break;
         }
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (OnKeyUp) {
+                WORD key = static_cast<WORD>(wp);
+                OnKeyUp(key, KeyboardShiftState());
+                if (key == 0) return 0;
+                wp = key;
+            }
+            break;
         case WM_SETFOCUS: {
             LRESULT res = DefaultHandler(msg, wp, lp);
             DoEnter();

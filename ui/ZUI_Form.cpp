@@ -334,14 +334,15 @@ int RunMessageLoop() {
     return static_cast<int>(m.wParam);
 }
 
-int RunMessageLoop(HWND accelWindow, HACCEL accel, const std::function<void()>& onIdle) {
+int RunMessageLoop(HWND accelWindow, const std::function<HACCEL()>& accel, const std::function<void()>& onIdle) {
     MSG m;
     for (;;) {
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return static_cast<int>(m.wParam);
-            bool translated = accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) &&
-                              GetAncestor(m.hwnd, GA_ROOT) == accelWindow &&
-                              TranslateAcceleratorW(accelWindow, accel, &m);
+            bool translated = false;
+            if (accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) &&
+                GetAncestor(m.hwnd, GA_ROOT) == accelWindow)
+                if (HACCEL table = accel()) translated = TranslateAcceleratorW(accelWindow, table, &m) != 0;
             if (!translated && !IsFormMessage(m)) {
                 TranslateMessage(&m);
                 DispatchMessageW(&m);

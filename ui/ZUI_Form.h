@@ -100,8 +100,9 @@ private:
 };
 
 // The program's loop: the accelerators of one window are translated for the messages of its
-// windows; onIdle runs each time the queue has become empty. Returns WM_QUIT's code.
-int RunMessageLoop(HWND accelWindow, HACCEL accel, const std::function<void()>& onIdle);
+// windows; onIdle runs each time the queue has become empty. Returns WM_QUIT's code. The table is
+// asked for at each message, since the window may build it anew while the loop runs.
+int RunMessageLoop(HWND accelWindow, const std::function<HACCEL()>& accel, const std::function<void()>& onIdle);
 
 // The program's main form: owner of the other forms; closing it ends the message loop.
 void SetMainForm(TForm* form);
