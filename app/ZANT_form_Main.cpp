@@ -366,6 +366,7 @@ void Tform_Main::FormCreate() {
     SetCrashLogPath(CrashLogFileName(), MyDocumentsFolder, ProgramFolderOf(ProgramPath));
     Font().Assign(MenuFont);
     LoadSettings(ProgramPath);
+    CreateOpenWithActions();
     // Where the window will be shown, known now: it is laid out once, at that size, not again
     // when it is placed.
     if (!(MainFormPlacement.Moved && MainFormPlacement.State == 3)) {

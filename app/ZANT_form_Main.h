@@ -38,6 +38,8 @@
 constexpr UINT WM_ZANT_TRAYNOTIFY = 0x0400;
 constexpr UINT WM_ZANT_RECHECK = 0x0411;
 constexpr UINT WM_ZANT_CHECKUPDATE = 0x0416;
+// Posted by the synchronisation dialog and the log viewer: the options on the log files sheet.
+constexpr UINT WM_ZANT_LOGOPTIONS = 0x041C;
 
 // TViewState
 enum : int32_t { vsTrees = 1, vsTable = 2, vsTreesTable = 3, vsDiskPie = 4 };
@@ -388,8 +390,9 @@ public:
     static int ShareOf(int part, int room);
     // The popup menus by name (for the tool bar catalogue's drop-down buttons).
     TPopupMenu* FindMenu(const std::wstring& name);
-    // Where the accelerators of the action list are translated: the program's message loop.
-    HACCEL Accelerators() { return ActionList.Accelerators(); }
+    // Where the accelerators of the action list and of the "open with" shortcuts are translated:
+    // the program's message loop. Kept until the "open with" actions are made again.
+    HACCEL Accelerators();
 
     // ---- handlers of the commands built so far
     void actExitExecute();
@@ -613,6 +616,12 @@ public:
     void OpenWithClick(int index);
     // The button of the "open with" list only opens its menu.
     void actOpenWithMenuExecute() {}
+    // One action per "open with" entry with a shortcut, named "Alt" + its index, running it.
+    void CreateOpenWithActions();
+    TAction* FindOpenWithAction(int32_t shortcut) const;
+    // The options on their "open with" sheet.
+    void ConfigureOpenWithClick();
+    TActionList OpenWithActions{0xA000};
     void pupShowPopup();
     void pupTreeChangeFontClick(const TMenuItem& item);
     void actChangeTreeFontExecute();
@@ -930,6 +939,8 @@ public:
     void mnuTool_HideClick();
     void mnuTool_ShowCaptionsClick();
     void WMDeviceChange();
+    // The options on their log files sheet; on OK the window takes them.
+    void WMLogOptions();
 
     // ---- window
     // The top bar: the menu at the left, the view buttons after it, the memory figure at the right.
@@ -968,6 +979,14 @@ private:
     bool FViewCaptions = true;
     bool FViewsSecondRow = false;
     int FViewsWideWidth = 0;  // the view bar with its captions; 0 while not measured
+    // ---- accelerators of both action lists
+    struct TAccelTable {
+        HACCEL Handle = nullptr;
+        ~TAccelTable() {
+            if (Handle) DestroyAcceleratorTable(Handle);
+        }
+    } FAccel;
+    bool FAccelStale = true;
     // ---- disk usage
 public:
     TfrmPie* frmPie = nullptr;  // in pnlPieHolder for the window's life

@@ -9,7 +9,8 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
             // Menu items and accelerators carry the action's id.
-            if (lp == 0 && ActionList.ExecuteCommand(LOWORD(wp))) return 0;
+            if (lp == 0 && (ActionList.ExecuteCommand(LOWORD(wp)) || OpenWithActions.ExecuteCommand(LOWORD(wp))))
+                return 0;
             break;
         case WM_ZANT_SCAN:
             WMScan(wp, lp);
@@ -47,6 +48,9 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             WMDeviceChange();
             return r;
         }
+        case WM_ZANT_LOGOPTIONS:
+            WMLogOptions();
+            return 0;
         case WM_ZANT_CHECKUPDATE:
             actOrder_CheckForUpdateExecute();
             return 0;

@@ -9,8 +9,13 @@ void Tform_Main::ShowOptions(int sheet) {
     Tform_Options* options = form_Options;
     if (!options) return;
     options->ShowSheet(sheet);
-    if (options->ShowModal() == mrOk) ApplyOptions();
+    const bool ok = options->ShowModal() == mrOk;
+    // The "open with" sheet changes the list at once, whichever button closed the window.
+    CreateOpenWithActions();
+    if (ok) ApplyOptions();
 }
+
+void Tform_Main::WMLogOptions() { ShowOptions(osLogSettings); }
 
 void Tform_Main::actOptionsExecute() { ShowOptions(ViewState != vsDiskPie ? static_cast<int>(btnOptionsTag) : osPieGeneral); }
 

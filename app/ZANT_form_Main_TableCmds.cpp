@@ -6,6 +6,7 @@
 
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main_TableText.h"
+#include "app/ZANT_form_Options.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
@@ -801,6 +802,8 @@ void Tform_Main::FillOpenWithMenu(TMenuItem& target) {
     for (int i = 0; i < count; ++i) {
         TMenuItem& item = target.Add();
         item.SetCaption(OpenWith->Description(i));
+        // The item shows the shortcut its action answers.
+        if (TAction* a = FindOpenWithAction(OpenWith->Shortcut(i))) item.SetShortCut(a->ShortCut());
         item.Tag = i;
         item.SetEnabled(enabled);
         item.OnClick = [this, i] { OpenWithClick(i); };
@@ -809,10 +812,50 @@ void Tform_Main::FillOpenWithMenu(TMenuItem& target) {
     TMenuItem& configure = target.Add();
     configure.SetCaption(Lang(TLang::v118_ConfigureOpenWith));
     configure.SetImageIndex(actOptions->ImageIndex());
-    configure.Tag = 9;
-    // The options open on their "open with" sheet.
+    configure.Tag = osOpenWith;
     configure.SetEnabled(actOptions->Enabled());
-    configure.OnClick = [this] { actOptions->Execute(); };
+    configure.OnClick = [this] { ConfigureOpenWithClick(); };
+}
+
+void Tform_Main::ConfigureOpenWithClick() {
+    if (actOptions->Enabled()) ShowOptions(osOpenWith);
+}
+
+void Tform_Main::CreateOpenWithActions() {
+    OpenWithActions.Clear();
+    const int count = OpenWith ? OpenWith->Count() : 0;
+    for (int i = 0; i < count; ++i) {
+        const int32_t shortcut = OpenWith->Shortcut(i);
+        if (shortcut <= 0) continue;
+        TAction& a = OpenWithActions.Add(L"Alt" + std::to_wstring(i));
+        a.SetCaption(OpenWith->Description(i));
+        a.SetShortCut(static_cast<TShortCut>(shortcut));
+        a.Tag = i;
+        a.OnExecute = [this, i] { OpenWithClick(i); };
+    }
+    FAccelStale = true;
+}
+
+TAction* Tform_Main::FindOpenWithAction(int32_t shortcut) const {
+    return shortcut > 0 ? OpenWithActions.FindByShortCut(static_cast<TShortCut>(shortcut)) : nullptr;
+}
+
+HACCEL Tform_Main::Accelerators() {
+    if (FAccel.Handle && !FAccelStale) return FAccel.Handle;
+    // The window's own commands first: a key they use is theirs.
+    std::vector<ACCEL> table;
+    std::vector<TShortCut> taken;
+    for (const TActionList* list : {&ActionList, &OpenWithActions})
+        for (int i = 0; i < list->Count(); ++i) {
+            const TAction& a = list->Action(i);
+            if (!a.ShortCut() || std::find(taken.begin(), taken.end(), a.ShortCut()) != taken.end()) continue;
+            taken.push_back(a.ShortCut());
+            table.push_back(ShortCutToAccel(a.ShortCut(), a.Id()));
+        }
+    if (FAccel.Handle) DestroyAcceleratorTable(FAccel.Handle);
+    FAccel.Handle = table.empty() ? nullptr : CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
+    FAccelStale = false;
+    return FAccel.Handle;
 }
 
 void Tform_Main::OpenWithClick(int index) {

@@ -33,9 +33,8 @@ struct TSheetRow {
 constexpr TSheetRow KSheets[] = {{23, 250}, {43, 260}, {16, 270}, {19, 280}, {80, 290}, {22, 300},
                                  {7, 310},  {81, 320}, {82, 330}, {42, 340}, {51, 350}};
 constexpr int KSheetCount = 11;
-// The sheets this window has; "open with" and the log files come later.
-constexpr int KShownSheets[] = {osGeneral,     osLayout,        osTrees,   osCompare, osPieGeneral,
-                                osPieStyles,   osRules,         osConfirmations, osLanguage};
+constexpr int KShownSheets[] = {osGeneral, osLayout,        osTrees,    osCompare,  osPieGeneral, osPieStyles,
+                                osRules,   osConfirmations, osLanguage, osOpenWith, osLogSettings};
 
 int SpinNumber(const TSpinEdit& spin) { return std::clamp(spin.Value(), spin.MinValue(), spin.MaxValue()); }
 
@@ -102,7 +101,7 @@ Tform_Options::Tform_Options() {
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
     btnApply.OnClick = [this] {
-        if (!ValidateValues()) return;
+        if (!ValidateValues() || !ValidateLogFolder()) return;
         ApplyToSettings();
         if (ApplyToProgram) ApplyToProgram();
         if (IconSizeChanged) ArrangeSheets();
@@ -120,11 +119,13 @@ Tform_Options::Tform_Options() {
     };
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() != mrOk) return;
-        canClose = ValidateValues();
+        canClose = ValidateValues() && ValidateLogFolder();
         if (canClose) ApplyToSettings();
     };
 
     CreateSheets();
+    CreateOpenWithSheet();
+    CreateLogSheet();
     for (int sheet = 0; sheet < KSheetCount; ++sheet)
         if (TPanel* p = SheetPanel(sheet)) p->SetHelpContext(KSheets[sheet].HelpContext);
     LoadTexts();
@@ -141,7 +142,7 @@ Tform_Options::~Tform_Options() {
 std::vector<TPanel*> Tform_Options::Sheets() {
     return {&pnlSheet_General,     &pnlSheet_Layout,   &pnlSheet_Trees, &pnlSheet_Compare,
             &pnlSheet_PieGeneral,  &pnlSheet_PieStyles, &pnlSheet_Rules, &pnlSheet_Confirmations,
-            &pnlSheet_Language};
+            &pnlSheet_Language,    &pnlSheet_OpenWith, &pnlSheet_LogSettings};
 }
 
 TPanel* Tform_Options::SheetPanel(int sheet) {
@@ -231,7 +232,7 @@ void Tform_Options::SelectSheet() {
     if (FCaptionIcon) DestroyIcon(FCaptionIcon);
     FCaptionIcon = ActionImagesLarge ? ImageList_GetIcon(ActionImagesLarge, KSheets[sheet].ListIcon, ILD_NORMAL) : nullptr;
     imgOptions.SetIcon(FCaptionIcon);
-    pnlMainCaption.SetCaption(L" " + SheetCaption(sheet));
+    pnlMainCaption.SetCaption(L" " + (sheet == osOpenWith ? Lang(TLang::v118_OpenWithCaption) : SheetCaption(sheet)));
     if (sheet == osLanguage && HelpContext() != SheetHelpContext(osLanguage)) {
         cmbLangPath.SetText(L" " + LangBrowsePath);
         ScanLangFolder(cmbLangPath.Text());
@@ -290,8 +291,11 @@ void Tform_Options::DoShow() {
     PieCutNameClick();
     FSmallIcons = (LayoutCheckContainer & 0x1000) != 0;
     FLargeIcons = (LayoutCheckContainer & 0x2000) != 0;
+    RefreshOpenWithGrid();
+    ShowLogSettings();
     ArrangeSheets();
     UpdateIniLocation();
+    UpdateActualLogFolder();
     SetActiveControl(&lbxOptionsSheets);
     FLoading = false;
     CheckOutClick();
@@ -364,6 +368,9 @@ bool Tform_Options::IsModified() {
         return true;
     for (const TColourShown& c : FColours)
         if (c.Shape->Color() != *c.Setting) return true;
+    for (const TLogControls& log : Logs())
+        if (LogModified(log)) return true;
+    if (TrimText(cmbLogFolder.Text()) != TrimText(LogFolder)) return true;
     return SpinNumber(spnTimezone) != TimezoneContainer;
 }
 
@@ -394,6 +401,7 @@ void Tform_Options::ApplyToSettings() {
     for (const TColourShown& c : FColours) *c.Setting = c.Shape->Color();
     RecompareCheckContainer = w.Recompare;
     ConfirmationsContainer = w.Confirmations;
+    ApplyLogSettings();
     RulesChanged = w.Rules != ComparisonRules;
     ComparisonRules = w.Rules;
     const int32_t shift = SpinNumber(spnTimezone);

@@ -8,7 +8,9 @@
 #pragma once
 
 #include "app/ZANT_unit_Environment.h"
+#include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
 #include "ui/ZUI_ComCtrls.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
@@ -52,6 +54,9 @@ public:
     // True when the typed values may be applied; else the sheet of the first bad one is shown
     // with it focused.
     bool ValidateValues();
+    // True when the log folder exists, or the user had it made; else the log files sheet is
+    // shown with the folder box focused.
+    bool ValidateLogFolder();
     void ArrangeSheets();
     void LoadTexts();
     // Runs the main window's ApplyOptions; null: nothing (a window test without a main window).
@@ -64,6 +69,26 @@ public:
     void SetLanguage(const std::wstring& path, bool utf8);
     void ScanLangFolder(const std::wstring& folder);
     static std::wstring ReadLangDescription(const std::wstring& path, bool utf8);
+
+    // ---- "open with" sheet: it edits the program list itself, at once.
+    void RefreshOpenWithGrid();
+    void LayoutOpenWithGrid();
+    // The text of a cell of SG_OpenWith.
+    std::wstring OpenWithCellText(int col, int row) const;
+    void UpdateOpenWithButtons();
+    void OpenWithAddClick();
+    void OpenWithEditClick();
+    void OpenWithDeleteClick();
+    void OpenWithMoveClick(int by);
+
+    // ---- log files sheet
+    void ShowLogSettings();
+    void ApplyLogSettings();
+    void UpdateActualLogFolder();
+    void LogFullClick();
+    void LogErrorClick();
+    void LogFull_newClick();
+    void LogError_newClick();
 
     // ---- the frame
     TPanel pnlConrols{this};
@@ -214,6 +239,40 @@ public:
     TBKMLabel lblLangToSet{&gbxChangeLang};
     TBKMBtnEx btnSetLang{&gbxChangeLang};
 
+    // ---- Open with
+    TPanel pnlSheet_OpenWith{&pnlSheetHolder};
+    TBKM_BaseGrid SG_OpenWith{&pnlSheet_OpenWith};
+    TBKMBtnEx btnOpenWith_Add{&pnlSheet_OpenWith}, btnOpenWith_Edit{&pnlSheet_OpenWith},
+        btnOpenWith_Delete{&pnlSheet_OpenWith}, btnOpenWith_Up{&pnlSheet_OpenWith}, btnOpenWith_Down{&pnlSheet_OpenWith};
+
+    // ---- Log files
+    TPanel pnlSheet_LogSettings{&pnlSheetHolder};
+    TLabel lblLogPath{&pnlSheet_LogSettings};
+    TComboBox cmbLogFolder{&pnlSheet_LogSettings, TComboBoxStyle::csDropDown};
+    TBKMBtnEx btnBrowseLog{&pnlSheet_LogSettings};
+    TLabel lblInf_ActualLog{&pnlSheet_LogSettings};
+    TLinkLabel lblActualLog{&pnlSheet_LogSettings};
+    // Each "Store" box stands across the top border of its panel, outside it, so that it stays
+    // enabled while the panel is not; made before the panel, it stands above it.
+    TCheckBox chkLogFull{&pnlSheet_LogSettings};
+    TPanel pnlLogFull{&pnlSheet_LogSettings};
+    TRadioButton rbtLogFull_new{&pnlLogFull}, rbtLogFull_single{&pnlLogFull};
+    TPanel pnlLogFullSingle{&pnlLogFull};
+    TRadioButton rbtLogFull_Overwrite{&pnlLogFullSingle}, rbtLogFull_Append{&pnlLogFullSingle};
+    TLabel lblLogFull_Size{&pnlLogFullSingle};
+    TSpinEdit spnLogFull_Size{&pnlLogFullSingle};
+    TLabel lblLogFull_KBytes{&pnlLogFullSingle};
+    TLabel lblLogFull_inf{&pnlLogFull}, lblLogFull_ex{&pnlLogFull};
+    TCheckBox chkLogError{&pnlSheet_LogSettings};
+    TPanel pnlLogError{&pnlSheet_LogSettings};
+    TRadioButton rbtLogError_new{&pnlLogError}, rbtLogError_single{&pnlLogError};
+    TPanel pnlLogErrorSingle{&pnlLogError};
+    TRadioButton rbtLogError_Overwrite{&pnlLogErrorSingle}, rbtLogError_Append{&pnlLogErrorSingle};
+    TLabel lblLogError_Size{&pnlLogErrorSingle};
+    TSpinEdit spnLogError_Size{&pnlLogErrorSingle};
+    TLabel lblLogError_KBytes{&pnlLogErrorSingle};
+    TLabel lblLogError_inf{&pnlLogError}, lblLogError_ex{&pnlLogError};
+
 protected:
     void DoShow() override;
 
@@ -280,9 +339,37 @@ private:
     void BrowseLangFolder();
     void SetLangClick();
     void ResetDefaultClick();
+    // "Open with" and log files sheets.
+    void CreateOpenWithSheet();
+    void CreateLogSheet();
+    void DrawOpenWithCell(HDC dc, int col, int row, const RECT& rect);
+    void OpenWithMouseMove(int x, int y);
+    void ArrangeOpenWithSheet(int width, int height);
+    int ArrangeLogSheet(int width);
+    void FillLogHistory();
+    void BrowseLogFolder();
+    // The controls of one log (full or error), for the handlers both share.
+    struct TLogControls {
+        TCheckBox* Use;
+        TPanel* Panel;
+        TRadioButton *New, *Single;
+        TPanel* SinglePanel;
+        TRadioButton *Overwrite, *Append;
+        TLabel* SizeLabel;
+        TSpinEdit* Size;
+        TLabel *KBytes, *Info, *Example;
+        TOperationLogSettings* Setting;
+        const wchar_t* Kind;  // "full" or "error"
+    };
+    std::vector<TLogControls> Logs();
+    void LogEnableClick(const TLogControls& log);
+    void LogNewClick(const TLogControls& log);
+    bool LogModified(const TLogControls& log) const;
 
     HICON FCaptionIcon = nullptr;
-    TControlHint FIniLocationHint, FLangPathHint;
+    TControlHint FIniLocationHint, FLangPathHint, FOpenWithHint, FActualLogHint;
+    POINT FOpenWithHintCell{-1, -1};
+    TFont FOpenWithBold;
     std::vector<int> FSheetOfItem;
     std::vector<TBitBox> FBitBoxes;
     std::vector<TFontShown> FFonts;

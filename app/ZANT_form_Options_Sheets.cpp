@@ -309,6 +309,30 @@ void Tform_Options::LoadTexts() {
              {&btnBrowse, TLang::cap_btnBrowse},
              {&lblInfoLanguages, TLang::v112_lblInfoLanguages},
              {&btnSetLang, TLang::v112_btnSetLang},
+             {&btnOpenWith_Add, TLang::v118_OpenWithAdd},
+             {&btnOpenWith_Edit, TLang::v118_OpenWithEdit},
+             {&btnOpenWith_Delete, TLang::v118_OpenWithDelete},
+             {&btnOpenWith_Up, TLang::v118_OpenWithUp},
+             {&btnOpenWith_Down, TLang::v118_OpenWithDown},
+             {&lblLogPath, TLang::v120_lblLogPath},
+             {&btnBrowseLog, TLang::cap_btnBrowse},
+             {&lblInf_ActualLog, TLang::v120_lblInf_ActualLog},
+             {&chkLogFull, TLang::v120_chkLogFull},
+             {&chkLogError, TLang::v120_chkLogError},
+             {&rbtLogFull_new, TLang::v120_rbtLog_new},
+             {&rbtLogError_new, TLang::v120_rbtLog_new},
+             {&rbtLogFull_single, TLang::v120_rbtLog_single},
+             {&rbtLogError_single, TLang::v120_rbtLog_single},
+             {&rbtLogFull_Overwrite, TLang::v120_rbtLog_Overwrite},
+             {&rbtLogError_Overwrite, TLang::v120_rbtLog_Overwrite},
+             {&rbtLogFull_Append, TLang::v120_rbtLog_Append},
+             {&rbtLogError_Append, TLang::v120_rbtLog_Append},
+             {&lblLogFull_Size, TLang::v120_lblLog_Size},
+             {&lblLogError_Size, TLang::v120_lblLog_Size},
+             {&lblLogFull_KBytes, TLang::v120_lblLog_KBytes},
+             {&lblLogError_KBytes, TLang::v120_lblLog_KBytes},
+             {&lblLogFull_inf, TLang::v120_lblLogFull_inf},
+             {&lblLogError_inf, TLang::v120_lblLogError_inf},
          })
         t.Control->SetCaption(Lang(t.Entry));
     // Texts the language files do not carry.
@@ -644,6 +668,9 @@ int Tform_Options::ArrangeSheetControls(int width) {
         ArrangeLanguageSheet(inner, y);
         tallest = std::max(tallest, y);
     }
+    tallest = std::max(tallest, ArrangeLogSheet(width));
+    // The grid of the "open with" sheet fills whatever height the other sheets need.
+    ArrangeOpenWithSheet(width, tallest);
     return tallest;
 }
 

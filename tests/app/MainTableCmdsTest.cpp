@@ -1223,6 +1223,62 @@ TEST_F(TableCommands, AProgramThatDoesNotStartIsReportedWithItsCommandLine) {
     EXPECT_TRUE(boxes.Asked.empty());
 }
 
+// An entry with a shortcut has an action: its key goes through the window's accelerators to the
+// program, on the cursor row's files, and its menu item shows the key. An entry without one has none.
+TEST_F(TableCommands, AnOpenWithShortcutRunsItsProgramOnTheCursorRow) {
+    TOpenWithList list{{L"Viewer", L"view.exe", L"%PFL"}};
+    const int32_t alt5 = ShortCut('5', scAlt);
+    ASSERT_EQ(OpenWith->Add(L"Diff", L"diff.exe", alt5, L"%PFL %PFR"), owValid);
+    Form->CreateOpenWithActions();
+    EXPECT_EQ(Form->OpenWithActions.Count(), 1);
+    TAction* action = Form->FindOpenWithAction(alt5);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->Name(), L"Alt1");
+    EXPECT_EQ(action->Tag, 1);
+    EXPECT_EQ(action->Caption(), L"Diff");
+    EXPECT_EQ(Form->FindOpenWithAction(0), nullptr);
+
+    std::vector<TShellExecuteCall> calls;
+    TShellExecuteCapture capture(
+        [&](const TShellExecuteCall& call) {
+            calls.push_back(call);
+            return 42u;
+        },
+        nullptr);
+    auto pressAlt5 = [&] {
+        ClickName(L"a.txt");
+        MSG key{};
+        key.hwnd = Grid().Handle();
+        key.message = WM_SYSKEYDOWN;
+        key.wParam = '5';
+        key.lParam = 1 | (1 << 29);
+        BYTE state[256] = {};
+        GetKeyboardState(state);
+        state[VK_MENU] = 0x80;
+        SetKeyboardState(state);
+        const bool translated = TranslateAcceleratorW(Form->Handle(), Form->Accelerators(), &key) != 0;
+        state[VK_MENU] = 0;
+        SetKeyboardState(state);
+        return translated;
+    };
+    EXPECT_TRUE(pressAlt5());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].File, L"diff.exe");
+    EXPECT_EQ(Narrow(calls[0].Parameters), Narrow(L"\"" + LeftRoot() + L"a.txt\" \"" + RightRoot() + L"a.txt\""));
+
+    Form->FillOpenWithMenu(Form->pupOpenWith.Items());
+    EXPECT_EQ(Form->pupOpenWith.Items().Item(0).ShortCut(), 0);
+    EXPECT_EQ(Form->pupOpenWith.Items().Item(1).ShortCut(), alt5);
+
+    // The shortcut taken off the entry: the key is no longer the window's.
+    ASSERT_EQ(OpenWith->Update(1, L"Diff", L"diff.exe", 0, L"%PFL %PFR"), owValid);
+    Form->CreateOpenWithActions();
+    EXPECT_EQ(Form->FindOpenWithAction(alt5), nullptr);
+    calls.clear();
+    EXPECT_FALSE(pressAlt5());
+    EXPECT_TRUE(calls.empty());
+}
+
 // The table's menu as the screen shows it, with its "open with" submenu open: both menus are on the
 // screen, the submenu with a line per program, the separator and the configure item.
 TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {

@@ -56,6 +56,8 @@ protected:
         LangBrowsePath.clear();
         CurrentLangPath.clear();
         bLangUTF8 = true;
+        // OK needs a log folder that exists.
+        LogFolder = FDir / L"";
     }
 };
 

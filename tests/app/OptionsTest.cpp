@@ -7,6 +7,7 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
+#include "dialogs/ZANT_form_AddOpenWith.h"
 
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
@@ -15,7 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -55,6 +58,9 @@ protected:
         DWORD code = 0;
         ForceFolders(FDir / L"prog\\", code);
         ContentComparison = false;
+        // OK and Apply need a log folder that exists.
+        LogFolder = FDir / L"logs\\";
+        ForceFolders(LogFolder, code);
     }
     void TearDown() override { SettingsSectionProbe = nullptr; }
 
@@ -63,6 +69,8 @@ protected:
 };
 
 void Click(TControl& c) { SendMessageW(c.Handle(), BM_CLICK, 0, 0); }
+
+std::string Narrow(const std::wstring& w) { return std::string(w.begin(), w.end()); }
 
 // Runs act from the form's modal loop once the messages waiting now were handled (a closing
 // button's close query among them).
@@ -480,10 +488,20 @@ TEST_F(Options, ShowSheetSelectsKnownSheetsOnly) {
         EXPECT_FALSE(f.pnlSheet_General.Visible());
         EXPECT_EQ(f.HelpContext(), 310);
         EXPECT_EQ(f.pnlMainCaption.Caption(), L" Comparison Rules");
-        for (int unknown : {int{osOpenWith}, int{osLogSettings}, 42, -1}) {
+        for (int unknown : {42, -1, 11}) {
             f.ShowSheet(unknown);
             EXPECT_EQ(f.CurrentSheet(), osRules) << unknown;
         }
+        f.ShowSheet(osOpenWith);
+        EXPECT_EQ(f.pnlMainCaption.Caption(), L" Open files with application");
+        EXPECT_TRUE(f.pnlSheet_OpenWith.Visible());
+        EXPECT_EQ(f.HelpContext(), 340);
+        f.ShowSheet(osLogSettings);
+        EXPECT_EQ(f.pnlMainCaption.Caption(), L" Log files");
+        EXPECT_TRUE(f.pnlSheet_LogSettings.Visible());
+        EXPECT_FALSE(f.pnlSheet_OpenWith.Visible());
+        EXPECT_EQ(f.HelpContext(), 350);
+        f.ShowSheet(osRules);
         f.ShowSheet(osPieStyles);
         EXPECT_EQ(f.pnlMainCaption.Caption(), L" Disk Piecharter: Styles");
         EXPECT_EQ(f.HelpContext(), 300);
@@ -581,9 +599,13 @@ TEST_F(Options, EverySheetIsTidyAtTheUsualAndALargeFont) {
         LinkFont.SetHeight(link.Height() * scale / 2);
         Tform_Options f;
         CompareCheckContainer = 0x01;
+        *OpenWith = TOpenWith();
+        OpenWith->Add(L"WinMerge", L"C:\\Program Files\\WinMerge\\WinMergeU.exe", ShortCut('1', scAlt),
+                      L"/e /u %PFL %PFR");
+        OpenWith->Add(L"Notepad", L"%WINDIR%\\notepad.exe", 0, L"%PFS");
         Run(f, [&] {
             for (int sheet : {osGeneral, osLayout, osTrees, osCompare, osPieGeneral, osPieStyles, osRules,
-                              osConfirmations, osLanguage}) {
+                              osConfirmations, osLanguage, osOpenWith, osLogSettings}) {
                 f.ShowSheet(sheet);
                 RedrawWindow(f.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
                 ProcessMessages();
@@ -596,6 +618,321 @@ TEST_F(Options, EverySheetIsTidyAtTheUsualAndALargeFont) {
     }
     MenuFont.Assign(usual);
     LinkFont.Assign(link);
+}
+
+
+// ---------------------------------------------------------------- "open with" sheet
+
+namespace {
+
+// The editor of the entries, made as the program makes it, answered by `act` when it shows.
+Tform_AddOpenWith& Editor() {
+    Tform_AddOpenWith* e = CreateForm_AddOpenWith();
+    e->List = [] { return OpenWith.get(); };
+    return *e;
+}
+
+// The texts of a row of the grid.
+std::vector<std::wstring> GridRow(Tform_Options& f, int row) {
+    std::vector<std::wstring> out;
+    for (int col = 0; col < 4; ++col) out.push_back(f.OpenWithCellText(col, row));
+    return out;
+}
+
+// Which of Add, Edit, Delete, Move up and Move down are enabled, as "AEDUW" with "-" for off.
+std::string OpenWithButtons(Tform_Options& f) {
+    std::string s;
+    TBKMBtnEx* buttons[] = {&f.btnOpenWith_Add, &f.btnOpenWith_Edit, &f.btnOpenWith_Delete, &f.btnOpenWith_Up,
+                            &f.btnOpenWith_Down};
+    const char* letters = "AEDUW";
+    for (int i = 0; i < 5; ++i) s += buttons[i]->Enabled() ? letters[i] : '-';
+    return s;
+}
+
+}  // namespace
+
+// The sheet edits the list itself: entries added, edited, moved and deleted are in the list at
+// once and stay after Cancel; the buttons follow the current row.
+TEST_F(Options, TheOpenWithSheetEditsTheListAtOnceAndCancelKeepsIt) {
+    Tform_Options f;
+    Tform_AddOpenWith& editor = Editor();
+    *OpenWith = TOpenWith();
+    const int32_t alt2 = ShortCut('2', scAlt);
+    EXPECT_EQ(Run(f, [&] {
+                  f.ShowSheet(osOpenWith);
+                  // Empty: the header and one double-height row with the notice.
+                  EXPECT_EQ(f.SG_OpenWith.RowCount(), 2);
+                  EXPECT_EQ(f.SG_OpenWith.RowHeight(1), 2 * f.SG_OpenWith.DefaultRowHeight());
+                  EXPECT_EQ(GridRow(f, 0), (std::vector<std::wstring>{L" Description ", L"Application path",
+                                                                      L"Parameters", L"Shortcut"}));
+                  EXPECT_EQ(OpenWithButtons(f), "A----");
+                  EXPECT_FALSE(f.SG_OpenWith.Enabled());
+                  CaptureDialog(f, L"Options_9_empty");
+
+                  struct TNew {
+                      const wchar_t *Desc, *App, *Params;
+                      int ShortcutItem;
+                  };
+                  for (const TNew& n : {TNew{L"Viewer", L"view.exe", L"%PFL", 0}, TNew{L"Diff", L"diff.exe", L"%PFL %PFR", 3},
+                                        TNew{L"Editor", L"ed.exe", L"%PFS", 0}}) {
+                      WhenShown(editor, [&] {
+                          EXPECT_EQ(editor.Caption(), L"Add application command line");
+                          editor.edtDescription.SetText(n.Desc);
+                          editor.edtApplication.SetText(n.App);
+                          editor.edtParameters.SetText(n.Params);
+                          editor.cmbShortcut.SetItemIndex(n.ShortcutItem);
+                          Press(editor, editor.btnOk);
+                      });
+                      SendMessageW(f.btnOpenWith_Add.Handle(), BM_CLICK, 0, 0);
+                  }
+                  ASSERT_EQ(OpenWith->Count(), 3);
+                  EXPECT_EQ(f.SG_OpenWith.RowCount(), 4);
+                  EXPECT_TRUE(f.SG_OpenWith.Enabled());
+                  EXPECT_EQ(GridRow(f, 2), (std::vector<std::wstring>{L"Diff", L"diff.exe", L"%PFL %PFR", L"Alt+2"}));
+                  EXPECT_EQ(GridRow(f, 3)[3], L"none");
+                  // The new entry is the current row: the last one.
+                  EXPECT_EQ(f.SG_OpenWith.Row(), 3);
+                  EXPECT_EQ(OpenWithButtons(f), "AEDU-");
+                  SendMessageW(f.btnOpenWith_Down.Handle(), BM_CLICK, 0, 0);
+                  EXPECT_EQ(OpenWith->Description(2), L"Editor") << "Move down on the last entry does nothing";
+
+                  // Moving up twice takes the entry to the top, where Move up stops.
+                  SendMessageW(f.btnOpenWith_Up.Handle(), BM_CLICK, 0, 0);
+                  SendMessageW(f.btnOpenWith_Up.Handle(), BM_CLICK, 0, 0);
+                  EXPECT_EQ(f.SG_OpenWith.Row(), 1);
+                  EXPECT_EQ(OpenWithButtons(f), "AED-W");
+                  SendMessageW(f.btnOpenWith_Up.Handle(), BM_CLICK, 0, 0);
+                  EXPECT_EQ(OpenWith->Description(0), L"Editor");
+                  EXPECT_EQ(OpenWith->Description(1), L"Viewer");
+                  EXPECT_EQ(OpenWith->Description(2), L"Diff");
+                  SendMessageW(f.btnOpenWith_Down.Handle(), BM_CLICK, 0, 0);
+                  EXPECT_EQ(OpenWith->Description(1), L"Editor");
+                  EXPECT_EQ(f.SG_OpenWith.Row(), 2);
+
+                  // Edit opens the current entry.
+                  WhenShown(editor, [&] {
+                      EXPECT_EQ(editor.Caption(), L"Edit application command line");
+                      EXPECT_EQ(editor.edtDescription.Text(), L"Editor");
+                      editor.edtDescription.SetText(L"Text editor");
+                      editor.cmbShortcut.SetItemIndex(3);
+                      Press(editor, editor.btnOk);
+                  });
+                  TAnsweringDialogs boxes;
+                  boxes.Answers = {IDYES};
+                  SendMessageW(f.btnOpenWith_Edit.Handle(), BM_CLICK, 0, 0);
+                  EXPECT_EQ(OpenWith->Description(1), L"Text editor");
+                  EXPECT_EQ(OpenWith->Shortcut(1), alt2);
+                  EXPECT_EQ(OpenWith->Shortcut(2), 0) << "Diff gave its shortcut to the editor";
+                  EXPECT_EQ(GridRow(f, 2)[0], L"Text editor");
+                  CaptureDialog(f, L"Options_9_entries");
+
+                  // Delete takes the current entry at once.
+                  SendMessageW(f.btnOpenWith_Delete.Handle(), BM_CLICK, 0, 0);
+                  ASSERT_EQ(OpenWith->Count(), 2);
+                  EXPECT_EQ(OpenWith->Description(1), L"Diff");
+                  EXPECT_EQ(f.SG_OpenWith.RowCount(), 3);
+                  EXPECT_FALSE(f.btnApply.Enabled()) << "the list is not a change to apply";
+                  Press(f, f.btnCancel);
+              }),
+              mrCancel);
+    ASSERT_EQ(OpenWith->Count(), 2);
+    EXPECT_EQ(OpenWith->Description(0), L"Viewer");
+
+    // The list goes into the settings file with the other settings.
+    ASSERT_TRUE(SaveSettings(Program()));
+    InitEnvironment();
+    LocalAppDataFolder = FDir / L"appdata";
+    LoadSettings(Program());
+    ASSERT_EQ(OpenWith->Count(), 2);
+    EXPECT_EQ(OpenWith->Parameters(1), L"%PFL %PFR");
+
+    // Shown again, the grid is filled from the list; deleting the last entries empties it.
+    Run(f, [&] {
+        EXPECT_EQ(f.SG_OpenWith.RowCount(), 3);
+        f.SG_OpenWith.SetRow(1);
+        SendMessageW(f.btnOpenWith_Delete.Handle(), BM_CLICK, 0, 0);
+        SendMessageW(f.btnOpenWith_Delete.Handle(), BM_CLICK, 0, 0);
+        EXPECT_EQ(OpenWith->Count(), 0);
+        EXPECT_EQ(f.SG_OpenWith.RowCount(), 2);
+        EXPECT_EQ(OpenWithButtons(f), "A----");
+        Press(f, f.btnCancel);
+    });
+}
+
+// ---------------------------------------------------------------- log files sheet
+
+namespace {
+
+struct TLogState {
+    bool Use, CreateNew, Overwrite;
+    uint32_t Size;
+};
+
+// Types a text as the user does: the box's text changes and it tells its parent.
+void TypeInto(TComboBox& combo, const std::wstring& text) {
+    combo.SetText(text);
+    SendMessageW(GetParent(combo.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo.Handle()), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(combo.Handle()));
+}
+
+void SetLogs(TLogState full, TLogState error) {
+    DoRun->LogFullSettings = {full.Use, full.CreateNew, full.Overwrite, full.Size};
+    DoRun->LogErrorSettings = {error.Use, error.CreateNew, error.Overwrite, error.Size};
+}
+
+}  // namespace
+
+// Shown, the sheet reads the settings; the controls that depend on others follow them; Cancel
+// leaves the settings, OK writes them back and into the settings file.
+TEST_F(Options, TheLogSheetShowsAndAppliesTheLogSettings) {
+    Tform_Options f;
+    const std::wstring logs = LogFolder, other = FDir / L"other logs\\";
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(other, code));
+    SetLogs({true, false, false, 1000}, {false, true, true, 500});
+    LogFolderHistory = {FDir / L"older\\", UpperCopy(logs)};
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        EXPECT_EQ(Run(f, [&] {
+                      f.ShowSheet(osLogSettings);
+                      EXPECT_TRUE(f.chkLogFull.Checked());
+                      EXPECT_TRUE(f.rbtLogFull_single.Checked());
+                      EXPECT_TRUE(f.rbtLogFull_Append.Checked());
+                      EXPECT_EQ(f.spnLogFull_Size.Value(), 1000);
+                      EXPECT_FALSE(f.chkLogError.Checked());
+                      EXPECT_TRUE(f.rbtLogError_new.Checked());
+                      EXPECT_TRUE(f.rbtLogError_Overwrite.Checked());
+                      EXPECT_EQ(f.spnLogError_Size.Value(), 500);
+                      EXPECT_EQ(f.cmbLogFolder.Text(), logs);
+                      EXPECT_EQ(f.lblLogFull_ex.Caption(), L"ZANT_full.log");
+                      EXPECT_FALSE(f.btnApply.Enabled());
+                      // Full log: one file, appended: everything on. Error log: off, all off.
+                      EXPECT_TRUE(f.rbtLogFull_Overwrite.Enabled());
+                      EXPECT_TRUE(f.spnLogFull_Size.Enabled());
+                      for (TControl* c : std::initializer_list<TControl*>{&f.pnlLogError, &f.rbtLogError_new,
+                                                                          &f.rbtLogError_Overwrite, &f.spnLogError_Size,
+                                                                          &f.lblLogError_ex})
+                          EXPECT_FALSE(c->Enabled());
+                      EXPECT_TRUE(f.chkLogError.Enabled());
+                      // Overwriting needs no size; a new file each time needs neither choice.
+                      Click(f.rbtLogFull_Overwrite);
+                      EXPECT_FALSE(f.spnLogFull_Size.Enabled());
+                      EXPECT_FALSE(f.lblLogFull_KBytes.Enabled());
+                      Click(f.rbtLogFull_new);
+                      EXPECT_FALSE(f.rbtLogFull_Overwrite.Enabled());
+                      EXPECT_FALSE(f.rbtLogFull_Append.Enabled());
+                      EXPECT_EQ(f.lblLogFull_ex.Caption().substr(0, 11), L"ZANT_full (");
+                      EXPECT_EQ(f.lblLogFull_ex.Caption().substr(f.lblLogFull_ex.Caption().size() - 5), L").log");
+                      // Back to the single file, appended: the size again, in its steps.
+                      Click(f.rbtLogFull_single);
+                      EXPECT_TRUE(f.rbtLogFull_Overwrite.Enabled());
+                      Click(f.rbtLogFull_Append);
+                      EXPECT_TRUE(f.spnLogFull_Size.Enabled());
+                      EXPECT_EQ(f.spnLogFull_Size.MinValue(), 100);
+                      EXPECT_EQ(f.spnLogFull_Size.MaxValue(), 100000);
+                      EXPECT_EQ(f.spnLogFull_Size.Increment(), 100);
+                      EXPECT_FALSE(f.btnApply.Enabled()) << "back as it was";
+                      Click(f.chkLogError);
+                      EXPECT_TRUE(f.rbtLogError_single.Enabled());
+                      EXPECT_FALSE(f.rbtLogError_Overwrite.Enabled()) << "a new file each time";
+                      EXPECT_EQ(f.lblLogError_ex.Caption().substr(0, 12), L"ZANT_error (");
+                      Click(f.rbtLogError_single);
+                      f.spnLogError_Size.SetText(L"2500");
+                      f.spnLogFull_Size.SetText(L"300");
+                      TypeInto(f.cmbLogFolder, L"  " + other + L" ");
+                      EXPECT_NE(f.lblActualLog.Caption().find(L"other logs"), std::wstring::npos);
+                      EXPECT_TRUE(f.btnApply.Enabled());
+                      CaptureDialog(f, L"Options_10_changed");
+                      Press(f, ok ? f.btnOk : f.btnCancel);
+                  }),
+                  ok ? mrOk : mrCancel);
+        if (!ok) {
+            EXPECT_TRUE(DoRun->LogFullSettings.Use);
+            EXPECT_FALSE(DoRun->LogErrorSettings.Use);
+            EXPECT_TRUE(DoRun->LogErrorSettings.CreateNew);
+            EXPECT_EQ(DoRun->LogErrorSettings.MaxSizeKB, 500u);
+            EXPECT_EQ(DoRun->LogFullSettings.MaxSizeKB, 1000u);
+            EXPECT_EQ(LogFolder, logs);
+            EXPECT_EQ(LogFolderHistory.size(), 2u);
+        }
+    }
+    EXPECT_TRUE(DoRun->LogErrorSettings.Use);
+    EXPECT_FALSE(DoRun->LogErrorSettings.CreateNew);
+    EXPECT_TRUE(DoRun->LogErrorSettings.Overwrite);
+    EXPECT_EQ(DoRun->LogErrorSettings.MaxSizeKB, 2500u);
+    EXPECT_EQ(DoRun->LogFullSettings.MaxSizeKB, 300u);
+    EXPECT_FALSE(DoRun->LogFullSettings.CreateNew);
+    EXPECT_FALSE(DoRun->LogFullSettings.Overwrite);
+    EXPECT_EQ(LogFolder, other) << "trimmed";
+    ASSERT_FALSE(LogFolderHistory.empty());
+    EXPECT_EQ(LogFolderHistory[0], L"  " + other + L" ") << "as typed";
+    EXPECT_EQ(UpperCopy(AppendPathDelim(DoRun->LogFolder)), UpperCopy(other)) << "the next run writes there";
+
+    ASSERT_TRUE(SaveSettings(Program()));
+    InitEnvironment();
+    LocalAppDataFolder = FDir / L"appdata";
+    LoadSettings(Program());
+    EXPECT_EQ(DoRun->LogErrorSettings.MaxSizeKB, 2500u);
+    EXPECT_TRUE(DoRun->LogErrorSettings.Overwrite);
+    EXPECT_EQ(DoRun->LogFullSettings.MaxSizeKB, 300u);
+    EXPECT_EQ(LogFolder, other);
+}
+
+// OK and Apply need a log folder: an empty box is refused on the log sheet; a missing folder is
+// made when the user says so, else the window stays open.
+TEST_F(Options, TheLogFolderMustExistOrBeMade) {
+    Tform_Options f;
+    TAnsweringDialogs boxes;
+    const std::wstring before = LogFolder, missing = FDir / L"new\\logs\\";
+    struct TCase {
+        std::wstring Typed;
+        int Answer;
+        bool Closes;
+        const char* Caption;
+    };
+    const TCase cases[] = {{L"   ", 0, false, "Warning: empty field"},
+                           {missing, IDNO, false, "Warning: folder does not exist"},
+                           {missing, IDCANCEL, false, "Warning: folder does not exist"},
+                           {missing, IDYES, true, "Warning: folder does not exist"}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Answer);
+        boxes.Asked.clear();
+        boxes.Answers = {c.Answer};
+        bool open = false;
+        int sheet = -1;
+        const int result = Run(f, [&] {
+            f.ShowSheet(osGeneral);
+            f.cmbLogFolder.SetText(c.Typed);
+            Click(f.btnOk);
+            if (c.Closes) return;
+            Later(f, [&] {
+                open = f.Showing();
+                sheet = f.CurrentSheet();
+                Press(f, f.btnCancel);
+            });
+        });
+        EXPECT_EQ(result, c.Closes ? mrOk : mrCancel);
+        EXPECT_EQ(open, !c.Closes);
+        EXPECT_EQ(c.Closes ? f.CurrentSheet() : sheet, osLogSettings);
+        ASSERT_EQ(boxes.Asked.size(), 1u);
+        EXPECT_EQ(Narrow(boxes.Asked[0].Caption), c.Caption);
+        EXPECT_EQ(LogFolder, c.Closes ? missing : before);
+        EXPECT_EQ(FolderExists(missing), c.Closes);
+    }
+    EXPECT_NE(boxes.Asked[0].Text.find(L"The folder for Log files does not exist.\r\n\r\n" + missing +
+                                       L"\r\n\r\n"),
+              std::wstring::npos);
+    // "Save settings" does not ask.
+    boxes.Asked.clear();
+    f.ProgramPath = Program();
+    Run(f, [&] {
+        f.cmbLogFolder.SetText(L"");
+        Click(f.btnSaveSettings);
+        EXPECT_TRUE(f.Showing());
+        EXPECT_TRUE(LogFolder.empty());
+        Press(f, f.btnCancel);
+    });
+    EXPECT_TRUE(boxes.Asked.empty());
 }
 
 // ---------------------------------------------------------------- in the program
@@ -648,4 +985,54 @@ TEST_F(MainOptions, TheCommandsOpenTheirSheetsAndOkAppliesToTheWindow) {
     });
     Form->actChangeLang->Execute();
     EXPECT_EQ(shown, osLanguage);
+}
+
+// The log viewer and the synchronisation dialog ask for the log settings by a message: the options
+// open on the log files sheet, and OK applies them to the window.
+TEST_F(MainOptions, TheLogOptionsMessageOpensTheLogFilesSheet) {
+    int shown = -1;
+    bool applied = false;
+    WhenShown(*form_Options, [&] {
+        shown = form_Options->CurrentSheet();
+        Click(form_Options->chkShowCurrentDirectory);
+        Press(*form_Options, form_Options->btnOk);
+    });
+    const bool before = (GeneralCheckContainer & 0x02) != 0;
+    SendMessageW(Form->Handle(), WM_ZANT_LOGOPTIONS, 0, 0);
+    EXPECT_EQ(shown, osLogSettings);
+    applied = Form->actShowTreePath->Checked() != before;
+    EXPECT_TRUE(applied) << "the window took the options";
+}
+
+// The "open with" menu's last item opens the options on their "open with" sheet; what the sheet
+// changed reaches the shortcuts whichever button closes the options.
+TEST_F(MainOptions, ConfiguringOpenWithOpensItsSheetAndItsShortcutsFollow) {
+    *OpenWith = TOpenWith();
+    Form->CreateOpenWithActions();
+    Form->UpdateActions();
+    Form->FillOpenWithMenu(Form->pupOpenWith.Items());
+    TMenuItem& configure = Form->pupOpenWith.Items().Item(Form->pupOpenWith.Items().Count() - 1);
+    const int32_t alt7 = ShortCut('7', scAlt);
+    int shown = -1;
+    WhenShown(*form_Options, [&] {
+        shown = form_Options->CurrentSheet();
+        // As the sheet's editor would add it.
+        EXPECT_EQ(OpenWith->Add(L"Viewer", L"view.exe", alt7, L"%PFL"), owValid);
+        Press(*form_Options, form_Options->btnCancel);
+    });
+    configure.Click();
+    EXPECT_EQ(shown, osOpenWith);
+    TAction* action = Form->FindOpenWithAction(alt7);
+    ASSERT_NE(action, nullptr);
+    EXPECT_EQ(action->Name(), L"Alt0");
+    EXPECT_EQ(action->Caption(), L"Viewer");
+    // The message loop's table has the key.
+    HACCEL accel = Form->Accelerators();
+    const int n = CopyAcceleratorTableW(accel, nullptr, 0);
+    std::vector<ACCEL> table(static_cast<size_t>(n));
+    CopyAcceleratorTableW(accel, table.data(), n);
+    const ACCEL want = ShortCutToAccel(static_cast<TShortCut>(alt7), 0);
+    EXPECT_TRUE(std::any_of(table.begin(), table.end(), [&](const ACCEL& a) {
+        return a.key == want.key && a.fVirt == want.fVirt && a.cmd == action->Id();
+    }));
 }
