@@ -749,6 +749,23 @@ TEST_F(Options, TheOpenWithSheetEditsTheListAtOnceAndCancelKeepsIt) {
     // Shown again, the grid is filled from the list; deleting the last entries empties it.
     Run(f, [&] {
         EXPECT_EQ(f.SG_OpenWith.RowCount(), 3);
+        f.ShowSheet(osOpenWith);
+        f.SG_OpenWith.SetRow(1);
+        // A wheel step moves the current row by one; a double click edits the row.
+        RECT r;
+        GetWindowRect(f.SG_OpenWith.Handle(), &r);
+        SendMessageW(f.SG_OpenWith.Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)),
+                     MAKELPARAM(r.left + 5, r.top + 5));
+        EXPECT_EQ(f.SG_OpenWith.Row(), 2);
+        EXPECT_EQ(OpenWithButtons(f), "AEDU-");
+        std::wstring edited;
+        WhenShown(editor, [&] {
+            edited = editor.edtDescription.Text();
+            Press(editor, editor.btnCancel);
+        });
+        const RECT cell = f.SG_OpenWith.CellRect(0, 2);
+        SendMessageW(f.SG_OpenWith.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(cell.left + 4, cell.top + 2));
+        EXPECT_EQ(edited, L"Diff");
         f.SG_OpenWith.SetRow(1);
         SendMessageW(f.btnOpenWith_Delete.Handle(), BM_CLICK, 0, 0);
         SendMessageW(f.btnOpenWith_Delete.Handle(), BM_CLICK, 0, 0);
