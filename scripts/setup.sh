@@ -28,6 +28,14 @@ export WINEARCH=win64
 # No Mono or Gecko install prompts: they would wait for a click under Xvfb.
 export WINEDLLOVERRIDES="mscoree,mshtml="
 
+# What setup starts ends with the sourcing shell.
+zant_cleanup() {
+  [ -n "${ZANT_DESKTOP_KEEPER:-}" ] && kill "$ZANT_DESKTOP_KEEPER" 2>/dev/null
+  [ -n "${ZANT_XVFB_PID:-}" ] && kill "$ZANT_XVFB_PID" 2>/dev/null
+  true
+}
+trap zant_cleanup EXIT
+
 # The windows of the tests go to a display of their own, whatever DISPLAY was: screen pictures
 # would read the person's screen and key presses would go to it. Xvfb takes a free display number
 # itself and writes it out once it takes connections, so runs side by side never share one. It
@@ -37,7 +45,6 @@ if [ "${ZANT_KEEP_DISPLAY:-}" != 1 ] || [ -z "${DISPLAY:-}" ]; then
   zant_display="$(mktemp)"
   Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp 3>"$zant_display" >/dev/null 2>&1 &
   ZANT_XVFB_PID=$!
-  trap 'kill "$ZANT_XVFB_PID" 2>/dev/null || true' EXIT
   for _ in $(seq 1 100); do
     [ -s "$zant_display" ] && break
     kill -0 "$ZANT_XVFB_PID" 2>/dev/null || break
@@ -86,6 +93,24 @@ zant_wine_warm() {
     done
     sleep 1
   fi
+  zant_desktop_keep
+}
+
+# Wine ends the desktop process a second after the last program on the desktop has gone, and the
+# next program to open a window starts it again with that program's standard error: the test
+# runner then waits for the test that did so until the desktop ends, often till the run is over.
+# A second without a test program on the desktop comes now and then in a run, so one Wine process
+# stays on it for as long as the sourcing shell: cmd.exe (it loads user32, which joins the desktop)
+# waiting for a command line on a pipe that nobody writes to.
+zant_desktop_keep() {
+  [ -n "${ZANT_DESKTOP_KEEPER:-}" ] && kill -0 "$ZANT_DESKTOP_KEEPER" 2>/dev/null && return 0
+  local fifo
+  fifo="$(mktemp -u)"
+  mkfifo "$fifo" || return 0
+  wine cmd.exe <"$fifo" >/dev/null 2>&1 &
+  ZANT_DESKTOP_KEEPER=$!
+  exec {ZANT_DESKTOP_PIPE}>"$fifo"
+  rm -f "$fifo"
 }
 
 # Whether this prefix's own desktop process runs; other prefixes on the machine may run theirs.
