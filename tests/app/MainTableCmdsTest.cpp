@@ -1355,7 +1355,11 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
     const RECT cell = Grid().CellRect(Form->ColumnIndexes[colNameL], Row(L"b.txt"));
     POINT pt{cell.left + 20, cell.bottom};
     ClientToScreen(Grid().Handle(), &pt);
-    TMenuItem* chosen = Form->pupCompare.Popup(Form->Handle(), pt.x, pt.y);
+    TMenuItem* chosen = nullptr;
+    {
+        TMenuGuard guard(Form->Handle());
+        chosen = Form->pupCompare.Popup(Form->Handle(), pt.x, pt.y);
+    }
     KillTimer(nullptr, timer);
     EXPECT_EQ(chosen, nullptr);
     ASSERT_EQ(shown.Menus.size(), 2u) << "the menu and its submenu";

@@ -602,9 +602,11 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
         EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Pressed], 0), light);
         EXPECT_EQ(pixelNearRight(pic, f.ColumnIndexes[c.Raised], 0), face);
     }
-    // The test programs share one display: another one's window may have taken the focus.
-    const bool focused = f.SG1->Focused();
+    // The test programs share one display: another one's window may have taken the focus, up to
+    // the picture's own handling of messages. The focus read right after the picture is the one
+    // the table painted with, as nothing in between handles a message.
     TWindowPicture pic(f.Handle());
+    const bool focused = f.SG1->Focused();
     // A folder's bar runs over the whole row in the button face, past the mark column.
     const int sub = HeaderRowOf(L"Sub\\");
     for (int k : {int(K::colExtL), int(K::colM), int(K::colAttrR)})

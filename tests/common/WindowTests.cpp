@@ -187,6 +187,44 @@ bool UseUnmanagedTestWindows() {
     return RegSetKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Managed", REG_SZ, L"N", 4) == ERROR_SUCCESS;
 }
 
+namespace {
+
+WNDPROC GuardedOwnerProc = nullptr;
+int GuardedCancels = 0;
+
+LRESULT CALLBACK KeepMenuOwnerProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CANCELMODE) {
+        ++GuardedCancels;
+        return 0;
+    }
+    return CallWindowProcW(GuardedOwnerProc, wnd, msg, wParam, lParam);
+}
+
+LRESULT CALLBACK DropMenuMouse(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == MSGF_MENU) {
+        const MSG* m = reinterpret_cast<const MSG*>(lParam);
+        if (m->message >= WM_MOUSEFIRST && m->message <= WM_MOUSELAST) return 1;
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+}  // namespace
+
+TMenuGuard::TMenuGuard(HWND owner) : FOwner(owner) {
+    GuardedCancels = 0;
+    GuardedOwnerProc = reinterpret_cast<WNDPROC>(
+        SetWindowLongPtrW(owner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&KeepMenuOwnerProc)));
+    FHook = SetWindowsHookExW(WH_MSGFILTER, &DropMenuMouse, nullptr, GetCurrentThreadId());
+}
+
+TMenuGuard::~TMenuGuard() {
+    if (FHook) UnhookWindowsHookEx(FHook);
+    if (GuardedOwnerProc) SetWindowLongPtrW(FOwner, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(GuardedOwnerProc));
+    GuardedOwnerProc = nullptr;
+}
+
+int TMenuGuard::CancelsKept() const { return GuardedCancels; }
+
 THeldKeys::THeldKeys(uint32_t shift) {
     GetKeyboardState(FSaved);
     BYTE state[256];

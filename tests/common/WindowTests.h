@@ -65,6 +65,25 @@ void KeepPictureFile(const std::wstring& picture, const std::wstring& fileName);
 // initialiser of the test program does); it sets this for the running program's name only.
 bool UseUnmanagedTestWindows();
 
+// Keeps a menu that the thread tracks for a test in the test's hands while alive. On the shared
+// display Wine sends WM_CANCELMODE to the foreground window whenever another program's window
+// takes the X focus, which closes the menu, and mouse messages of the shared pointer move its
+// selection. So the thread's menu loops see no mouse messages, and the owner lets no
+// WM_CANCELMODE through; EndMenu still ends the menu, as it posts to the menu itself. One at a time.
+class TMenuGuard {
+public:
+    explicit TMenuGuard(HWND owner);
+    ~TMenuGuard();
+    TMenuGuard(const TMenuGuard&) = delete;
+    TMenuGuard& operator=(const TMenuGuard&) = delete;
+    // How many WM_CANCELMODE the owner was sent meanwhile.
+    int CancelsKept() const;
+
+private:
+    HWND FOwner;
+    HHOOK FHook = nullptr;
+};
+
 // Holds Shift and Ctrl (ui's ssShift 1 and ssCtrl 4) down in the thread's keyboard state while
 // alive, for key messages sent straight to a window.
 class THeldKeys {
