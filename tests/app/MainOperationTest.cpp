@@ -490,15 +490,19 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         DoRun->ScanFinished();
         // The user comes back to the program.
         Active = true;
-        const TScanData* before = DoRun->ScanData.get();
+        // A quick refresh may have ended already: its listings tell. The store it replaced is no
+        // sign, as a later store may be made where a freed one was.
+        Gate.Open();
+        DoRun->FileSystem = &Gate;
+        const int listed = Gate.Listings;
         SendMessageW(Form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
         SendMessageW(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
         ProcessMessages();
-        // A quick refresh may have ended already: it replaced the store then.
-        EXPECT_EQ(DoRun->ScanBusy || DoRun->ScanData.get() != before, c.ScanAfterActivation);
+        EXPECT_EQ(DoRun->ScanBusy || Gate.Listings > listed, c.ScanAfterActivation);
         EXPECT_EQ(Form->RecheckPending, 0);
         ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
         DoRun->ScanFinished();
+        DoRun->FileSystem = &DefaultFileSystem();
     }
 }
 
