@@ -347,7 +347,14 @@ TEST_F(MainTreeCommands, DeletingAFolderAsksAndThenChecksOrComparesTheComparedFo
 
     // With it, the comparison is made again.
     RecompareCheckContainer = 0x02;
-    ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right + L"Old"));
+    // It is made again on every activation too, which other programs on the display bring at any
+    // time (the focus asked for brings one), and the folder is not deleted while it runs.
+    for (int i = 0; i < 10; ++i) {
+        ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
+        ASSERT_NO_FATAL_FAILURE(FocusOn(*Form->TreeViewR, Right + L"Old"));
+        if (!DoRun->IsBusy()) break;
+    }
+    ASSERT_FALSE(DoRun->IsBusy());
     AnswerDelete(true);
     Form->actDeleteDir->Execute();
     EXPECT_FALSE(PathExists(Right + L"Old"));
