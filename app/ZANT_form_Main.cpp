@@ -6,6 +6,7 @@
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
+#include "core/ZANT_unit_Language.h"
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_HTMLHelp.h"
 #include "controls/BKM_unit_MenuPaint.h"
@@ -486,7 +487,7 @@ std::wstring Tform_Main::GetRightStatusText() const { return MainStatusBar.Panel
 void Tform_Main::TimerTimer() {
     uint32_t now = 0, peak = 0;
     if (!GetWorkingSetKB(now, peak)) return;
-    std::wstring text = L"usage: " + FormatThousands(now) + L"-" + FormatThousands(peak) + L" KB";
+    std::wstring text = FormatLang(Lang(TLang::v201_MemoryUsage), {FormatThousands(now), FormatThousands(peak)});
     if (text == LastUsageText) return;
     lblUsage.SetCaption(text);
     UsageHintText = L"Current memory usage: " + FormatThousands(now) + L" KB\r\nPeak of memory usage: " +

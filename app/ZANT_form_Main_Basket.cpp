@@ -75,11 +75,11 @@ void Tform_Main::WireBasket() {
         grid->OnKillFocus = [this](HWND) { UpdateBasketFocusColors(); };
     }
     TMenuItem& sorting = pupBasketSorting.Items();
-    const wchar_t* captions[] = {L"Sort by full path (ascending)", L"Sort by full path (descending)",
-                                 L"Sort by last directory (ascending)", L"Sort by last directory (descending)"};
+    const TLang captions[] = {TLang::v113_mnuByFullPathAsc, TLang::v113_mnuByFullPathDes, TLang::v113_mnuByDirNameAsc,
+                              TLang::v113_mnuByDirNameDes};
     for (int tag = 1; tag <= 4; ++tag) {
         TMenuItem& item = sorting.Add();
-        item.SetCaption(captions[tag - 1]);
+        item.SetCaption(Lang(captions[tag - 1]));
         item.Tag = tag;
         item.SetRadioItem(true);
         item.OnClick = [this, tag] { mnuSortBasketClick(tag); };

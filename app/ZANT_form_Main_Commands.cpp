@@ -151,21 +151,21 @@ void Tform_Main::actOrder_CheckForUpdateExecute() {
 void Tform_Main::BuildToolBarMenu() {
     TMenuItem& items = pupToolCustomize.Items();
     TMenuItem& hide = items.Add();
-    hide.SetCaption(L"Hide toolbar");
+    hide.SetCaption(Lang(TLang::v118_Tool_Hide));
     hide.Name = L"mnuTool_Hide";
     hide.OnClick = [this] { mnuTool_HideClick(); };
     TMenuItem& captions = items.Add();
-    captions.SetCaption(L"Show text labels on buttons");
+    captions.SetCaption(Lang(TLang::v118_Tool_ShowCaptions));
     captions.Name = L"mnuTool_ShowCaptions";
     captions.OnClick = [this] { mnuTool_ShowCaptionsClick(); };
     TMenuItem& customize = items.Add();
-    customize.SetCaption(L"Customize toolbar...");
+    customize.SetCaption(Lang(TLang::v118_Tool_Customize));
     customize.Name = L"mnuTool_Customize";
     customize.SetImageIndex(45);
     customize.OnClick = [this] { CustomizeToolbar(pupToolCustomize.Items().Find(L"mnuTool_Customize")->Tag); };
     items.AddLine().Name = L"mnuToolSep";
     TMenuItem& bars = items.Add();
-    bars.SetCaption(L"Toolbars");
+    bars.SetCaption(Lang(TLang::mnu_Toolbars));
     bars.Name = L"mnuToolbarsP";
     CloneMenuItems(bars, pupCustomizeToolbars.Items());
     pupToolCustomize.OnPopup = [this] { tlbToolbarContextPopup(); };

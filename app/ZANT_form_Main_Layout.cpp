@@ -3,6 +3,7 @@
 #include "app/ZANT_form_Main.h"
 
 #include "app/ZANT_unit_Environment.h"
+#include "core/ZANT_unit_Language.h"
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_MenuPaint.h"
@@ -115,7 +116,7 @@ void Tform_Main::InitLayout() {
     SGBasket->SetColCount(3);
     SGBasket->SetAlign(TAlign::alClient);
     SGBasket->MoveSelectOnKey = true;
-    pnlSG2Caption.SetCaption(L"Compared dirs");
+    pnlSG2Caption.SetCaption(Lang(TLang::CapNavigator));
 
     pnlPieHolder.Hide();
     for (TPanel* p : {&pnlTreesControls, &pnlCompare, &pnlBrowser, &pnlTrees, &pnlTreeViewL, &pnlTreeViewR,

@@ -335,17 +335,17 @@ void Tform_Options::LoadTexts() {
              {&lblLogError_inf, TLang::v120_lblLogError_inf},
          })
         t.Control->SetCaption(Lang(t.Entry));
+    gbxRecompare.SetCaption(Lang(TLang::cap_rbtComparision));
+    gbxPieLabels.SetCaption(Lang(TLang::cap_gbxMarks));
+    lblInf_PieBeforeCut.SetCaption(Lang(TLang::cap_lblOriginalName));
+    lblInf_PieCutName.SetCaption(Lang(TLang::cap_lblShortedExample));
+    for (TBKMBtnEx* b : {&btnPieColorDir, &btnPieColorDirHidden, &btnPieColorFree, &btnPieColorFiles,
+                         &btnPieColorFilesHidden, &btnPieColorOtherDirs, &btnPieColorOtherFiles})
+        b->SetCaption(Lang(TLang::cap_btnPieSetColor));
     // Texts the language files do not carry.
-    gbxRecompare.SetCaption(L"Run directories comparison after");
     gbxIcons.SetCaption(L"Icons size");
     rbtIconsSmall.SetCaption(L"Small icons");
     rbtIconsLarge.SetCaption(L"Large icons");
-    gbxPieLabels.SetCaption(L"Labels for directories and files");
-    lblInf_PieBeforeCut.SetCaption(L"Real name:");
-    lblInf_PieCutName.SetCaption(L"Name on pie:");
-    for (TBKMBtnEx* b : {&btnPieColorDir, &btnPieColorDirHidden, &btnPieColorFree, &btnPieColorFiles,
-                         &btnPieColorFilesHidden, &btnPieColorOtherDirs, &btnPieColorOtherFiles})
-        b->SetCaption(L"Set color");
     lblInf_IniLocation.SetCaption(L"Location of 'zant.ini' file with program settings:");
     chkLangUTF8.SetCaption(L"UTF8");
     btnLangResetDefault.SetCaption(L"Reset default");

@@ -30,7 +30,6 @@ enum : uint8_t {
     LF_FORMAT = 0x01,    // "%d" becomes "%s" before use
     LF_ALWAYS = 0x02,    // a language file always sets it, also to an empty value
     LF_COMPOSED = 0x04,  // composed from keyed entries by the language applier
-    LF_NOTEXT = 0x08,    // English text still to be written
 };
 
 inline constexpr size_t LangEntryCount = 0

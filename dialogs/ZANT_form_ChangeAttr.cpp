@@ -134,7 +134,7 @@ void Tform_ChangeAttr::LoadTexts() {
         FRows[i].Check->SetCaption(Lang(checks[i]));
         FRows[i].DateLabel->SetCaption(Lang(TLang::cap_lblCreatedDate));
         FRows[i].TimeLabel->SetCaption(Lang(TLang::cap_lblCreatedTime));
-        FRows[i].Current->SetCaption(L"Set current");
+        FRows[i].Current->SetCaption(Lang(TLang::cap_btnSetCurrent));
         FRows[i].Zero->SetCaption(L"<0>");
     }
     const TLang shifts[6] = {TLang::v117_lblShiftYear, TLang::v117_lblShiftMonth, TLang::v117_lblShiftDay,
@@ -154,7 +154,7 @@ void Tform_ChangeAttr::LoadTexts() {
     chkChecked.SetCaption(Lang(TLang::cap_chkChecked));
     btnOk.SetCaption(Lang(TLang::cap_btnOk));
     btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
-    btnHelp.SetCaption(L"H&elp");
+    btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
 }
 
 void Tform_ChangeAttr::Layout() {

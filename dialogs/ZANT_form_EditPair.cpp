@@ -63,7 +63,7 @@ Tform_EditPair::Tform_EditPair() {
 void Tform_EditPair::LoadTexts() {
     SetCaption(Lang(TLang::v113_cap_EditCurrentPair));
     lblDirPathL.SetCaption(Lang(TLang::s_fvrPathL));
-    lblDirPathR.SetCaption(L"Right directory path:");
+    lblDirPathR.SetCaption(Lang(TLang::s_fvrPathR));
     for (TBKMBtnEx* b : {&btnBrowseL, &btnBrowseR}) b->SetCaption(Lang(TLang::cap_btnBrowse));
     chkCompareSub.SetCaption(Lang(TLang::v118_EditPairSub));
     gbxVariables.SetCaption(Lang(TLang::v120_EnvVars));

@@ -67,9 +67,6 @@ Tform_OrganizeFavorites::Tform_OrganizeFavorites() {
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    btnOk.SetCaption(L"&Ok");
-    btnCancel.SetCaption(L"C&ancel");
-    btnHelp.SetCaption(L"H&elp");
     lblPath.SetCaption(L"Path:");
     rbtSingle.SetChecked(true);
 
@@ -131,6 +128,9 @@ void Tform_OrganizeFavorites::LoadTexts() {
     btnDeleteItem.SetCaption(Lang(TLang::cap_fvr_btnDeleteItem));
     btnUpItem.SetCaption(Lang(TLang::cap_btnUpItem));
     btnDownItem.SetCaption(Lang(TLang::cap_btnDownItem));
+    btnOk.SetCaption(Lang(TLang::cap_btnOk));
+    btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
+    btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
 }
 
 void Tform_OrganizeFavorites::Layout() {

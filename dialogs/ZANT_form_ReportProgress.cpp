@@ -111,8 +111,8 @@ void Tform_ReportProgress::Prepare(TReportJob job) {
     FStarted = FAbortAsked = FMayClose = FDone = false;
     FHints.SetHint(lblFile, L"");
     ApplyDialogFont(*this);
-    lblInf_LinesToStore.SetCaption(L"Lines to store:");
-    lblInf_StoredFiles.SetCaption(L"Stored lines:");
+    lblInf_LinesToStore.SetCaption(Lang(TLang::v200_msgReportStore));
+    lblInf_StoredFiles.SetCaption(Lang(TLang::v200_msgReportStoring));
     lblInf_FilesProgress.SetCaption(L"Storing lines progress:");
     lblInf_TimeElapsed.SetCaption(L"Time elapsed:");
     for (TLabel* l : {&lbl_LinesToStore, &lbl_StoredLines, &lbl_FilesProgress, &lbl_TimeElapsed}) l->SetCaption(L"");
@@ -180,7 +180,7 @@ void Tform_ReportProgress::SetState(int state) {
     } else {
         lblStatus.Font().SetColor(clWindowText);
         btnCancel.SetCaption(Lang(TLang::v116_btnAbort));
-        SetCaption(L"Saving report");
+        SetCaption(Lang(TLang::v200_ReportStoring));
     }
 }
 
@@ -212,7 +212,7 @@ void Tform_ReportProgress::ReportProgress() {
     if (FDone) return;
     const TReportSafeProgress& p = RunCtl().ReportProgress;
     if (p.Phase == rpFilter || p.Phase == rpRows) {
-        lblStatus.SetCaption(p.Phase == rpFilter ? L"Apply file filter..." : L"Init files table...");
+        lblStatus.SetCaption(Lang(p.Phase == rpFilter ? TLang::v200_ReportPreparing : TLang::v200_ReportPrepare));
         PlaceStatus();
         return;
     }
@@ -240,7 +240,7 @@ void Tform_ReportProgress::ShowOutcome(const TReportSafeProgress& p) {
     FHints.SetHint(lblFile, fitted == path ? std::wstring() : path);
     const std::wstring format = (FJob.HeaderBits & rhCsv) ? L"CSV" : L"HTML";
     if (p.Phase == rpAborted) {
-        SetCaption(L"Report saving is aborted");
+        SetCaption(Lang(TLang::v200_ReportAborted));
         lblStatus.Font().SetColor(clRed);
         lblStatus.SetCaption(L"Saving the UTF8 encoded report with " + Grouped(p.LinesToStore) +
                              L" lines was aborted. Report did not saved to the " + format + L" file:");
@@ -255,7 +255,7 @@ void Tform_ReportProgress::ShowOutcome(const TReportSafeProgress& p) {
         lblFile.SetCaption(Quoted(path));
         SetState(2);
     } else {
-        SetCaption(L"Report is saved");
+        SetCaption(Lang(TLang::v200_ReportSuccess));
         lblStatus.Font().SetColor(clGreen);
         lblStatus.SetCaption(L"The UTF8 encoded report with " + Grouped(p.StoredLines) +
                              L" lines was successfully saved to the " + format + L" file:");

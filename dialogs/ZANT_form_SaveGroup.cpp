@@ -34,9 +34,9 @@ Tform_SaveGroup::Tform_SaveGroup()
 }
 
 void Tform_SaveGroup::LoadTexts() {
-    btnOk.SetCaption(L"&Ok");
-    btnCancel.SetCaption(L"&Cancel");
-    btnHelp.SetCaption(L"&Help");
+    btnOk.SetCaption(Lang(TLang::cap_btnOk));
+    btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
+    btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
 }
 
 int Tform_SaveGroup::FindGroup(const std::wstring& name) const {
@@ -67,7 +67,9 @@ void Tform_SaveGroup::lbxGroupsClick() {
 void Tform_SaveGroup::Layout() {
     const TFont& font = Font();
     const int margin = 10, line = TextHeightIn(font, L"Ty"), bh = ButtonHeightFor(font);
-    const int width = std::max(380, 40 * TextWidthIn(font, L"0"));
+    // Translated button captions may be longer than the usual width holds.
+    const int width = std::max({380, 40 * TextWidthIn(font, L"0"),
+                                ButtonRowWidth({&btnOk, &btnCancel, &btnHelp}, font) + 2 * margin});
     // The label wraps its text in the room it is given.
     lblInfo.SetAutoSize(false);
     lblInfo.SetBounds(margin, margin, width - 2 * margin, line);

@@ -35,9 +35,6 @@ Tform_SetFolder::Tform_SetFolder() {
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    btnOk.SetCaption(L"&Ok");
-    btnCancel.SetCaption(L"C&ancel");
-    btnHelp.SetCaption(L"H&elp");
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), HelpContext()); };
     rbtSibling.SetChecked(true);
     cmbPath.OnDblClick = [this] { cmbPath.DropDown(); };
@@ -49,6 +46,9 @@ Tform_SetFolder::Tform_SetFolder() {
 }
 
 void Tform_SetFolder::LoadTexts() {
+    btnOk.SetCaption(Lang(TLang::cap_btnOk));
+    btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
+    btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
     gbxPlacedDir.SetCaption(Lang(TLang::cap_gbxPlacedDir));
     rbtSibling.SetCaption(Lang(TLang::cap_rbtSibling));
     rbtChildren.SetCaption(Lang(TLang::cap_rbtChildren));
@@ -68,7 +68,7 @@ void Tform_SetFolder::Layout() {
     const TFont& font = Font();
     const int line = TextHeightIn(font, L"Ty"), bh = ButtonHeightFor(font);
     const int icon = GetSystemMetrics(SM_CXICON), margin = 8, gx = 10;
-    int width = 460;
+    int width = std::max(460, ButtonRowWidth({&btnOk, &btnCancel, &btnHelp}, font) + 2 * margin);
     for (const TControl* c : std::initializer_list<const TControl*>{&gbxPath, &gbxPlacedDir, &rbtSibling, &rbtChildren, &lblFirstCurDir, &lblSecondCurDir})
         width = std::max(width, TextWidthIn(font, c->Caption()) + 2 * margin + 2 * gx + icon + 24);
     const int inner = width - 2 * margin, gw = inner - 2 * gx;

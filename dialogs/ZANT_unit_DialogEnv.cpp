@@ -131,6 +131,12 @@ void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, co
     panel.SetBounds((width - row) / 2, top, row, height);
 }
 
+int ButtonRowWidth(std::initializer_list<TBKMBtnEx*> buttons, const TFont& font) {
+    int x = 0;
+    for (TBKMBtnEx* b : buttons) x += ButtonWidthFor(font, b->Caption()) + 6;
+    return std::max(0, x - 6);
+}
+
 bool AskOverButton(TForm& form, TControl& button, const std::wstring& text, const std::wstring& caption) {
     RECT r{};
     if (button.HandleAllocated()) GetWindowRect(button.Handle(), &r);

@@ -102,6 +102,8 @@ int ButtonWidthFor(const TFont& font, const std::wstring& caption);
 // ButtonWidthFor wide and `height` high; the panel fits them, centred in `width`, at `top`.
 void PlaceButtonRow(TPanel& panel, std::initializer_list<TBKMBtnEx*> buttons, const TFont& font, int height,
                     int width, int top);
+// The width PlaceButtonRow gives the buttons' panel: the window must be at least that wide.
+int ButtonRowWidth(std::initializer_list<TBKMBtnEx*> buttons, const TFont& font);
 
 // A Yes/No question of the form: the box stands centred over it, its top level with the button's.
 // True on Yes.

@@ -50,6 +50,13 @@ TEST_F(Language, EntriesAreReachableByNameWithTheirEnglishTexts) {
     EXPECT_EQ(LangInfo(TLang::FavoritesCaption).Section, TLangSection::None);
 }
 
+// A window that shows an entry before any language file was read shows words, never an empty
+// caption or message.
+TEST_F(Language, EveryEntryHasAnEnglishText) {
+    for (size_t i = 0; i < LangEntryCount; ++i)
+        EXPECT_FALSE(std::wstring(LangInfo(At(i)).English).empty()) << LangInfo(At(i)).Key;
+}
+
 // The formatter fills only %s and %d; an English text with any other placeholder would show it raw.
 TEST_F(Language, EnglishTextsUseOnlyThePlaceholdersTheFormatterFills) {
     for (size_t i = 0; i < LangEntryCount; ++i) {
