@@ -3,6 +3,7 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_form_Options.h"
 #include "app/ZANT_form_Splash.h"
+#include "app/ZANT_unit_ApplyLanguage.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_unit_Drives.h"
@@ -212,7 +213,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         // ---- options and language
         {L"form_Options",
          [] {
-             SetLanguageApplier(ApplyLanguageToWindows);
+             SetLanguageApplier(ApplyLanguage);
              Tform_Options* f = CreateForm_Options();
              if (form_Main) f->ProgramPath = form_Main->ProgramPath;
              f->ApplyToProgram = [] {

@@ -712,8 +712,10 @@ public:
     void ShowOptions(int sheet);
     void actOptionsExecute();
     void actChangeLangExecute();
-    // The actions' captions and hints from the language table where it holds translations.
+    // The actions' captions and hints from the language table.
     void LoadActionTexts();
+    // Menus, the menu bar, the actions and the panels from the language table.
+    void LoadTexts();
 
     // ---- favourites
     // FavoritesPopup's side: 0 the left tree's folder, 1 the right tree's.

@@ -77,13 +77,14 @@ void Tform_Main::UpdateActions() {
 void Tform_Main::actExitExecute() { Close(); }
 
 // ---- options and language
-// A translated caption or hint replaces the action's own; English ones stay as the rows give them.
+// An action's hint is its own hint entry, else its caption entry. Actions without an entry keep
+// the rows' texts.
 void Tform_Main::LoadActionTexts() {
     for (const TActionRow& row : ActionRows()) {
         TAction* a = this->*row.Member;
-        if (row.CaptionKey && Lang(*row.CaptionKey) != LangInfo(*row.CaptionKey).English)
-            a->SetCaption(Lang(*row.CaptionKey));
-        if (row.HintKey && Lang(*row.HintKey) != LangInfo(*row.HintKey).English) a->SetHint(Lang(*row.HintKey));
+        if (row.CaptionKey) a->SetCaption(Lang(*row.CaptionKey));
+        if (row.HintKey) a->SetHint(Lang(*row.HintKey));
+        else if (row.CaptionKey) a->SetHint(Lang(*row.CaptionKey));
     }
 }
 
@@ -108,11 +109,11 @@ void Tform_Main::BuildMenus() {
 
     TMenuItem& network = pupNetwork.Items();
     TMenuItem& add = network.Add();
-    add.SetCaption(L"Add network drive...");
+    add.SetCaption(Lang(TLang::mnu_AddDrive));
     add.Name = L"mnuAddNetworkDrive";
     add.OnClick = [this] { WNetConnectionDialog(Handle(), RESOURCETYPE_DISK); };
     TMenuItem& disconnect = network.Add();
-    disconnect.SetCaption(L"Disconnect network drives...");
+    disconnect.SetCaption(Lang(TLang::mnu_DisconnectDrive));
     disconnect.Name = L"mnuDisconnectNetworkDrives";
     disconnect.OnClick = [this] { WNetDisconnectDialog(Handle(), RESOURCETYPE_DISK); };
 
@@ -126,7 +127,7 @@ void Tform_Main::BuildMenus() {
     view.Add(*actShowTreesCompare);
     view.Add(*actDiskPie);
     mnuToolbars = &view.Add();
-    mnuToolbars->SetCaption(L"Toolbars");
+    mnuToolbars->SetCaption(Lang(TLang::mnu_Toolbars));
     mnuToolbars->Name = L"mnuToolbars";
     view.AddLine();
     view.Add(*actDirectoryBasket);
@@ -205,7 +206,7 @@ void Tform_Main::BuildMenus() {
     // The table's popup: the commands on files and marks, the sorting, the tool bars.
     TMenuItem& compare = pupCompare.Items();
     TMenuItem& open = compare.Add();
-    open.SetCaption(L"Open file");
+    open.SetCaption(Lang(TLang::mnu_Openfile));
     open.SetShortCut(ShortCut(VK_RETURN, 0));
     open.Name = L"mnuOpenfile";
     compare.Add(*actOpenWithMenu).Name = L"mnuOpenWith";
@@ -223,7 +224,7 @@ void Tform_Main::BuildMenus() {
     compare.Add(*act_CompareFontL);
     compare.Add(*act_CompareFontR);
     mnuToolbarsP = &compare.Add();
-    mnuToolbarsP->SetCaption(L"Toolbars");
+    mnuToolbarsP->SetCaption(Lang(TLang::mnu_Toolbars));
     mnuToolbarsP->Name = L"mnuToolbarsP";
 
     TMenuItem& navigator = pupNavigator.Items();
@@ -301,18 +302,18 @@ void Tform_Main::BuildMenus() {
 void Tform_Main::BuildViewButtons() {
     struct TView {
         TAction* Action;
-        const wchar_t* Caption;
+        TLang Caption;
     };
-    const TView views[ViewButtonCount] = {{actShowTrees, L"Trees"},
-                                          {actShowCompare, L"Table"},
-                                          {actShowTreesCompare, L"Trees | Table"},
-                                          {actDiskPie, L"Disk pie"},
-                                          {actOptions, L"Options"}};
+    const TView views[ViewButtonCount] = {{actShowTrees, TLang::v118_btnViewTrees},
+                                          {actShowCompare, TLang::v118_btnViewCompare},
+                                          {actShowTreesCompare, TLang::v118_btnViewTreeCompare},
+                                          {actDiskPie, TLang::v118_btnViewPie},
+                                          {actOptions, TLang::v118_btnOptions}};
     tlbViews.ClearButtons();
     for (const TView& v : views) {
         TToolButton b;
         b.Action = v.Action;
-        b.Caption = v.Caption;
+        b.Caption = Lang(v.Caption);
         b.Kind = v.Action == actOptions ? TToolButtonKind::tbkButton : TToolButtonKind::tbkCheck;
         b.Hint = v.Action->Caption();
         tlbViews.AddButton(b);

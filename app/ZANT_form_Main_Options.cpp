@@ -1,5 +1,4 @@
-// The main window's options and change-language commands, and the language applier that puts a
-// newly set language into the windows.
+// The main window's options and change-language commands.
 #include "app/ZANT_form_Main.h"
 
 #include "app/ZANT_form_Options.h"
@@ -20,15 +19,3 @@ void Tform_Main::WMLogOptions() { ShowOptions(osLogSettings); }
 void Tform_Main::actOptionsExecute() { ShowOptions(ViewState != vsDiskPie ? static_cast<int>(btnOptionsTag) : osPieGeneral); }
 
 void Tform_Main::actChangeLangExecute() { ShowOptions(osLanguage); }
-
-// What every window takes from the table after a language was set.
-void ApplyLanguageToWindows() {
-    if (form_Main) {
-        form_Main->LoadActionTexts();
-        form_Main->SetViewButtonCaptions();
-    }
-    if (form_Options) {
-        form_Options->LoadTexts();
-        form_Options->FillSheetList();
-    }
-}

@@ -385,9 +385,6 @@ private:
     std::vector<TLangRecord> FLangFiles;
 };
 
-// Puts the language table as it stands into the main window and this one (the language applier).
-void ApplyLanguageToWindows();
-
 extern Tform_Options* form_Options;
 // Made once at start, in its place of the program's creation order.
 Tform_Options* CreateForm_Options();

@@ -182,7 +182,8 @@ void TfrmPie::BuildMenus() {
     PieTreePopup.Items().Add(*actProperties);
     PieTreePopup.Items().AddLine();
     TMenuItem& sub = PieTreePopup.Items().Add();
-    sub.SetCaption(L"Piecharter settings");
+    sub.SetCaption(Lang(TLang::mnu_PieSettings));
+    sub.Name = L"mnuPieSettings";
     settings(sub);
     crtDiskPie.SetPopupMenu(&PiePopup);
     PieTreeView.SetPopupMenu(&PieTreePopup);
@@ -286,8 +287,9 @@ void TfrmPie::FillPathList() {
 
 void TfrmPie::RefreshGoButton() { btnGoPie.SetEnabled(FScanning || !Trimmed(cmbPath.Text()).empty()); }
 
-std::wstring TfrmPie::NoticeText(const std::wstring& head, const std::wstring& tail) const {
-    return head + L"\r\n" + FormatLang(tail, {btnGoPie.Caption()});
+void TfrmPie::ShowNotice(std::optional<TLang> notice) {
+    FNotice = notice;
+    if (notice) lblPieCaption.SetCaption(FormatLang(Lang(*notice), {btnGoPie.Caption()}));
 }
 
 void TfrmPie::Prepare(const std::wstring& path) {
@@ -300,7 +302,7 @@ void TfrmPie::Prepare(const std::wstring& path) {
     RefreshGoButton();
     PieTreeView.SetTabStop(PieTreeView.NodeCount() > 0);
     if (PieTreeView.NodeCount() == 0 && !FScanning)
-        lblPieCaption.SetCaption(NoticeText(Lang(TLang::Pie_Status_Ready), Lang(TLang::Pie_StatusToView)));
+        ShowNotice(TLang::Pie_NoDataNotice);
 }
 
 void TfrmPie::ArrangeControls() {
@@ -369,7 +371,7 @@ void TfrmPie::StartScan() {
     FScanning = true;
     if (OnUpdateActions) OnUpdateActions();
     btnGoPie.SetCaption(Lang(TLang::cap_btnStopPie));
-    lblPieCaption.SetCaption(NoticeText(Lang(TLang::Pie_Status_Scan), Lang(TLang::Pie_StatusToAbort)));
+    ShowNotice(TLang::Pie_ScanRunningNotice);
     btnGoPie.SetEnabled(true);
 }
 
@@ -377,7 +379,7 @@ void TfrmPie::ScanTerminated() {
     const TPieScanProgress& progress = DoRun->PieProgress;
     if (progress.Aborted) {
         btnGoPie.SetCaption(Lang(TLang::cap_btnGoPie));
-        lblPieCaption.SetCaption(NoticeText(Lang(TLang::Pie_Status_Abort), Lang(TLang::Pie_StatusToView)));
+        ShowNotice(TLang::Pie_ScanAbortedNotice);
         crtDiskPie.Clear();
         PieTreeView.ClearNodes();
         Tables().ResetTables();
@@ -486,6 +488,7 @@ void TfrmPie::ShowNode(TTreeNode node) {
     }
     crtDiskPie.Clear();
     const std::wstring text = PieTreeView.NodeText(node);
+    ShowNotice(std::nullopt);
     lblPieCaption.SetCaption(S > 0 ? FormatLang(Lang(TLang::Pie_Stats), {text, num(S)})
                                    : text + L" " + Lang(TLang::Pie_Void));
     const bool root = PieTreeView.ParentNode(node) == nullptr;

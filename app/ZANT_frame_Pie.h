@@ -4,6 +4,7 @@
 #pragma once
 
 #include "controls/BKM_unit_Buttons.h"
+#include "core/ZANT_unit_Language.h"
 #include "ui/ZUI_Actions.h"
 #include "ui/ZUI_ComCtrls.h"
 #include "ui/ZUI_ExtCtrls.h"
@@ -14,6 +15,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 class TPieTables;
@@ -30,6 +32,12 @@ public:
     // When the view is shown; path (the active tree's folder) becomes the folder to scan.
     void Prepare(const std::wstring& path);
     void ArrangeControls();
+    // The captions, hints and menu captions from the language table.
+    void LoadTexts();
+    // The notice shown in the caption (formatted with the start button's caption), or none once
+    // the caption shows a folder; kept so that a new language shows it again.
+    void ShowNotice(std::optional<TLang> notice);
+    std::optional<TLang> Notice() const { return FNotice; }
     // As a click on the start button: starts a scan, or asks the running one to stop.
     void GoPie();
     // WM_ZANT_PIESCAN: the scan's job has ended.
@@ -94,7 +102,7 @@ private:
     void ShellVerb(const wchar_t* verb, bool itemList);
     void BrowseFolder();
     void ShowSelected();
-    std::wstring NoticeText(const std::wstring& head, const std::wstring& tail) const;
+    std::optional<TLang> FNotice;
     TPieTables& Tables() const;
 
     bool FScanning = false;

@@ -95,10 +95,14 @@ void Tform_FilterTree::Setup(std::vector<std::wstring>* list, const std::wstring
     }
 }
 
-void Tform_FilterTree::DoShow() {
+void Tform_FilterTree::LoadTexts() {
     ShowTexts(L"Click right mouse button on the image to select/deselect all of subdirectories and files of a "
               L"directory.\r\n\r\nClick left mouse button on the image to select/deselect a single directory or "
               L"file only.");
+}
+
+void Tform_FilterTree::DoShow() {
+    LoadTexts();
     TForm::DoShow();
     CenterOnMainMonitor(Handle());
     if (TTreeNode root = treeSource.RootNode()) {

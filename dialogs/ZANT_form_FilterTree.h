@@ -28,6 +28,8 @@ public:
     const std::vector<std::wstring>& Unreached() const { return FUnreached; }
 
     void CheckClick(TTreeNode node, bool leftButton) override;
+    // The legend, the buttons and the tips.
+    void LoadTexts();
 
 protected:
     void DoShow() override;

@@ -175,19 +175,26 @@ Tform_Sync::Tform_Sync() {
     ShowMode(true);
 }
 
+namespace {
+
+// Group captions stand a blank off the frame, however the translation spells them.
+std::wstring GroupCaption(TLang entry) { return L" " + TrimText(Lang(entry)); }
+
+}  // namespace
+
 void Tform_Sync::LoadTexts() {
     using enum TLang;
     SetCaption(Lang(cap_SyncForm));
-    gbxSynchronizationMode.SetCaption(Lang(cap_gbxSynchronizationMode));
+    gbxSynchronizationMode.SetCaption(GroupCaption(cap_gbxSynchronizationMode));
     rbtMarksDependent.SetCaption(Lang(cap_rbtMarksDependent));
     rbtMirrorCopyBackup.SetCaption(Lang(cap_rbtMirrorCopyBackup));
     chkConfirmOverwrites.SetCaption(Lang(cap_chkConfirmOverwrites));
     chkShowSyncPreview.SetCaption(Lang(cap_chkShowSyncPreview));
-    gbxOneSource.SetCaption(Lang(cap_gbxOneSource_Sync));
-    gbxDoubleSource.SetCaption(Lang(cap_gbxDoubleSource));
+    gbxOneSource.SetCaption(GroupCaption(cap_gbxOneSource_Sync));
+    gbxDoubleSource.SetCaption(GroupCaption(cap_gbxDoubleSource));
     for (TCheckBox* c : {&chkRemoveEmptyS, &chkRemoveEmptyL, &chkRemoveEmptyR, &chkRemoveEmptyEL, &chkRemoveEmptyER})
         c->SetCaption(Lang(v116_chkRemoveEmpty));
-    gbxStatistics.SetCaption(Lang(cap_gbxStatistics));
+    gbxStatistics.SetCaption(GroupCaption(cap_gbxStatistics));
     lbl_PathPaneL.SetCaption(Lang(cap_lbl_PathPaneL));
     lbl_PathPaneR.SetCaption(Lang(cap_lbl_PathPaneR));
     lblInfo_LeftPane.SetCaption(Lang(cap_lblInfo_LeftPane));
@@ -197,11 +204,11 @@ void Tform_Sync::LoadTexts() {
     lblInfo_Single.SetCaption(Lang(cap_lblInfo_Single));
     lblInfo_EqualDate.SetCaption(Lang(cap_lblInfo_EqualDate));
     lblInfo_Equal.SetCaption(Lang(cap_lblInfo_Equal));
-    gbxSyncMethod.SetCaption(Lang(cap_gbxSynchronizationMethod));
+    gbxSyncMethod.SetCaption(GroupCaption(cap_gbxSynchronizationMethod));
     rbtMirrorCopy.SetCaption(Lang(cap_rbtMirrorCopy));
     rbtBackupCopy.SetCaption(Lang(cap_rbtBackupCopy));
     rbtCustom.SetCaption(Lang(cap_rbtCustom));
-    gbxCopyDirection.SetCaption(Lang(cap_gbxCopyDirection));
+    gbxCopyDirection.SetCaption(GroupCaption(cap_gbxCopyDirection));
     rbtCopyLtoR.SetCaption(Lang(cap_rbtCopyLtoR));
     rbtCopyRtoL.SetCaption(Lang(cap_rbtCopyRtoL));
     lblCstm_NewerLOlderR.SetCaption(Lang(cap_lblCstm_NewerLOlderR));

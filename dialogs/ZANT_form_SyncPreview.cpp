@@ -198,7 +198,7 @@ Tform_SyncPreview::~Tform_SyncPreview() {
 void Tform_SyncPreview::LoadTexts() {
     using enum TLang;
     SetCaption(Lang(cap_SyncPreview));
-    gbxStatistics.SetCaption(Lang(cap_gbxStatistics_SyncP));
+    gbxStatistics.SetCaption(L" " + TrimText(Lang(cap_gbxStatistics_SyncP)) + L" ");
     gbxShowInTable.SetCaption(Lang(cap_gbxShowInTable));
     lblInfo_PathL.SetCaption(Lang(cap_lblInfo_PathL));
     lblInfo_PathR.SetCaption(Lang(cap_lblInfo_PathR));
