@@ -15,6 +15,7 @@
 #include "dialogs/ZANT_form_FilterPreview.h"
 #include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_Info.h"
+#include "dialogs/ZANT_form_LogViewer.h"
 #include "dialogs/ZANT_form_NewTitle.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
@@ -90,7 +91,8 @@ void LoadDialogTexts() {
     if (form_EditPair) form_EditPair->LoadTexts();
     if (form_OperationInfo) form_OperationInfo->LoadTexts();
     if (form_Information) form_Information->LoadTexts();
-    // ---- the "open with" editor and the log viewer join here
+    // ---- the "open with" editor joins here
+    if (form_LogViewer) form_LogViewer->LoadTexts();
     if (form_FilterTree) form_FilterTree->LoadTexts();
     if (form_SaveFilter) form_SaveFilter->LoadTexts();
     if (form_NewTitle) form_NewTitle->LoadTexts();

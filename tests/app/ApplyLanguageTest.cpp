@@ -15,6 +15,7 @@
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_FileFilter.h"
 #include "dialogs/ZANT_form_Info.h"
+#include "dialogs/ZANT_form_LogViewer.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_OrganizeFavorites.h"
 #include "dialogs/ZANT_form_Report.h"
@@ -70,7 +71,7 @@ protected:
         Form->BindSyncDialog(*CreateForm_Sync());
         Form->BindSyncPreview(*CreateForm_SyncPreview());
         Form->BindReportProgress(*CreateForm_ReportProgress());
-        ASSERT_TRUE(form_Options && form_ChangeAttr && form_SaveGroup && form_About && form_Information);
+        ASSERT_TRUE(form_Options && form_ChangeAttr && form_SaveGroup && form_About && form_Information && form_LogViewer);
         SetLanguageApplier(ApplyLanguage);
     }
     void TearDown() override {
@@ -132,6 +133,7 @@ TEST_F(ApplyLanguageWindows, ALanguageFileReachesEveryWindowAndEnglishComesBack)
         {"about caption", [&] { return form_About->Caption(); }, TLang::act_About, "Ueber"},
         {"copy to caption", [&] { return form_CopyTo->Caption(); }, TLang::cap_CopyForm, "Kopieren nach"},
         {"report caption", [&] { return form_Report->Caption(); }, TLang::cap_Caption, "Vergleichsbericht"},
+        {"log viewer caption", [&] { return form_LogViewer->Caption(); }, TLang::v121_LogViewer, "Protokolle"},
     };
     std::string file;
     for (const TCheck& c : checks) file += Entry(c.Id, c.Translated);
