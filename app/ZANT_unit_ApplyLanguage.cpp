@@ -6,6 +6,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_About.h"
+#include "dialogs/ZANT_form_AddOpenWith.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
@@ -91,7 +92,7 @@ void LoadDialogTexts() {
     if (form_EditPair) form_EditPair->LoadTexts();
     if (form_OperationInfo) form_OperationInfo->LoadTexts();
     if (form_Information) form_Information->LoadTexts();
-    // ---- the "open with" editor joins here
+    if (form_AddOpenWith) form_AddOpenWith->LoadTexts();
     if (form_LogViewer) form_LogViewer->LoadTexts();
     if (form_FilterTree) form_FilterTree->LoadTexts();
     if (form_SaveFilter) form_SaveFilter->LoadTexts();

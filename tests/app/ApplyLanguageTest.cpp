@@ -11,6 +11,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_About.h"
+#include "dialogs/ZANT_form_AddOpenWith.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_FileFilter.h"
@@ -133,6 +134,7 @@ TEST_F(ApplyLanguageWindows, ALanguageFileReachesEveryWindowAndEnglishComesBack)
         {"about caption", [&] { return form_About->Caption(); }, TLang::act_About, "Ueber"},
         {"copy to caption", [&] { return form_CopyTo->Caption(); }, TLang::cap_CopyForm, "Kopieren nach"},
         {"report caption", [&] { return form_Report->Caption(); }, TLang::cap_Caption, "Vergleichsbericht"},
+        {"open with OK", [&] { return form_AddOpenWith->btnOk.Caption(); }, TLang::cap_btnOk, "&Jawohl"},
         {"log viewer caption", [&] { return form_LogViewer->Caption(); }, TLang::v121_LogViewer, "Protokolle"},
     };
     std::string file;
