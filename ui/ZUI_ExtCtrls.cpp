@@ -1,4 +1,5 @@
 #include "ui/ZUI_ExtCtrls.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
 #include <map>
@@ -187,9 +188,18 @@ void TComboBox::DropDown() {
 }
 
 int TComboBox::BoxHeight() {
-    RECT r{};
-    if (Handle()) GetWindowRect(FHandle, &r);
-    return r.bottom - r.top;
+    if (FHandle) {
+        RECT r{};
+        GetWindowRect(FHandle, &r);
+        return r.bottom - r.top;
+    }
+    // Without its window the box is known from its font: the system's combo box is the font's
+    // cell height and a fixed frame. Making the window to ask it made whole hidden panels early.
+    TMeasureDC dc;
+    TSelect font(dc, Font().Handle());
+    TEXTMETRICW tm{};
+    if (!GetTextMetricsW(dc, &tm)) return 21;
+    return tm.tmHeight + 8;
 }
 
 LRESULT TComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {

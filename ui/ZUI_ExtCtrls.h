@@ -99,7 +99,7 @@ public:
     void SetItemIndex(int index);
     bool OwnerDraw() const { return FOwnerDraw; }
     void SetOwnerDraw(bool value);
-    // Height of the closed box (what the control makes of its font).
+    // Height of the closed box (what the control makes of its font), known without the window.
     int BoxHeight();
     // Width of the dropped list; 0: the box's.
     void SetDroppedWidth(int width);

@@ -1,5 +1,6 @@
 // When controls get their windows: hidden ones only once shown (or asked for), children made
 // during an align batch with its layout, and a late window in its place of the tab order.
+#include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
@@ -108,6 +110,45 @@ TEST(LazyWindows, ChildMadeInBatchGetsItsWindowWithTheLayout) {
     // Outside a batch a made child gets its window at once.
     TButton& now = body.Make<TButton>();
     EXPECT_TRUE(now.HandleAllocated());
+}
+
+// A layout asks a hidden combo box its height: the answer comes without making the window (and
+// its hidden parents with it), and is the height the window takes once it is made.
+TEST(LazyWindows, ComboBoxHeightIsKnownBeforeItsWindowAndMatchesIt) {
+    struct TCase {
+        const wchar_t* Face;
+        int Height;
+    };
+    const TCase fonts[] = {{nullptr, 0}, {L"Tahoma", -11}, {L"Tahoma", -16}, {L"Arial", -20}, {L"Courier New", -13},
+                           {L"Tahoma", -27}};
+    for (const TCase& f : fonts) {
+        for (TComboBoxStyle style : {TComboBoxStyle::csDropDownList, TComboBoxStyle::csDropDown}) {
+            for (bool ownerDraw : {false, true}) {
+                SCOPED_TRACE(std::wstring(f.Face ? f.Face : L"message font") + L" " + std::to_wstring(f.Height) +
+                             (style == TComboBoxStyle::csDropDown ? L" typed" : L" list") +
+                             (ownerDraw ? L" owner-drawn" : L""));
+                TForm form;
+                form.SetClientSize(300, 100);
+                TPanel hidden(&form);
+                hidden.Hide();
+                TComboBox combo(&hidden, style);
+                combo.SetOwnerDraw(ownerDraw);
+                if (f.Face) {
+                    combo.Font().SetName(f.Face);
+                    combo.Font().SetHeight(f.Height);
+                }
+                form.Handle();
+                const int known = combo.BoxHeight();
+                EXPECT_FALSE(combo.HandleAllocated());
+                EXPECT_FALSE(hidden.HandleAllocated());
+                ASSERT_TRUE(combo.Handle());
+                RECT r{};
+                GetWindowRect(combo.Handle(), &r);
+                EXPECT_EQ(known, r.bottom - r.top);
+                EXPECT_EQ(combo.BoxHeight(), r.bottom - r.top);
+            }
+        }
+    }
 }
 
 }  // namespace
