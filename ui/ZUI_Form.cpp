@@ -283,13 +283,24 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             else if (wp == SIZE_MINIMIZED) FWindowState = TWindowState::wsMinimized;
             else if (wp == SIZE_RESTORED) FWindowState = TWindowState::wsNormal;
             break;
-        case WM_ACTIVATE:
+        case WM_ACTIVATE: {
             if (LOWORD(wp) == WA_INACTIVE) {
+                HWND focus = GetFocus();
+                if (focus && IsChild(FHandle, focus)) FFocusKept = focus;
                 if (OnDeactivate) OnDeactivate();
-            } else if (OnActivate) {
-                OnActivate();
+                break;
             }
-            break;
+            // The default handling gives the focus to the form itself; the control the user left
+            // takes it back, so switching to another program and back keeps the caret in place.
+            LRESULT res = TControl::WndProc(msg, wp, lp);
+            HWND kept = FFocusKept;
+            FFocusKept = nullptr;
+            if (kept && !HIWORD(wp) && IsChild(FHandle, kept) && IsWindowVisible(kept) && IsWindowEnabled(kept) &&
+                GetFocus() == FHandle)
+                ::SetFocus(kept);
+            if (OnActivate) OnActivate();
+            return res;
+        }
         case WM_SHOWWINDOW:
             // The system hides owned windows with their owner: keep Visible in step.
             if (!wp && lp == 0 && Visible()) TControl::SetVisible(false);

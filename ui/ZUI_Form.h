@@ -66,6 +66,9 @@ public:
     // The control that gets the focus when the form is shown.
     void SetActiveControl(TControl* control) { FActiveControl = control; }
     TControl* ActiveControlOnShow() const { return FActiveControl; }
+    // The child that had the focus when the form was last deactivated; it gets the focus back when
+    // the form is activated again, as in a dialog box (null while none is kept).
+    HWND FocusKept() const { return FFocusKept; }
 
     // Dialog keys (Enter, Esc, Tab) of a message for a window of this form; true when used.
     virtual bool PreTranslate(MSG& msg);
@@ -97,6 +100,7 @@ private:
     int FModalResult = mrNone;
     bool FShown = false;
     TControl* FActiveControl = nullptr;
+    HWND FFocusKept = nullptr;
 };
 
 // The program's loop: the accelerators of one window are translated for the messages of its

@@ -67,7 +67,9 @@ protected:
         Press(f, f.btnOk);
         Later(f, std::move(then));
     }
-    HWND Focused() const { return GetFocus(); }
+    // Another program on the display may take the foreground at any time; the form then keeps
+    // the child that had the focus and gives it back when it is active again.
+    HWND Focused() const { return GetFocus() ? GetFocus() : f.FocusKept(); }
 };
 
 TEST_F(AddOpenWith, SetupPreparesANewEntryOrTheEntryToEdit) {

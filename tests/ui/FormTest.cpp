@@ -207,6 +207,31 @@ TEST(ModalForm, TabMovesTheFocusInCreationOrderAndTheFormCanCentre) {
     EXPECT_NEAR((r.top + r.bottom) / 2, (mi.rcWork.top + mi.rcWork.bottom) / 2, 1);
 }
 
+TEST(ModalForm, TheFocusedControlGetsTheFocusBackWhenTheFormIsActivatedAgain) {
+    TDialog d;
+    HWND kept = nullptr, back = nullptr, minimisedBack = nullptr;
+    PostToLoop(d, [&] {
+        // Sent, not posted: no message of another program's activation comes in between.
+        d.ok.SetFocus();
+        SendMessageW(d.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        kept = d.FocusKept();
+        SetFocus(d.Handle());
+        SendMessageW(d.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        back = GetFocus();
+        // Activated while minimised: the focus stays where the default handling puts it.
+        d.ok.SetFocus();
+        SendMessageW(d.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        SetFocus(d.Handle());
+        SendMessageW(d.Handle(), WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 1), 0);
+        minimisedBack = GetFocus();
+        PostMessageW(d.Handle(), WM_CLOSE, 0, 0);
+    });
+    d.ShowModal();
+    EXPECT_EQ(kept, d.ok.Handle());
+    EXPECT_EQ(back, d.ok.Handle());
+    EXPECT_NE(minimisedBack, d.ok.Handle());
+}
+
 TEST(ModalForm, CloseQueryCanRefuseAndTheLoopGoesOn) {
     TDialog d;
     int asked = 0;
