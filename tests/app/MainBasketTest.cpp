@@ -360,8 +360,10 @@ TEST_F(MainBasket, ShiftF6RenamesTheGroupFromTheGroupsAndTheFolderFromATree) {
 
     // In a tree on a folder both commands may run: the tree's folder is renamed, not the group.
     Form->TreeViewL->SelectPath(Alpha, nullptr);
-    Form->TreeViewL->SetFocus();
     ProcessMessages();
+    // Other programs on the display may take the focus whenever messages are handled: the focus
+    // is set with none handled before the key.
+    Form->TreeViewL->SetFocus();
     Form->UpdateActions();
     ASSERT_TRUE(Form->actRenameDir->Enabled());
     ASSERT_TRUE(Form->actRenameGroup->Enabled());
