@@ -480,9 +480,15 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         ASSERT_TRUE(WriteTestFile(l / L"a.txt", "a"));
         Compare(l.Path(), r.Path());
         Select({L"a.txt"});
-        RecompareCheckContainer = c.Recompare;
+        // Comparing again on activation is set only once the question is answered: other programs
+        // on the display activate this one at any time, and a comparison started while the
+        // question is open leaves nothing to delete.
+        RecompareCheckContainer = c.Recompare & ~0x02;
         Active = c.Active;
-        WhenShown(*form_ConfirmSimple, [&] { Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk); });
+        WhenShown(*form_ConfirmSimple, [&] {
+            RecompareCheckContainer = c.Recompare;
+            Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
+        });
         Form->DeleteSelectedFiles();
         ASSERT_FALSE(Exists(l / L"a.txt"));
         EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterRun);
