@@ -128,6 +128,12 @@ void Tform_Main::DeleteSelectedFiles() {
     if (!actDelete->Enabled() || StoreBusy()) return;
     int32_t side = 0, count = 0;
     if (!ConfirmDeleteFiles(side, count)) return;
+    // A comparison started while the question was open (the re-check on activation) is filling
+    // the store: its rows are not the ones the user was asked about.
+    if (StoreBusy()) {
+        ShowJobRefused();
+        return;
+    }
     MarkForDelete(side);
     RunDelete();
 }

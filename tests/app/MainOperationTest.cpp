@@ -540,6 +540,35 @@ TEST_F(MainOperation, RefreshAndRecheckLeaveTheStoreAloneWhileAJobRuns) {
     DoRun->FileSystem = &DefaultFileSystem();
 }
 
+TEST_F(MainOperation, AComparisonStartedWhileTheDeleteQuestionIsOpenLeavesTheStoreAndDeletesNothing) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"a.txt"});
+    TTempDir other(L"busy");
+    TGateFileSystem gate;
+    TScanSet set;
+    set.Pairs.AddPair(other.Path(), other.Path(), 1);
+    WhenShown(*form_ConfirmSimple, [&] {
+        // As the re-check on activation does: a comparison starts while the question is open.
+        DoRun->FileSystem = &gate;
+        ASSERT_TRUE(DoRun->StartScan(set, Recorder.Handle(), ScanModeRefresh));
+        ASSERT_TRUE(PumpUntil([&] { return gate.Listings > 0; }));
+        Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
+    });
+    const size_t asked = Boxes.Asked.size();
+    Form->DeleteSelectedFiles();
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
+    EXPECT_GT(Boxes.Asked.size(), asked) << "the user is told the delete did not start";
+    EXPECT_EQ(Store().PlanTotals.DeleteLeftCount + Store().PlanTotals.DeleteRightCount, 0)
+        << "the store being filled is not marked";
+    EXPECT_FALSE(DoRun->OperationBusy);
+    gate.Open();
+    DoRun->AbortScan();
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+    DoRun->ScanFinished();
+    DoRun->FileSystem = &DefaultFileSystem();
+}
+
 // ---------------------------------------------------------------- Esc
 
 TEST_F(MainOperation, EscStopsTheRunningScanAndNothingElse) {
