@@ -489,8 +489,12 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
             RecompareCheckContainer = c.Recompare;
             Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
         });
+        const size_t asked = Boxes.Asked.size();
         Form->DeleteSelectedFiles();
-        ASSERT_FALSE(Exists(l / L"a.txt"));
+        ASSERT_FALSE(Exists(l / L"a.txt"))
+            << "busy " << DoRun->IsBusy() << ", delete enabled " << Form->actDelete->Enabled() << ", last box: "
+            << (Boxes.Asked.size() > asked ? WideToUtf8(Boxes.Asked.back().Caption + L": " + Boxes.Asked.back().Text)
+                                          : std::string("none"));
         EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterRun);
         ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
         DoRun->ScanFinished();
