@@ -481,20 +481,23 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         Compare(l.Path(), r.Path());
         Select({L"a.txt"});
         // Comparing again on activation is set only once the question is answered: other programs
-        // on the display activate this one at any time, and a comparison started while the
-        // question is open leaves nothing to delete.
-        RecompareCheckContainer = c.Recompare & ~0x02;
+        // on the display activate this one at any time, and a comparison that starts meanwhile
+        // refuses the delete (the program says so); then the test waits for it and deletes again.
         Active = c.Active;
-        WhenShown(*form_ConfirmSimple, [&] {
-            RecompareCheckContainer = c.Recompare;
-            Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
-        });
-        const size_t asked = Boxes.Asked.size();
-        Form->DeleteSelectedFiles();
+        for (int attempt = 0; attempt < 5 && Exists(l / L"a.txt"); ++attempt) {
+            ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
+            Select({L"a.txt"});
+            RecompareCheckContainer = c.Recompare & ~0x02;
+            WhenShown(*form_ConfirmSimple, [&] {
+                RecompareCheckContainer = c.Recompare;
+                Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
+            });
+            Form->DeleteSelectedFiles();
+        }
         ASSERT_FALSE(Exists(l / L"a.txt"))
             << "busy " << DoRun->IsBusy() << ", delete enabled " << Form->actDelete->Enabled() << ", last box: "
-            << (Boxes.Asked.size() > asked ? WideToUtf8(Boxes.Asked.back().Caption + L": " + Boxes.Asked.back().Text)
-                                          : std::string("none"));
+            << (Boxes.Asked.empty() ? std::string("none")
+                                    : WideToUtf8(Boxes.Asked.back().Caption + L": " + Boxes.Asked.back().Text));
         EXPECT_EQ(DoRun->ScanBusy, c.ScanAfterRun);
         ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
         DoRun->ScanFinished();
