@@ -237,6 +237,11 @@ void DestroyProgramWindows() {
 }
 
 int ProgramMain() {
+    // The trees' icons, looked up while the windows are made: first of all, since the shell's
+    // image list takes long to set up and the main window needs it soon.
+    std::vector<std::wstring> roots;
+    DWORD rootsCode = 0;
+    if (DriveQuery().LogicalDrives(roots, rootsCode)) StartRootIconPrefetch(roots);
     // The folder picker and the shell interfaces need COM and OLE on this thread.
     HRESULT ole = OleInitialize(nullptr);
     SetWindowExceptionHook([](const std::wstring& text) { LogException(text); });
@@ -247,14 +252,10 @@ int ProgramMain() {
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     StartingUp = true;
     ShowSplash();
-    // The trees' icons, looked up while the windows are made.
-    std::vector<std::wstring> roots;
-    DWORD rootsCode = 0;
-    if (DriveQuery().LogicalDrives(roots, rootsCode)) StartRootIconPrefetch(roots);
     CreateProgramWindows();
     int code = 0;
     if (form_Main) {
-        form_Main->Show();
+        form_Main->ShowAtStart();
         HWND main = form_Main->Handle();
         code = RunMessageLoop(main, [] { return form_Main ? form_Main->Accelerators() : nullptr; }, [] {
             if (form_Main) form_Main->UpdateActions();

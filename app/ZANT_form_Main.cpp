@@ -439,6 +439,14 @@ void Tform_Main::FormShow() {
     FirstShow = false;
 }
 
+void Tform_Main::ShowAtStart() {
+    // The activation that comes with it finds the trees just read and nothing compared yet: there
+    // is nothing to check again.
+    ShowingAtStart = true;
+    Show();
+    ShowingAtStart = false;
+}
+
 void Tform_Main::FormDestroy() {
     Timer.SetEnabled(false);
     TrayIcon.Delete();

@@ -347,6 +347,8 @@ public:
     void SetViewButtonCaptions();
     void ApplyIconSize(bool smallFlag, bool largeFlag);
     void FormShow();
+    // The first showing, from the program's start.
+    void ShowAtStart();
     void FormDestroy();
     void FormResize();
     // ---- placement
@@ -415,6 +417,7 @@ public:
     // Set when the program became active while nothing ran: the next activation re-checks.
     uint8_t RecheckPending = 0;
     uint8_t WindowActive = 0;
+    bool ShowingAtStart = false;
     // How long closing waits for the jobs to see their stop.
     DWORD CloseBoundMs = TDoRun::kStopBoundMs;
     // Ends the process at once, without destroying what a job that did not stop still uses.

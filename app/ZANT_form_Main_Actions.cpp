@@ -57,6 +57,9 @@ void Tform_Main::CreateActions() {
         a.SetEnabled(row.Handler != nullptr);
         this->*row.Member = &a;
     }
+    // The texts of the language in use now, before any button or menu item shows them: when the
+    // language is applied at start, nothing has to change.
+    LoadActionTexts();
 }
 
 // The enabled state of an action: it has a handler and its rule (if any) allows it.

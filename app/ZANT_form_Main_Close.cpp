@@ -96,6 +96,7 @@ void Tform_Main::WMActivateApp(bool active) {
         return;
     }
     UpdateTrayIcon();
+    if (ShowingAtStart) return;
     if (GetActiveWindow() == Handle())
         SendMessageW(Handle(), WM_ZANT_RECHECK, 0, 0);
     else if (!StoreBusy())

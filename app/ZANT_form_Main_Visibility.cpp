@@ -157,7 +157,7 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
         SelectObject(dc, old);
         ReleaseDC(combo, dc);
         const int itemHeight = lblUsage.Height() + 2;
-        SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
+        if (SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0) != itemHeight) SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
     }
     if (width > 0 && width != VisibilityComboWidth) {
         VisibilityComboWidth = width;
@@ -166,23 +166,30 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
     }
 
     TMenuItem& menu = pupShow.Items();
-    menu.Clear();
     const auto& list = content ? ContentFilterItems : DateFilterItems;
     std::vector<std::wstring> captions;
-    VisibilityComboIds.clear();
+    std::vector<int32_t> ids;
     const int32_t current = CurrentPreset(content);
     int selected = -1;
     for (const TVisibilityFilterItem& record : list) {
         if (record.Id == current) selected = static_cast<int>(captions.size());
         captions.push_back(record.Caption);
-        VisibilityComboIds.push_back(record.Id);
-        TMenuItem& item = menu.Add();
-        item.SetCaption(record.Caption);
-        item.Tag = record.Id;
-        item.OnClick = [this, &item] { VisibilityFilterMenuClick(item); };
+        ids.push_back(record.Id);
     }
-    cmbVisibilityFilter.SetItems(captions);
-    cmbVisibilityFilter.SetItemIndex(selected);
+    // The same words in the same order (the language applied again): the lists stay as they are.
+    if (captions != cmbVisibilityFilter.Items() || ids != VisibilityComboIds ||
+        static_cast<size_t>(menu.Count()) != captions.size()) {
+        menu.Clear();
+        for (size_t i = 0; i < captions.size(); ++i) {
+            TMenuItem& item = menu.Add();
+            item.SetCaption(captions[i]);
+            item.Tag = ids[i];
+            item.OnClick = [this, &item] { VisibilityFilterMenuClick(item); };
+        }
+        VisibilityComboIds = std::move(ids);
+        cmbVisibilityFilter.SetItems(captions);
+    }
+    if (cmbVisibilityFilter.ItemIndex() != selected) cmbVisibilityFilter.SetItemIndex(selected);
 }
 
 void Tform_Main::LayoutVisibilityBar() {

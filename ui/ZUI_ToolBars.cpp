@@ -25,6 +25,7 @@ void TToolBar::CreateParams(TCreateParams& p) {
 }
 
 void TToolBar::CreateWnd() {
+    FShownValid = false;
     TControl::CreateWnd();
     if (!FHandle) return;
     SendMessageW(FHandle, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
@@ -39,6 +40,11 @@ void TToolBar::SetImages(HIMAGELIST images, HIMAGELIST hot, HIMAGELIST disabled)
     FHotImages = hot;
     FDisabledImages = disabled;
     if (FHandle) RebuildNative();
+}
+
+void TToolBar::FontChanged() {
+    FShownValid = false;
+    TControl::FontChanged();
 }
 
 void TToolBar::SetShowCaptions(bool value) {
@@ -79,6 +85,7 @@ int TToolBar::AddButton(const TToolButton& button) {
     if (button.Action) button.Action->AddClient(this, [this, index] { SyncButton(index); });
     if (FHandle) {
         InsertNative(index);
+        FShownValid = false;
         FitSize();
     }
     return index;
@@ -129,8 +136,39 @@ void TToolBar::InsertNative(int index) {
     SendMessageW(FHandle, TB_INSERTBUTTONW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&tb));
 }
 
+bool TToolBar::SameAsShown(const std::vector<TBBUTTON>& native, const std::vector<std::wstring>& texts) {
+    if (!FShownValid || native.size() != FShown.size() || FShownImages[0] != FImages || FShownImages[1] != FHotImages ||
+        FShownImages[2] != FDisabledImages || FShownButtonSize.cx != FButtonSize.cx ||
+        FShownButtonSize.cy != FButtonSize.cy)
+        return false;
+    if (SendMessageW(FHandle, TB_BUTTONCOUNT, 0, 0) != static_cast<LRESULT>(native.size())) return false;
+    for (size_t i = 0; i < native.size(); ++i)
+        if (!(FShown[i] == TShown{native[i].iBitmap, native[i].fsStyle, texts[i]})) return false;
+    return true;
+}
+
+void TToolBar::SetNativeStates(const std::vector<TBBUTTON>& native) {
+    // A check button's click changes its native state before its action decides.
+    for (const TBBUTTON& tb : native) {
+        if (tb.fsStyle & BTNS_SEP) continue;
+        const LRESULT state = SendMessageW(FHandle, TB_GETSTATE, static_cast<WPARAM>(tb.idCommand), 0);
+        if (state != tb.fsState)
+            SendMessageW(FHandle, TB_SETSTATE, static_cast<WPARAM>(tb.idCommand), MAKELPARAM(tb.fsState, 0));
+    }
+}
+
 void TToolBar::RebuildNative() {
     if (!FHandle) return;
+    // All buttons in one message: the bar measures its buttons once, not once per button added.
+    std::vector<std::wstring> texts(FButtons.size());
+    std::vector<TBBUTTON> native;
+    native.reserve(FButtons.size());
+    for (int i = 0; i < ButtonCount(); ++i) native.push_back(NativeButton(i, texts[static_cast<size_t>(i)]));
+    if (SameAsShown(native, texts)) {
+        SetNativeStates(native);
+        FitSize();
+        return;
+    }
     SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
     while (SendMessageW(FHandle, TB_BUTTONCOUNT, 0, 0) > 0) SendMessageW(FHandle, TB_DELETEBUTTON, 0, 0);
     SendMessageW(FHandle, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages));
@@ -138,11 +176,6 @@ void TToolBar::RebuildNative() {
     SendMessageW(FHandle, TB_SETDISABLEDIMAGELIST, 0, reinterpret_cast<LPARAM>(FDisabledImages));
     if (!FImages) SendMessageW(FHandle, TB_SETBITMAPSIZE, 0, MAKELPARAM(0, 0));
     SendMessageW(FHandle, TB_SETMAXTEXTROWS, 1, 0);
-    // All buttons in one message: the bar measures its buttons once, not once per button added.
-    std::vector<std::wstring> texts(FButtons.size());
-    std::vector<TBBUTTON> native;
-    native.reserve(FButtons.size());
-    for (int i = 0; i < ButtonCount(); ++i) native.push_back(NativeButton(i, texts[static_cast<size_t>(i)]));
     if (!native.empty())
         SendMessageW(FHandle, TB_ADDBUTTONSW, native.size(), reinterpret_cast<LPARAM>(native.data()));
     if (FButtonSize.cx > 0 || FButtonSize.cy > 0)
@@ -150,6 +183,13 @@ void TToolBar::RebuildNative() {
     SendMessageW(FHandle, TB_AUTOSIZE, 0, 0);
     SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
     InvalidateRect(FHandle, nullptr, TRUE);
+    FShown.clear();
+    for (size_t i = 0; i < native.size(); ++i) FShown.push_back({native[i].iBitmap, native[i].fsStyle, texts[i]});
+    FShownImages[0] = FImages;
+    FShownImages[1] = FHotImages;
+    FShownImages[2] = FDisabledImages;
+    FShownButtonSize = FButtonSize;
+    FShownValid = true;
     FitSize();
 }
 
@@ -157,16 +197,30 @@ void TToolBar::SyncButton(int index) {
     if (!FHandle || index < 0 || index >= ButtonCount()) return;
     const TToolButton& b = FButtons[static_cast<size_t>(index)];
     if (!b.Action) return;
+    std::wstring text = TextOf(b);
+    int image = ImageOf(b);
+    image = FImages && image >= 0 ? image : I_IMAGENONE;
+    const BYTE state = static_cast<BYTE>((b.Action->Enabled() ? TBSTATE_ENABLED : 0) |
+                                         (b.Action->Checked() ? TBSTATE_CHECKED : 0));
+    const auto i = static_cast<size_t>(index);
+    const bool sameLook = FShownValid && i < FShown.size() && FShown[i].Text == text && FShown[i].Image == image;
+    if (sameLook) {
+        // A new state alone: the button keeps its size, and the bar is not measured again.
+        const WPARAM id = KFirstButtonId + static_cast<WPARAM>(index);
+        if (SendMessageW(FHandle, TB_GETSTATE, id, 0) != state) SendMessageW(FHandle, TB_SETSTATE, id, MAKELPARAM(state, 0));
+        return;
+    }
     TBBUTTONINFOW info{};
     info.cbSize = sizeof info;
     info.dwMask = TBIF_STATE | TBIF_TEXT | TBIF_IMAGE | TBIF_BYINDEX;
-    std::wstring text = TextOf(b);
     info.pszText = text.data();
-    int image = ImageOf(b);
-    info.iImage = FImages && image >= 0 ? image : I_IMAGENONE;
-    info.fsState = static_cast<BYTE>((b.Action->Enabled() ? TBSTATE_ENABLED : 0) |
-                                     (b.Action->Checked() ? TBSTATE_CHECKED : 0));
+    info.iImage = image;
+    info.fsState = state;
     SendMessageW(FHandle, TB_SETBUTTONINFOW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&info));
+    if (FShownValid && i < FShown.size()) {
+        FShown[i].Text = text;
+        FShown[i].Image = image;
+    }
 }
 
 SIZE TToolBar::IdealSize() {

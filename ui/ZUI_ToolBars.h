@@ -63,9 +63,20 @@ protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void FontChanged() override;
 
 private:
+    // What a native button shows, kept so that building the same bar again, or telling a button of
+    // a change it does not show (a hint), costs nothing: each rebuild measures every button anew.
+    struct TShown {
+        int Image;
+        BYTE Style;
+        std::wstring Text;
+        bool operator==(const TShown&) const = default;
+    };
     TBBUTTON NativeButton(int index, std::wstring& text) const;
+    bool SameAsShown(const std::vector<TBBUTTON>& native, const std::vector<std::wstring>& texts);
+    void SetNativeStates(const std::vector<TBBUTTON>& native);
     void InsertNative(int index);
     void RebuildNative();
     void SyncButton(int index);
@@ -82,6 +93,10 @@ private:
     bool FAutoSize = true;
     SIZE FButtonSize{0, 0};
     bool FFitting = false;
+    std::vector<TShown> FShown;
+    HIMAGELIST FShownImages[3] = {};
+    SIZE FShownButtonSize{0, 0};
+    bool FShownValid = false;
 };
 
 class TStatusBar : public TControl {
