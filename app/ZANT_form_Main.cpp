@@ -384,6 +384,7 @@ void Tform_Main::FormCreate() {
     // Filling the trees makes their windows and their parents': after the layout, so that windows not
     // made yet are made in their places rather than moved there.
     FillTrees();
+    LayoutVisibilityBar();
     MonitorsMainForm = Handle();
     StartingUp = false;
     TableReady = true;

@@ -347,6 +347,7 @@ public:
     void SetViewButtonCaptions();
     void ApplyIconSize(bool smallFlag, bool largeFlag);
     void FormShow();
+    void LayoutPathBar(bool left);
     // The first showing, from the program's start.
     void ShowAtStart();
     void FormDestroy();
@@ -418,6 +419,7 @@ public:
     uint8_t RecheckPending = 0;
     uint8_t WindowActive = 0;
     bool ShowingAtStart = false;
+    bool FLayingOutVisibilityBar = false;
     // How long closing waits for the jobs to see their stop.
     DWORD CloseBoundMs = TDoRun::kStopBoundMs;
     // Ends the process at once, without destroying what a job that did not stop still uses.

@@ -111,6 +111,8 @@ void Tform_Main::LayoutMainControl() {
 }
 
 void Tform_Main::InitLayout() {
+    pnlLpath.OnResize = [this] { LayoutPathBar(true); };
+    pnlRpath.OnResize = [this] { LayoutPathBar(false); };
     SetViewButtonCaptions();
     SGBasket->SetFixedCols(0);
     SGBasket->SetColCount(3);
@@ -291,32 +293,30 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     FormResize();
 }
 
+void Tform_Main::LayoutPathBar(bool left) {
+    // Image at the left, buttons at the right, the path between.
+    TPanel& bar = left ? pnlLpath : pnlRpath;
+    TImage& image = left ? imgLeftLine : imgRightLine;
+    TPanel& path = left ? pnlLeftPath : pnlRightPath;
+    TLabel& label = left ? lblLeftPath : lblRightPath;
+    TPanel& hold = left ? pnlBtnHoldL : pnlBtnHoldR;
+    TBKMSpeedBtn& history = left ? spbHistoryL : spbHistoryR;
+    TBKMSpeedBtn& favorites = left ? spbFavoritesL : spbFavoritesR;
+    const int h = bar.Height();
+    const int bw = history.Width();
+    hold.SetBounds(bar.Width() - hold.Width(), 0, hold.Width(), h);
+    history.SetBounds(0, (h - bw) / 2, bw, bw);
+    favorites.SetBounds(bw + 2, (h - bw) / 2, bw, bw);
+    const int x = image.Width() + 2;
+    const int pathH = history.Height() + 1;
+    path.SetBounds(x, (h - pathH) / 2, std::max(0, hold.Left() - x - 2), pathH);
+    label.SetTop(std::max(0, (pathH - label.Height()) / 2));
+}
+
 void Tform_Main::FormResize() {
-    // Path bars: image at the left, buttons at the right, the path between.
-    struct TPathBar {
-        TPanel* Bar;
-        TImage* Image;
-        TPanel* Path;
-        TLabel* Label;
-        TPanel* Hold;
-        TBKMSpeedBtn* History;
-        TBKMSpeedBtn* Favorites;
-    };
-    const TPathBar bars[] = {
-        {&pnlLpath, &imgLeftLine, &pnlLeftPath, &lblLeftPath, &pnlBtnHoldL, &spbHistoryL, &spbFavoritesL},
-        {&pnlRpath, &imgRightLine, &pnlRightPath, &lblRightPath, &pnlBtnHoldR, &spbHistoryR, &spbFavoritesR},
-    };
-    for (const TPathBar& b : bars) {
-        int h = b.Bar->Height();
-        int bw = b.History->Width();
-        b.Hold->SetBounds(b.Bar->Width() - b.Hold->Width(), 0, b.Hold->Width(), h);
-        b.History->SetBounds(0, (h - bw) / 2, bw, bw);
-        b.Favorites->SetBounds(bw + 2, (h - bw) / 2, bw, bw);
-        int left = b.Image->Width() + 2;
-        int pathH = b.History->Height() + 1;
-        b.Path->SetBounds(left, (h - pathH) / 2, std::max(0, b.Hold->Left() - left - 2), pathH);
-        b.Label->SetTop(std::max(0, (pathH - b.Label->Height()) / 2));
-    }
+    // The path bars follow their own size too (the trees' panels change without the window).
+    LayoutPathBar(true);
+    LayoutPathBar(false);
     // Caption bars with their close buttons at the right.
     int cb = btnCloseBasket.Width();
     btnCloseBasket.SetBounds(pnlBasketCaptionGlobal.Width() - cb - 3, (pnlBasketCaptionGlobal.Height() - cb) / 2, cb, cb);

@@ -5,6 +5,7 @@
 
 #include "app/ZANT_unit_Environment.h"
 #include "core/ZANT_unit_Language.h"
+#include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
 
@@ -143,10 +144,12 @@ void Tform_Main::BuildVisibilityFilterLists() {
 
 void Tform_Main::FillVisibilityFilterMenus(bool content) {
     // Wide enough for the longest caption of either mode, so the bar keeps its size across a switch.
+    // Measured in the box's font without its window: making it at start would make every window
+    // around it before the layout, and move them all after.
     int width = 0;
-    if (HWND combo = cmbVisibilityFilter.Handle()) {
-        HDC dc = GetDC(combo);
-        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(combo, WM_GETFONT, 0, 0)));
+    {
+        TMeasureDC dc;
+        TSelect font(dc, cmbVisibilityFilter.Font().Handle());
         for (const auto* list : {&DateFilterItems, &ContentFilterItems})
             for (const TVisibilityFilterItem& item : *list) {
                 const std::wstring text = item.Caption + L"Www";
@@ -154,11 +157,8 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
                 GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
                 width = std::max<int>(width, size.cx);
             }
-        SelectObject(dc, old);
-        ReleaseDC(combo, dc);
-        const int itemHeight = lblUsage.Height() + 2;
-        if (SendMessageW(combo, CB_GETITEMHEIGHT, 0, 0) != itemHeight) SendMessageW(combo, CB_SETITEMHEIGHT, 0, itemHeight);
     }
+    cmbVisibilityFilter.SetItemHeight(lblUsage.Height() + 2);
     if (width > 0 && width != VisibilityComboWidth) {
         VisibilityComboWidth = width;
         cmbVisibilityFilter.SetDroppedWidth(width);
@@ -193,6 +193,9 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
 }
 
 void Tform_Main::LayoutVisibilityBar() {
+    // The buttons are measured by their window; the bar is laid out again once it is made.
+    if (!tbVisFiltersButtons.HandleAllocated() || FLayingOutVisibilityBar) return;
+    FLayingOutVisibilityBar = true;
     const SIZE buttons = tbVisFiltersButtons.IdealSize();
     const int comboHeight = cmbVisibilityFilter.BoxHeight();
     pnlVisibilityFilter.SetHeight(std::max<int>(comboHeight + 1, buttons.cy) + 1);
@@ -205,6 +208,7 @@ void Tform_Main::LayoutVisibilityBar() {
     }
     cmbVisibilityFilter.SetBounds(buttons.cx + 2, 1, width, cmbVisibilityFilter.Height());
     pnlVisibilityFilter.SetWidth(cmbVisibilityFilter.Left() + cmbVisibilityFilter.Width() + 2);
+    FLayingOutVisibilityBar = false;
 }
 
 TAction* Tform_Main::VisibilityButtonAction(int button) const {
@@ -351,6 +355,8 @@ void Tform_Main::InitVisibilityBar() {
     };
     cmbVisibilityFilter.OnChange = [this] { cmbVisibilityFilterChange(); };
     pnlTableToolHolder.OnResize = [this] { LayoutVisibilityBar(); };
+    // Its window made (sized to its buttons), or its buttons changed.
+    tbVisFiltersButtons.OnResize = [this] { LayoutVisibilityBar(); };
     BuildVisibilityFilterLists();
     InitVisibilityButtons();
 }

@@ -864,7 +864,22 @@ void TControl::SetMinSize(int minWidth, int minHeight) {
 
 RECT TControl::ClientRect() {
     RECT r{0, 0, FWidth, FHeight};
-    if (FHandle) GetClientRect(FHandle, &r);
+    if (FHandle) {
+        GetClientRect(FHandle, &r);
+        return r;
+    }
+    // Without its window yet: what the window's frame will leave, so that a layout made before the
+    // windows exist still holds once they are made, and nothing is moved then.
+    TCreateParams p;
+    CreateParams(p);
+    const DWORD style = p.Style | (FParent ? WS_CHILD : 0);
+    RECT frame{0, 0, 0, 0};
+    AdjustWindowRectEx(&frame, style, FALSE, p.ExStyle);
+    int w = FWidth - (frame.right - frame.left), h = FHeight - (frame.bottom - frame.top);
+    if (style & WS_VSCROLL) w -= GetSystemMetrics(SM_CXVSCROLL);
+    if (style & WS_HSCROLL) h -= GetSystemMetrics(SM_CYHSCROLL);
+    r.right = std::max(0, w);
+    r.bottom = std::max(0, h);
     return r;
 }
 

@@ -134,6 +134,7 @@ void TComboBox::CreateWnd() {
     Fill();
     if (FStyle == TComboBoxStyle::csDropDown) SetWindowTextW(FHandle, text.c_str());
     if (FDroppedWidth > 0) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(FDroppedWidth), 0);
+    if (FItemHeight > 0) SendMessageW(FHandle, CB_SETITEMHEIGHT, 0, FItemHeight);
 }
 
 std::wstring TComboBox::Caption() const {
@@ -181,6 +182,12 @@ void TComboBox::SetOwnerDraw(bool value) {
 void TComboBox::SetDroppedWidth(int width) {
     FDroppedWidth = width;
     if (FHandle) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void TComboBox::SetItemHeight(int height) {
+    FItemHeight = height;
+    if (FHandle && height > 0 && SendMessageW(FHandle, CB_GETITEMHEIGHT, 0, 0) != height)
+        SendMessageW(FHandle, CB_SETITEMHEIGHT, 0, height);
 }
 
 void TComboBox::DropDown() {

@@ -103,6 +103,8 @@ public:
     int BoxHeight();
     // Width of the dropped list; 0: the box's.
     void SetDroppedWidth(int width);
+    // Height of the list's items (owner-drawn boxes); 0: what the control makes of its font.
+    void SetItemHeight(int height);
     void DropDown();
     // The user chose another item, or (csDropDown) changed the text.
     TNotifyEvent OnChange;
@@ -120,6 +122,7 @@ private:
     std::vector<std::wstring> FItems;
     int FItemIndex = -1;
     int FDroppedWidth = 0;
+    int FItemHeight = 0;
     bool FOwnerDraw = false;
 };
 

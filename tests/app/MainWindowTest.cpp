@@ -391,7 +391,7 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHandlers) {
         {L"actSortRight", L"Right panel", L"Ctrl+8", true},
         {L"actViewDirPatterns", L"View directory exclude patterns", L"Ctrl+F11", true},
         {L"actIns", L"actIns", L"Ins", true},
-        {L"actLogViewer", L"Log Viewer", L"F10", true},
+        {L"actLogViewer", L"Log viewer", L"F10", true},  // the language's text from the start
         {L"actShowGroups", nullptr, L"Alt+G", true},
         {L"actHlpContents", L"Contents", L"F1", true},
         {L"actNavigator", L"List of compared directories", L"Ctrl+N", true},
