@@ -513,6 +513,16 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     bool handled = false;
     LRESULT r = 0;
     switch (msg) {
+        case WM_NCPAINT: {
+            // A child of ours without a frame or scroll bars has nothing outside its client area:
+            // painting that nothing costs Wine about half a millisecond a window, each showing.
+            constexpr LONG frame = WS_BORDER | WS_DLGFRAME | WS_THICKFRAME | WS_VSCROLL | WS_HSCROLL;
+            constexpr LONG edges = WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_WINDOWEDGE | WS_EX_DLGMODALFRAME;
+            const LONG style = GetWindowLongW(FHandle, GWL_STYLE);
+            if (FSelfPainted && (style & WS_CHILD) && !(style & frame) && !(GetWindowLongW(FHandle, GWL_EXSTYLE) & edges))
+                return 0;
+            break;
+        }
         case WM_COMMAND:
             if (lp) {
                 r = Reflect(reinterpret_cast<HWND>(lp), msg, wp, lp, handled);
@@ -868,8 +878,9 @@ RECT TControl::ClientRect() {
         GetClientRect(FHandle, &r);
         return r;
     }
-    // Without its window yet: what the window's frame will leave, so that a layout made before the
+    // A form without its window yet: what its frame will leave, so that a layout made before the
     // windows exist still holds once they are made, and nothing is moved then.
+    if (FParent || ParentForm() != this) return r;
     TCreateParams p;
     CreateParams(p);
     const DWORD style = p.Style | (FParent ? WS_CHILD : 0);
