@@ -384,6 +384,9 @@ void Tform_Main::FormCreate() {
     // Filling the trees makes their windows and their parents': after the layout, so that windows not
     // made yet are made in their places rather than moved there.
     FillTrees();
+    // The windows made now have their sizes: the splitters' shares and the bars follow them while
+    // the window is still hidden, rather than moving everything when it is shown.
+    FormResize();
     LayoutVisibilityBar();
     MonitorsMainForm = Handle();
     StartingUp = false;

@@ -10,8 +10,11 @@ TMainActionState Tform_Main::ActionState() {
     TMainActionState s;
     s.ViewState = ViewState;
     HWND focus = GetFocus();
-    s.TreeFocused = focus && ((TreeViewL && focus == TreeViewL->Handle()) || (TreeViewR && focus == TreeViewR->Handle()));
-    s.TableFocused = focus && SG1 && focus == SG1->Handle();
+    // A control without its window has not the focus; asking for its handle would make the window
+    // of a hidden view (and all around it) at every update.
+    auto focused = [focus](TControl* c) { return focus && c && c->HandleAllocated() && focus == c->Handle(); };
+    s.TreeFocused = focused(TreeViewL) || focused(TreeViewR);
+    s.TableFocused = focused(SG1);
     s.StoreBusy = StoreBusy();
     // -- operation road
     if (DoRun && !s.StoreBusy) {
