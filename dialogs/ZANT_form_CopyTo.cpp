@@ -299,16 +299,7 @@ void Tform_CopyTo::ClearHistory() {
 }
 
 void Tform_CopyTo::DrawHistoryItem(int index, HDC dc, const RECT& rect, UINT state) {
-    const bool selected = state & ODS_SELECTED;
-    const bool focused = lbxCopyHistory.Focused();
-    COLORREF back = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    if (selected) {
-        back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
-        text = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const COLORREF text = FillListItem(dc, rect, state, lbxCopyHistory.Focused()).Text;
     if (index < 0 || index >= lbxCopyHistory.Count()) return;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, text);

@@ -312,14 +312,7 @@ std::wstring Tform_LogViewer::ItemLine(int index, bool& shortened, std::wstring&
 }
 
 void Tform_LogViewer::DrawItem(int index, HDC dc, const RECT& rect, UINT state) {
-    COLORREF back = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    if (state & ODS_SELECTED) {
-        const bool focused = lbxLogList.Focused();
-        back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
-        text = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(back));
-    FillRect(dc, &rect, brush.Get());
+    COLORREF text = FillListItem(dc, rect, state, lbxLogList.Focused()).Text;
     if (index < 0 || index >= lbxLogList.Count()) return;
     bool shortened = false;
     std::wstring size;

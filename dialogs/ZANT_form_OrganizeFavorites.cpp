@@ -292,15 +292,7 @@ std::wstring Tform_OrganizeFavorites::ItemText(bool single, int index) const {
 
 void Tform_OrganizeFavorites::DrawItem(TBKMListBox& list, bool single, int index, HDC dc, const RECT& rect,
                                        UINT state) {
-    COLORREF back = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    if (state & ODS_SELECTED) {
-        const bool focused = list.Focused();
-        back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
-        text = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const COLORREF text = FillListItem(dc, rect, state, list.Focused()).Text;
     const std::wstring shown = ItemText(single, index);
     if (shown.empty()) return;
     SetBkMode(dc, TRANSPARENT);

@@ -457,15 +457,7 @@ void Tform_Report::SelectSheet(int index) {
 
 void Tform_Report::DrawSheetItem(int index, HDC dc, const RECT& rect, UINT state) {
     if (index < 0 || index >= 3) return;
-    const bool selected = state & ODS_SELECTED;
-    const bool focused = lbxReportSheets.Focused();
-    TColor back = clWindow, text = clWindowText;
-    if (selected) {
-        back = focused ? DialogEnv.FocusBackColor : SysColor(COLOR_INACTIVECAPTION);
-        text = focused ? DialogEnv.FocusTextColor : SysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    SetDCBrushColor(dc, ColorToRGB(back));
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+    const TListItemColors colors = FillListItem(dc, rect, state, lbxReportSheets.Focused());
     int x = rect.left + 2;
     if (HICON icon = DialogEnv.ImageIcon ? DialogEnv.ImageIcon(kSheets[index].Image) : nullptr) {
         DrawIconEx(dc, x, rect.top + (rect.bottom - rect.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
@@ -475,8 +467,8 @@ void Tform_Report::DrawSheetItem(int index, HDC dc, const RECT& rect, UINT state
     HGDIOBJ old = SelectObject(dc, lbxReportSheets.Font().Handle());
     SIZE ty{};
     GetTextExtentPoint32W(dc, L"Ty", 2, &ty);
-    SetTextColor(dc, ColorToRGB(text));
-    SetBkColor(dc, ColorToRGB(back));
+    SetTextColor(dc, colors.Text);
+    SetBkColor(dc, colors.Back);
     RECT r{x, rect.top, rect.right, rect.bottom};
     ExtTextOutW(dc, x, rect.top + (rect.bottom - rect.top - ty.cy) / 2, ETO_CLIPPED | ETO_OPAQUE, &r, caption.c_str(),
                 static_cast<UINT>(caption.size()), nullptr);

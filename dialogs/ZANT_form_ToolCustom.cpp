@@ -218,15 +218,7 @@ void Tform_ToolCustom::DropOnCurrent(const TBKMListBox& source, int index) {
 }
 
 void Tform_ToolCustom::DrawItem(TBKMListBox& list, int index, HDC dc, const RECT& rect, UINT state) {
-    COLORREF back = GetSysColor(COLOR_WINDOW), text = GetSysColor(COLOR_WINDOWTEXT);
-    if (state & ODS_SELECTED) {
-        const bool focused = list.Focused();
-        back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
-        text = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const COLORREF text = FillListItem(dc, rect, state, list.Focused()).Text;
     if (!FTool) return;
     int32_t image = -1;
     const std::wstring caption = &list == &lbxAvailable ? FTool->AvailableCaption(index, image)

@@ -94,6 +94,17 @@ void SetWindowIcon(TForm& form, HICON icon) {
     };
 }
 
+TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused) {
+    TListItemColors colors{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
+    if (state & ODS_SELECTED) {
+        colors.Back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
+        colors.Text = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
+    }
+    TGdiObject<HBRUSH> brush(CreateSolidBrush(colors.Back));
+    FillRect(dc, &rect, brush.Get());
+    return colors;
+}
+
 namespace {
 SIZE TextExtentIn(const TFont& font, const std::wstring& text) {
     SIZE s{};

@@ -89,6 +89,15 @@ HICON ActionIconOf(const std::wstring& action);
 // The form's title-bar and taskbar icon (not owned); a null icon changes nothing.
 void SetWindowIcon(TForm& form, HICON icon);
 
+// An item of an owner-drawn list: the window colours, or while selected the focus colours
+// (DialogEnv) when the list has the focus and the inactive-caption colours when it has not.
+struct TListItemColors {
+    COLORREF Back;
+    COLORREF Text;
+};
+// Fills the item's rectangle with its background and gives both colours.
+TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused);
+
 // ---- measuring
 int TextWidthIn(const TFont& font, const std::wstring& text);
 int TextHeightIn(const TFont& font, const std::wstring& text);

@@ -12,15 +12,7 @@ constexpr int kSaveImage = 57, kSetImage = 45, kDeleteImage = 19, kTitleImage = 
 }  // namespace
 
 void DrawFilterListItem(TListBox& list, const std::wstring& text, HDC dc, const RECT& rect, UINT state) {
-    const bool focused = list.Focused();
-    COLORREF back = GetSysColor(COLOR_WINDOW), fore = GetSysColor(COLOR_WINDOWTEXT);
-    if (state & ODS_SELECTED) {
-        back = focused ? ColorToRGB(DialogEnv.FocusBackColor) : GetSysColor(COLOR_INACTIVECAPTION);
-        fore = focused ? ColorToRGB(DialogEnv.FocusTextColor) : GetSysColor(COLOR_INACTIVECAPTIONTEXT);
-    }
-    HBRUSH brush = CreateSolidBrush(back);
-    FillRect(dc, &rect, brush);
-    DeleteObject(brush);
+    const COLORREF fore = FillListItem(dc, rect, state, list.Focused()).Text;
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, fore);
     const std::wstring shown = L" " + text;

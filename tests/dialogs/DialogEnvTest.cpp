@@ -79,3 +79,47 @@ TEST(WindowIcon, WaitsForTheFirstShowingWhenTheDialogHasNoWindowYet) {
     SetWindowIcon(made, icon);
     EXPECT_EQ(shownIcon(made), icon);
 }
+
+// The owner-drawn lists of the dialogs draw their items through this one routine: the selected
+// item takes the program's focus colours only while its list has the focus.
+TEST(FillListItem, FillsTheItemInTheColoursOfItsStateAndFocus) {
+    const TColor savedBack = DialogEnv.FocusBackColor, savedText = DialogEnv.FocusTextColor;
+    DialogEnv.FocusBackColor = static_cast<TColor>(RGB(0x12, 0x34, 0x56));
+    DialogEnv.FocusTextColor = static_cast<TColor>(RGB(0xFE, 0xDC, 0xBA));
+    BITMAPINFO info{};
+    info.bmiHeader = {sizeof(BITMAPINFOHEADER), 20, -10, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(bitmap, nullptr);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    const COLORREF outside = RGB(1, 2, 3);
+    struct Case {
+        UINT state;
+        bool focused;
+        COLORREF back, text;
+    } cases[] = {
+        {0, true, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)},
+        {ODS_FOCUS, false, GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)},
+        {ODS_SELECTED, true, RGB(0x12, 0x34, 0x56), RGB(0xFE, 0xDC, 0xBA)},
+        {ODS_SELECTED | ODS_FOCUS, false, GetSysColor(COLOR_INACTIVECAPTION), GetSysColor(COLOR_INACTIVECAPTIONTEXT)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "state " << c.state << " focused " << c.focused);
+        SetDCBrushColor(dc, outside);
+        const RECT all{0, 0, 20, 10};
+        FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+        const TListItemColors colors = FillListItem(dc, RECT{2, 3, 12, 8}, c.state, c.focused);
+        EXPECT_EQ(colors.Back, c.back);
+        EXPECT_EQ(colors.Text, c.text);
+        EXPECT_EQ(GetPixel(dc, 2, 3), c.back);
+        EXPECT_EQ(GetPixel(dc, 11, 7), c.back);
+        EXPECT_EQ(GetPixel(dc, 12, 7), outside) << "only the item's rectangle is filled";
+        EXPECT_EQ(GetPixel(dc, 11, 8), outside);
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    DialogEnv.FocusBackColor = savedBack;
+    DialogEnv.FocusTextColor = savedText;
+}
