@@ -154,6 +154,22 @@ TEST_F(MainWindow, ViewsShowTheirPanelsAndCheckTheirAction) {
     EXPECT_TRUE(f.actShowTrees->Checked());
 }
 
+// The table of a view not shown gets no windows from the focus moving about or the actions being
+// updated: making them would make every window around it too, at start and after.
+TEST_F(MainWindow, TheHiddenTableGetsItsWindowsWhenItIsShownNotBefore) {
+    Tform_Main& f = *Form;
+    f.actShowTrees->Execute();
+    f.ShowAtStart();
+    EXPECT_FALSE(f.ShowingAtStart);
+    f.TreeViewL->SetFocus();
+    f.UpdateActions();
+    ProcessMessages();
+    EXPECT_FALSE(f.SG1->HandleAllocated());
+    EXPECT_FALSE(f.pnlCompare.HandleAllocated());
+    f.actShowCompare->Execute();
+    EXPECT_TRUE(f.SG1->HandleAllocated());
+}
+
 TEST(IconSize, SmallSetByTheFlagsOrByTheScreensDotsPerInch) {
     struct TCase {
         bool Small, Large;

@@ -123,4 +123,51 @@ TEST(ToolBar, ButtonsSetAtOnceMatchButtonsAddedOneByOneAndFollowTheirActions) {
     }
 }
 
+// Building a bar again with the buttons it shows leaves its buttons as they are, yet shows what
+// their actions say now: a check button that a click toggled while its action said no shows the
+// action's state again. A change a button does not show (a hint) or a state alone keeps its size;
+// a new caption reaches it.
+TEST(ToolBar, ABarSetAgainWithTheSameButtonsShowsTheirActionsAsTheyAreNow) {
+    TActionList actions;
+    TAction& check = actions.Add(L"Content");
+    check.SetCaption(L"Content");
+    TAction& plain = actions.Add(L"Compare");
+    plain.SetCaption(L"Compare");
+    std::vector<TToolButton> buttons(3);
+    buttons[0].Action = &check;
+    buttons[0].Kind = TToolButtonKind::tbkCheck;
+    buttons[1].Kind = TToolButtonKind::tbkSeparator;
+    buttons[2].Action = &plain;
+
+    TBarsForm form;
+    form.Handle();
+    TToolBar& bar = form.AtOnce;
+    bar.SetButtons(buttons);
+    const RECT before = bar.ButtonRect(2);
+
+    // What a click on the check button does natively, before its action decides.
+    SendMessageW(bar.Handle(), TB_SETSTATE, static_cast<WPARAM>(100), MAKELPARAM(TBSTATE_ENABLED | TBSTATE_CHECKED, 0));
+    ASSERT_TRUE(bar.ButtonChecked(0));
+    bar.SetButtons(buttons);
+    EXPECT_FALSE(bar.ButtonChecked(0)) << "the action is not checked";
+    EXPECT_EQ(static_cast<int>(SendMessageW(bar.Handle(), TB_BUTTONCOUNT, 0, 0)), 3);
+
+    plain.SetHint(L"Compares the two folders");
+    EXPECT_EQ(bar.ButtonText(2), L"Compare");
+    plain.SetEnabled(false);
+    EXPECT_FALSE(bar.ButtonEnabled(2));
+    EXPECT_EQ(bar.ButtonRect(2).right - bar.ButtonRect(2).left, before.right - before.left);
+    check.SetChecked(true);
+    EXPECT_TRUE(bar.ButtonChecked(0));
+
+    plain.SetCaption(L"Compare both folders");
+    EXPECT_EQ(bar.ButtonText(2), L"Compare both folders");
+    EXPECT_GT(bar.ButtonRect(2).right - bar.ButtonRect(2).left, before.right - before.left);
+    // The same buttons again after that change: the bar still shows the new caption.
+    bar.SetButtons(buttons);
+    EXPECT_EQ(bar.ButtonText(2), L"Compare both folders");
+    EXPECT_FALSE(bar.ButtonEnabled(2));
+    EXPECT_TRUE(bar.ButtonChecked(0));
+}
+
 }  // namespace
