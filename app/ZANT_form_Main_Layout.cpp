@@ -447,6 +447,8 @@ void Tform_Main::ShowTableView() {
     pnlTrees.Hide();
     ViewChecks();
     pnlTableToolHolder.Show();
+    // Its bars measured now that they have their windows.
+    LayoutVisibilityBar();
     pnlCompare.SetAlign(TAlign::alClient);
     pnlCompare.Show();
     ShowBasketPanel(false);
@@ -479,6 +481,8 @@ void Tform_Main::ShowTreesAndTableView() {
     sptMainH->Show();
     ViewChecks();
     pnlTableToolHolder.Show();
+    // Its bars measured now that they have their windows.
+    LayoutVisibilityBar();
     pnlCompare.SetAlign(TAlign::alClient);
     pnlCompare.Show();
     pnlTreesAndComparisonTable.Realign();

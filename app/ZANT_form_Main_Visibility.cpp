@@ -198,7 +198,8 @@ void Tform_Main::LayoutVisibilityBar() {
     FLayingOutVisibilityBar = true;
     const SIZE buttons = tbVisFiltersButtons.IdealSize();
     const int comboHeight = cmbVisibilityFilter.BoxHeight();
-    pnlVisibilityFilter.SetHeight(std::max<int>(comboHeight + 1, buttons.cy) + 1);
+    const int barHeight = std::max<int>(comboHeight + 1, buttons.cy) + 1;
+    pnlVisibilityFilter.SetHeight(barHeight);
     tbVisFiltersButtons.SetBounds(0, (pnlVisibilityFilter.Height() - buttons.cy) / 2, buttons.cx, buttons.cy);
     // A narrow tool row takes width from the closed box only; its list stays wide enough for every caption.
     int width = cmbVisibilityFilter.Width();
@@ -208,6 +209,8 @@ void Tform_Main::LayoutVisibilityBar() {
     }
     cmbVisibilityFilter.SetBounds(buttons.cx + 2, 1, width, cmbVisibilityFilter.Height());
     pnlVisibilityFilter.SetWidth(cmbVisibilityFilter.Left() + cmbVisibilityFilter.Width() + 2);
+    // The tool row is as high as the table's bar or this one needs.
+    pnlTableToolHolder.SetHeight(std::max<int>({tlbTable.IdealSize().cy, barHeight, 22}) + 2);
     FLayingOutVisibilityBar = false;
 }
 

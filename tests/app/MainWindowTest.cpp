@@ -168,6 +168,13 @@ TEST_F(MainWindow, TheHiddenTableGetsItsWindowsWhenItIsShownNotBefore) {
     EXPECT_FALSE(f.pnlCompare.HandleAllocated());
     f.actShowCompare->Execute();
     EXPECT_TRUE(f.SG1->HandleAllocated());
+    // Its tool row, measured once its bars have windows, is as high as they are, and stays so.
+    const int row = f.pnlTableToolHolder.Height();
+    EXPECT_EQ(row, std::max<int>({f.tlbTable.IdealSize().cy, f.tbVisFiltersButtons.IdealSize().cy + 1,
+                                  f.cmbVisibilityFilter.BoxHeight() + 2, 22}) + 2);
+    f.LayoutVisibilityBar();
+    f.FormResize();
+    EXPECT_EQ(f.pnlTableToolHolder.Height(), row);
 }
 
 TEST(IconSize, SmallSetByTheFlagsOrByTheScreensDotsPerInch) {
