@@ -222,6 +222,9 @@ void Tform_Main::TreeViewEndPopup() {
 
 void Tform_Main::ShowTreeStatus() {
     if (ViewState != vsTrees && ViewState != vsTreesTable) return;
+    // While a comparison runs the status bar shows its progress; a tree taking the focus back
+    // (the program active again) must not write over it.
+    if (DoRun && DoRun->ScanBusy) return;
     auto info = [](const TBKMTree& tree) {
         return tree.GetSelectedInfoText(
             Lang(TLang::Tree_Creation) + L" ", Lang(TLang::Tree_LastWrite) + L" ", Lang(TLang::Tree_NOTDETERMINED),

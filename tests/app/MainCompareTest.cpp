@@ -246,6 +246,9 @@ TEST_F(MainCompare, EscReachesTheContentComparisonInsideTheScan) {
     ASSERT_TRUE(PumpUntil([&] { return Faulty.HeldReached(); }));
     ASSERT_TRUE(DoRun->ScanSlot.State->ContentRunning);
     EXPECT_EQ(LeftStatus(), L"Start content comparison...");
+    // A tree that gets the focus back meanwhile (the program active again) leaves the progress.
+    Form->TreeViewEnter(true);
+    EXPECT_EQ(LeftStatus(), L"Start content comparison...");
     ASSERT_TRUE(PressKeyInActiveForm(*Form, Form->SG1->Handle(), VK_ESCAPE));
     Faulty.Release();
     ASSERT_TRUE(WaitIdle());
