@@ -312,15 +312,17 @@ void Tform_Main::BuildViewButtons() {
                                           {actShowTreesCompare, TLang::v118_btnViewTreeCompare},
                                           {actDiskPie, TLang::v118_btnViewPie},
                                           {actOptions, TLang::v118_btnOptions}};
-    tlbViews.ClearButtons();
+    // At once: the bar measures its buttons once, and not at all when they are the ones it shows.
+    std::vector<TToolButton> buttons;
     for (const TView& v : views) {
         TToolButton b;
         b.Action = v.Action;
         b.Caption = Lang(v.Caption);
         b.Kind = v.Action == actOptions ? TToolButtonKind::tbkButton : TToolButtonKind::tbkCheck;
         b.Hint = v.Action->Caption();
-        tlbViews.AddButton(b);
+        buttons.push_back(std::move(b));
     }
+    tlbViews.SetButtons(std::move(buttons));
 }
 
 // ---------------------------------------------------------------- tool bars of the models
