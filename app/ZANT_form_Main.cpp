@@ -363,6 +363,8 @@ void Tform_Main::FormCreate() {
     links.TableToolBar = &tlbTableLink;
     links.BasketToolBar = &tlbBasketLink;
     InitEnvironment(links);
+    // The disk-usage tree was made before the shell's image list was known.
+    if (frmPie) frmPie->PieTreeView.SetImages(SystemImageList);
     // The crash log goes to the documents folder, known from here on.
     SetCrashLogPath(CrashLogFileName(), MyDocumentsFolder, ProgramFolderOf(ProgramPath));
     Font().Assign(MenuFont);

@@ -133,6 +133,9 @@ TEST_F(MainPie, AScanFromTheFrameBuildsTheTreeAndShowsTheRootsSlicesLargestFirst
 
     TTreeView& t = Pie().PieTreeView;
     ASSERT_EQ(t.NodeCount() > 0, true);
+    // The folders show the shell's icons.
+    ASSERT_NE(SystemImageList, nullptr);
+    EXPECT_EQ(TreeView_GetImageList(t.Handle(), TVSIL_NORMAL), SystemImageList);
     TTreeNode root = t.RootNode();
     EXPECT_EQ(Pie().NodePath(root), Root.Path());
     // The children in name order, in display case; folders below are added when opened.
