@@ -120,7 +120,6 @@ Tform_SyncPreview::Tform_SyncPreview() {
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
     SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
-    FImages = MakeActionImages();
     for (TPanel* p : {&pnlTop, &pnlSG, &pnlBottom, &pnlButtons}) p->SetBevelOuter(TBevelCut::bvNone);
     pnlTop.SetAlign(TAlign::alTop);
     pnlBottom.SetAlign(TAlign::alBottom);
@@ -160,9 +159,6 @@ Tform_SyncPreview::Tform_SyncPreview() {
         KindBox(kind).SetTabStop(true);
         KindBox(kind).OnClick = [this] { ChangechkClick(); };
         KindLabel(kind).SetShowAccelChar(false);
-        HICON icon = FImages ? ImageList_GetIcon(FImages, kind, ILD_NORMAL) : nullptr;
-        if (icon) FLegendIcons.push_back(icon);
-        KindImage(kind).SetIcon(icon);
     }
     btnPairsList.OnClick = [this] {
         if (ShowPairsList) ShowPairsList(FPairs);
@@ -245,7 +241,19 @@ int Tform_SyncPreview::ColumnKind(int col) const {
 
 // ---------------------------------------------------------------- preparing
 
+void Tform_SyncPreview::MakeImages() {
+    // Drawn when the preview is first wanted, not at the program's start.
+    if (FImages) return;
+    FImages = MakeActionImages();
+    for (int kind = 0; kind < SyncActionKinds; ++kind) {
+        HICON icon = FImages ? ImageList_GetIcon(FImages, kind, ILD_NORMAL) : nullptr;
+        if (icon) FLegendIcons.push_back(icon);
+        KindImage(kind).SetIcon(icon);
+    }
+}
+
 DWORD Tform_SyncPreview::Prepare(int32_t pairsCount, const std::wstring& leftRoot, const std::wstring& rightRoot) {
+    MakeImages();
     FStore = PlanStore();
     if (!FStore) return ERROR_INVALID_HANDLE;
     TScanData& s = *FStore;

@@ -150,6 +150,7 @@ private:
     uint64_t FMaxSize[2] = {};
     int32_t FNameRow[2] = {-1, -1}, FExtRow[2] = {-1, -1};
     HIMAGELIST FImages = nullptr;
+    void MakeImages();
     std::vector<HICON> FLegendIcons;
     TPathHints FPathHints;
 };
