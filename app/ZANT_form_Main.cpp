@@ -382,12 +382,10 @@ void Tform_Main::FormCreate() {
         b->SetBounds(b->Left(), b->Top(), 22, 22);
     ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
     EndAlignBatch();
-    FormResize();
-    // Filling the trees makes their windows and their parents': after the layout, so that windows not
-    // made yet are made in their places rather than moved there.
+    // Filling the trees makes the window and the windows that show, each aligned in its parent as it
+    // is made. The rest of the layout (path bars, splitters' shares, caption bars, the visibility bar)
+    // needs their sizes: it follows while the window is still hidden, rather than when it is shown.
     FillTrees();
-    // The windows made now have their sizes: the splitters' shares and the bars follow them while
-    // the window is still hidden, rather than moving everything when it is shown.
     FormResize();
     LayoutVisibilityBar();
     MonitorsMainForm = Handle();

@@ -238,10 +238,8 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
                           &pupOpenWith, &SystemTrayPopup})
         m->SetImages(images.Handle());
 
-    // Bars sized to their contents.
+    // Bars sized to their contents, and the tool row to the bars.
     LayoutVisibilityBar();
-    int toolHeight = std::max<int>({tlbTable.IdealSize().cy, pnlVisibilityFilter.Height(), 22});
-    pnlTableToolHolder.SetHeight(toolHeight + 2);
     FViewsWideWidth = 0;
     LayoutMainControl();
 

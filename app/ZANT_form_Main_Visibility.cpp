@@ -3,9 +3,9 @@
 // A preset sets the buttons; pressed buttons select the preset they make, or "Custom".
 #include "app/ZANT_form_Main.h"
 
+#include "app/ZANT_form_Main_TableText.h"
 #include "app/ZANT_unit_Environment.h"
 #include "core/ZANT_unit_Language.h"
-#include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
 
@@ -148,15 +148,9 @@ void Tform_Main::FillVisibilityFilterMenus(bool content) {
     // around it before the layout, and move them all after.
     int width = 0;
     {
-        TMeasureDC dc;
-        TSelect font(dc, cmbVisibilityFilter.Font().Handle());
+        const TTextMeasure measure(cmbVisibilityFilter.Font());
         for (const auto* list : {&DateFilterItems, &ContentFilterItems})
-            for (const TVisibilityFilterItem& item : *list) {
-                const std::wstring text = item.Caption + L"Www";
-                SIZE size{};
-                GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
-                width = std::max<int>(width, size.cx);
-            }
+            for (const TVisibilityFilterItem& item : *list) width = std::max(width, measure.Width(item.Caption + L"Www"));
     }
     cmbVisibilityFilter.SetItemHeight(lblUsage.Height() + 2);
     if (width > 0 && width != VisibilityComboWidth) {

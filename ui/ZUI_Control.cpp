@@ -883,7 +883,7 @@ RECT TControl::ClientRect() {
     if (FParent || ParentForm() != this) return r;
     TCreateParams p;
     CreateParams(p);
-    const DWORD style = p.Style | (FParent ? WS_CHILD : 0);
+    const DWORD style = p.Style;
     RECT frame{0, 0, 0, 0};
     AdjustWindowRectEx(&frame, style, FALSE, p.ExStyle);
     int w = FWidth - (frame.right - frame.left), h = FHeight - (frame.bottom - frame.top);
