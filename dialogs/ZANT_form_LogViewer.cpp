@@ -36,11 +36,6 @@ std::wstring UpperAZ(std::wstring text) {
     return text;
 }
 
-std::wstring FileNameOf(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
 // The file's size, 64 bits; false when it cannot be opened or sized.
 bool LogFileSize(const std::wstring& path, uint64_t& size) {
     HANDLE h = CreateFileW(LongPathName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
@@ -280,7 +275,13 @@ LRESULT Tform_LogViewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void Tform_LogViewer::FillList() {
     std::vector<std::wstring> items;
-    for (const std::wstring& path : HistoryList()) items.push_back(L" " + path);
+    // The sizes are read once here, not at each painting of an item: a log on a slow or lost
+    // drive would hold up every paint.
+    FSizes.clear();
+    for (const std::wstring& path : HistoryList()) {
+        items.push_back(L" " + path);
+        FSizes.push_back(SizeText(TrimText(path)));
+    }
     lbxLogList.SetItems(items);
     FHint.Clear();
     FHintIndex = -1;
@@ -304,7 +305,7 @@ std::wstring Tform_LogViewer::ItemLine(int index, bool& shortened, std::wstring&
     if (index < 0 || index >= lbxLogList.Count()) return std::wstring();
     if (!FHasHistory) return lbxLogList.Item(index);
     const std::wstring path = TrimText(lbxLogList.Item(index));
-    size = SizeText(path);
+    size = static_cast<size_t>(index) < FSizes.size() ? FSizes[static_cast<size_t>(index)] : SizeText(path);
     const TTextWidthFunc width = TextWidthsIn(lbxLogList.Font());
     const std::wstring shown = ShortenPathSmart(path, width, lbxLogList.ClientWidth() - width(L" " + size + L"  "));
     shortened = shown != path;
@@ -403,12 +404,12 @@ void Tform_LogViewer::SelectFile() {
     }
     FLastIndex = index;
     const std::wstring path = TrimText(lbxLogList.Item(index));
+    if (static_cast<size_t>(index) < FSizes.size()) FSizes[static_cast<size_t>(index)] = SizeText(path);
     TWaitCursor wait;
     FErrorText.clear();
     FTimeKnown = false;
     MakeMemo();
     if (LoadFile(path) != 0) {
-        FMemo->SetEnabled(false);
         FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading), path});
         FReadOk = false;
     } else {
@@ -459,7 +460,7 @@ void Tform_LogViewer::UpdateState() {
     if (!selected)
         gbxText.SetCaption(Lang(TLang::v121_NoFileSelected));
     else
-        gbxText.SetCaption(FormatLang(L"%s%s: %s", {LogKind(path), Lang(TLang::v121_Logfile), FileNameOf(path)}));
+        gbxText.SetCaption(FormatLang(L"%s%s: %s", {LogKind(path), Lang(TLang::v121_Logfile), ExtractLastPart(path)}));
     if (readable) {
         HWND memo = FMemo->Handle();
         const TFont& font = Font();
@@ -505,16 +506,13 @@ void Tform_LogViewer::ShowCaretPos() {
 
 bool Tform_LogViewer::SearchFrom(const std::wstring& typed, size_t from) {
     if (typed.empty() || !FMemo) return false;
-    HWND memo = FMemo->Handle();
-    const int n = GetWindowTextLengthW(memo);
-    std::wstring text(static_cast<size_t>(n) + 1, L'\0');
-    text.resize(static_cast<size_t>(std::max(0, GetWindowTextW(memo, text.data(), n + 1))));
+    std::wstring text = FMemo->Caption();
     if (from > text.size()) return false;
     const size_t at = UpperAZ(std::move(text)).find(UpperAZ(typed), from);
     if (at == std::wstring::npos) return false;
     FMemo->SetFocus();
-    SendMessageW(memo, EM_SETSEL, at, at + typed.size());
-    SendMessageW(memo, EM_SCROLLCARET, 0, 0);
+    SendMessageW(FMemo->Handle(), EM_SETSEL, at, at + typed.size());
+    SendMessageW(FMemo->Handle(), EM_SCROLLCARET, 0, 0);
     ShowCaretPos();
     return true;
 }
@@ -559,8 +557,12 @@ void Tform_LogViewer::btnRemoveClick() {
                                       Lang(TLang::v121_ConfirmDelete), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDNO) return;
     if (PathExists(path)) {
+        // A file that cannot be deleted (open in another program) keeps its attributes.
         const std::wstring name = LongPathName(path);
-        if (SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL)) DeleteFileW(name.c_str());
+        const DWORD attributes = GetFileAttributesW(name.c_str());
+        if (SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL) && !DeleteFileW(name.c_str()) &&
+            attributes != INVALID_FILE_ATTRIBUTES)
+            SetFileAttributesW(name.c_str(), attributes);
     }
     history.erase(history.begin() + index);
     FLastIndex = -1;

@@ -120,6 +120,7 @@ private:
     std::wstring FTimeText;
     std::wstring FErrorText;
     bool FHasHistory = false;
+    std::vector<std::wstring> FSizes;  // of the listed logs, as read when the list was filled
     int FHintIndex = -1;
     TControlHint FHint;
     std::vector<std::wstring> FOwnHistory, FOwnSearch;

@@ -426,6 +426,26 @@ TEST(LogViewer, TheSearchHistoryKeepsAHundredEntriesWithoutDuplicates) {
     EXPECT_EQ(std::count(x.searches.begin(), x.searches.end(), L"text 5"), 0);
 }
 
+// A log that cannot be deleted (another program holds it) stays on disk as it was: read-only
+// and hidden still, not stripped of its attributes by the attempt.
+TEST(LogViewer, ALogThatCannotBeDeletedKeepsItsAttributes) {
+    TViewer x;
+    const std::wstring held = x.Log(L"held.log", "held\r\n");
+    const DWORD attributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN;
+    ASSERT_TRUE(SetFileAttributesW(held.c_str(), attributes));
+    HANDLE hold = CreateFileW(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    x.Show([&] {
+        x.Click(0);
+        x.dialogs.Answers = {IDYES};
+        x.Remove();
+    });
+    CloseHandle(hold);
+    EXPECT_TRUE(PathExists(held));
+    EXPECT_EQ(GetFileAttributesW(held.c_str()) & attributes, attributes);
+    SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
 TEST(LogViewer, RemoveDeletesTheLogOnlyAfterYesAndShowsTheNextOne) {
     TViewer x;
     const std::wstring a = x.Log(L"a.log", "first\r\n");
