@@ -36,8 +36,6 @@ constexpr int KSheetCount = 11;
 constexpr int KShownSheets[] = {osGeneral, osLayout,        osTrees,    osCompare,  osPieGeneral, osPieStyles,
                                 osRules,   osConfirmations, osLanguage, osOpenWith, osLogSettings};
 
-int SpinNumber(const TSpinEdit& spin) { return std::clamp(spin.Value(), spin.MinValue(), spin.MaxValue()); }
-
 // The whole text is a number within the spin's range.
 bool SpinValid(const TSpinEdit& spin) {
     const std::wstring text = TrimText(spin.Caption());
@@ -54,6 +52,8 @@ bool BoxChecked(const TControl* box) {
 }
 
 }  // namespace
+
+int SpinNumber(const TSpinEdit& spin) { return std::clamp(spin.Value(), spin.MinValue(), spin.MaxValue()); }
 
 std::wstring FontText(const TFont& font) {
     std::wstring styles;

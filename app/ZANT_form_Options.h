@@ -30,6 +30,8 @@ enum : int {
 
 // "name, size, styles" of a font: styles as the letters B, I, U, S, or "Normal".
 std::wstring FontText(const TFont& font);
+// A spin box's number, held within its range.
+int SpinNumber(const TSpinEdit& spin);
 // The pie label of the sample name cut to `maximum` characters (the first `position`, the
 // delimiter, the rest from the end) when cutting is on and the name is longer, then the suffix
 // of the size and percentage options.

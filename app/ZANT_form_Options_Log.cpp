@@ -17,8 +17,6 @@ namespace {
 
 constexpr int kLogDropDownCount = 12;
 
-int SpinNumber(const TSpinEdit& spin) { return std::clamp(spin.Value(), spin.MinValue(), spin.MaxValue()); }
-
 }  // namespace
 
 std::vector<Tform_Options::TLogControls> Tform_Options::Logs() {
@@ -65,7 +63,6 @@ void Tform_Options::ShowLogSettings() {
         LogNewClick(log);
     }
     FillLogHistory();
-    UpdateActualLogFolder();
 }
 
 void Tform_Options::FillLogHistory() {
@@ -150,9 +147,7 @@ bool Tform_Options::ValidateLogFolder() {
     }
     if (FolderExists(folder)) return true;
     focusBox();
-    const std::wstring question = Lang(TLang::v120_LogNotExist) + L"\r\n\r\n" + folder + L"\r\n\r\n" +
-                                  Lang(TLang::v200_msgChooseFolder) + L"\r\n" + Lang(TLang::v120_CreateFolder) +
-                                  L"\r\n\r\n" + Lang(TLang::v120_WantToCreate);
+    const std::wstring question = CreateFolderQuestion(TLang::v120_LogNotExist, folder, TLang::v200_msgChooseFolder);
     if (ShowMessageBox(Handle(), question, Lang(TLang::v120_FolderNotExist), MB_YESNOCANCEL | MB_ICONQUESTION) != IDYES)
         return false;
     DWORD code = 0;

@@ -328,9 +328,7 @@ void Tform_CopyTo::HintHistoryItem(int x, int y) {
 bool Tform_CopyTo::CheckDestination() {
     const std::wstring folder = ExpandEnvText(TrimText(edtDestination.Text()));
     if (FolderExists(folder)) return true;
-    const std::wstring question = Lang(TLang::v200_msgDestFolderNotExist) + L"\r\n\r\n" + folder + L"\r\n\r\n" +
-                                  Lang(TLang::v120_ChooseExisting) + L"\r\n" + Lang(TLang::v120_CreateFolder) +
-                                  L"\r\n\r\n" + Lang(TLang::v120_WantToCreate);
+    const std::wstring question = CreateFolderQuestion(TLang::v200_msgDestFolderNotExist, folder, TLang::v120_ChooseExisting);
     if (ShowMessageBox(Handle(), question, Lang(TLang::v120_FolderNotExist), MB_YESNO | MB_ICONQUESTION) != IDYES)
         return false;
     DWORD code = 0;

@@ -750,9 +750,7 @@ bool Tform_Report::ValidateOutputFile() {
     }
     folder = AppendPathDelim(folder);
     if (!FolderExists(folder)) {
-        const std::wstring text = Lang(TLang::v200_msgReptFolderNotExist) + L"\r\n\r\n" + folder + L"\r\n\r\n" +
-                                  Lang(TLang::v200_msgChooseFolder) + L"\r\n" + Lang(TLang::v120_CreateFolder) +
-                                  L"\r\n\r\n" + Lang(TLang::v120_WantToCreate);
+        const std::wstring text = CreateFolderQuestion(TLang::v200_msgReptFolderNotExist, folder, TLang::v200_msgChooseFolder);
         if (Refuse(cmbReportPath, text, Lang(TLang::v120_FolderNotExist), MB_YESNO | MB_ICONQUESTION) != IDYES)
             return false;
         DWORD code = 0;

@@ -118,6 +118,11 @@ SIZE TextExtentIn(const TFont& font, const std::wstring& text) {
 
 int TextWidthIn(const TFont& font, const std::wstring& text) { return TextExtentIn(font, text).cx; }
 
+std::wstring CreateFolderQuestion(TLang notThere, const std::wstring& folder, TLang otherwise) {
+    return Lang(notThere) + L"\r\n\r\n" + folder + L"\r\n\r\n" + Lang(otherwise) + L"\r\n" +
+           Lang(TLang::v120_CreateFolder) + L"\r\n\r\n" + Lang(TLang::v120_WantToCreate);
+}
+
 int TextHeightIn(const TFont& font, const std::wstring& text) { return TextExtentIn(font, text).cy; }
 
 TTextWidthFunc TextWidthsIn(const TFont& font) {

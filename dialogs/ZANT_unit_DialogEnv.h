@@ -9,6 +9,7 @@
 
 #include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "core/ZANT_unit_Language.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_Grids.h"
 
@@ -100,6 +101,10 @@ TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused)
 
 // ---- measuring
 int TextWidthIn(const TFont& font, const std::wstring& text);
+
+// The question whether to make a folder that is not there: the notice, the folder, the choice
+// the user has instead, then the offer to create it.
+std::wstring CreateFolderQuestion(TLang notThere, const std::wstring& folder, TLang otherwise);
 int TextHeightIn(const TFont& font, const std::wstring& text);
 // TextWidthIn as a measure for the path shorteners; the font must outlive it.
 TTextWidthFunc TextWidthsIn(const TFont& font);
