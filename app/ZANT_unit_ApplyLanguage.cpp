@@ -109,15 +109,6 @@ void LoadDialogTexts() {
 
 }  // namespace
 
-void ComposeLanguageEntries() {
-    ReplaceLanguageIntFormats();
-    Lang(FavoritesCaption) = Lang(act_Favorites);
-    ComposePieNotices();
-    NormaliseBasketEntries();
-    ComposeQuestions();
-    NormaliseWordEntries();
-}
-
 void ApplyLanguage() {
     ReplaceLanguageIntFormats();
     Tform_Main* main = form_Main;
@@ -143,7 +134,6 @@ void ApplyLanguage() {
     NormaliseBasketEntries();
     ComposeQuestions();
     if (form_Options) {
-        form_Options->SetCaption(Lang(cap_Options));
         form_Options->FillSheetList();
         form_Options->LoadTexts();
     }

@@ -5,7 +5,3 @@
 // Normalises and composes the entries, sets the texts of the windows and lays out again the
 // windows whose layout follows their texts. Running it twice gives the same texts as once.
 void ApplyLanguage();
-
-// The table's part of the applier, without windows: "%d" formats, the composed entries and the
-// entries that are trimmed and given their blanks.
-void ComposeLanguageEntries();
