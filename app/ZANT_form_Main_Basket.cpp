@@ -17,11 +17,6 @@
 
 namespace {
 
-void FillColor(HDC dc, const RECT& r, TColor color) {
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(color)));
-    FillRect(dc, &r, brush.Get());
-}
-
 void DrawText1(HDC dc, const std::wstring& text, RECT r, UINT flags) {
     DrawTextW(dc, text.c_str(), -1, &r, flags | DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
 }
@@ -241,7 +236,7 @@ void Tform_Main::SGBasketDrawCell(HDC dc, int col, int row, const RECT& rect, TG
     if (Basket->Count() == 0 && row == 1) {
         // One line across the whole grid.
         RECT r{0, rect.top, SGBasket->ClientWidth(), rect.bottom};
-        FillColor(dc, r, clWindow);
+        FillSolid(dc, r, clWindow);
         TSelect sel(dc, MenuFont.Handle());
         SetTextColor(dc, ColorToRGB(clWindowText));
         DrawText1(dc, Lang(TLang::SGDirBasket_noItem), r, DT_CENTER);
@@ -249,7 +244,7 @@ void Tform_Main::SGBasketDrawCell(HDC dc, int col, int row, const RECT& rect, TG
     }
     if (row == 0) {
         RECT r = rect;
-        FillColor(dc, r, clBtnFace);
+        FillSolid(dc, r, clBtnFace);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
         TSelect sel(dc, BasketBoldFont.Handle());
         SetTextColor(dc, ColorToRGB(clBtnText));
@@ -278,11 +273,11 @@ void Tform_Main::SGBasketDrawCell(HDC dc, int col, int row, const RECT& rect, TG
     const TDirPairItem* pair = Basket->Item(row - 1);
     const bool current = row == SGBasket->Row(), focused = SGBasket->HasFocus();
     if (!BasketReady || !pair) {
-        FillColor(dc, rect, clWindow);
+        FillSolid(dc, rect, clWindow);
         return;
     }
     if (col == 1) {
-        FillColor(dc, rect, current ? (focused ? SysColor(COLOR_ACTIVECAPTION) : clInactiveCaption) : clWindow);
+        FillSolid(dc, rect, current ? (focused ? SysColor(COLOR_ACTIVECAPTION) : clInactiveCaption) : clWindow);
         // With subfolders the picture of that compare, without them a single folder.
         TImageList& images = LoadedImages(MImageList);
         const int image = pair->Subfolders ? actSubDirs->ImageIndex() : actShowTrees->ImageIndex();
@@ -297,7 +292,7 @@ void Tform_Main::SGBasketDrawCell(HDC dc, int col, int row, const RECT& rect, TG
         fore = focused ? FocusTextColor : clInactiveCaptionText;
     }
     if (PairIsMissing(row)) fore = clInactiveCaptionText;
-    FillColor(dc, rect, back);
+    FillSolid(dc, rect, back);
     TSelect sel(dc, const_cast<TFont&>(font).Handle());
     SetTextColor(dc, ColorToRGB(fore));
     RECT r = rect;
@@ -501,7 +496,7 @@ std::wstring Tform_Main::GroupCellText(int row) {
 void Tform_Main::SGDirGroupsDrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawState) {
     SetBkMode(dc, TRANSPARENT);
     if (DirGroupList.empty()) {
-        FillColor(dc, rect, clWindow);
+        FillSolid(dc, rect, clWindow);
         if (row != 0) return;
         TSelect sel(dc, MenuFont.Handle());
         SetTextColor(dc, ColorToRGB(clWindowText));
@@ -514,7 +509,7 @@ void Tform_Main::SGDirGroupsDrawCell(HDC dc, int, int row, const RECT& rect, TGr
         back = focused ? FocusBackColor : clInactiveCaption;
         fore = focused ? FocusTextColor : clInactiveCaptionText;
     }
-    FillColor(dc, rect, back);
+    FillSolid(dc, rect, back);
     TSelect sel(dc, LeftTreeFont.Handle());
     SetTextColor(dc, ColorToRGB(fore));
     RECT r = rect;

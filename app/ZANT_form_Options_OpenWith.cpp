@@ -17,11 +17,6 @@ namespace {
 TOpenWith* List() { return OpenWith.get(); }
 int EntryCount() { return OpenWith ? OpenWith->Count() : 0; }
 
-void FillColour(HDC dc, const RECT& r, TColor colour) {
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(colour)));
-    FillRect(dc, &r, brush.Get());
-}
-
 }  // namespace
 
 void Tform_Options::CreateOpenWithSheet() {
@@ -142,7 +137,7 @@ void Tform_Options::DrawOpenWithCell(HDC dc, int col, int row, const RECT& rect)
     const std::wstring text = OpenWithCellText(col, row);
     if (row == 0) {
         RECT r = rect;
-        FillColour(dc, r, clBtnFace);
+        FillSolid(dc, r, clBtnFace);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
         TSelect font(dc, FOpenWithBold.Handle());
         SetTextColor(dc, ColorToRGB(clBtnText));
@@ -153,7 +148,7 @@ void Tform_Options::DrawOpenWithCell(HDC dc, int col, int row, const RECT& rect)
     if (EntryCount() == 0) {
         // One notice across the whole row.
         RECT r{0, rect.top, SG_OpenWith.ClientWidth(), rect.bottom};
-        FillColour(dc, r, clWindow);
+        FillSolid(dc, r, clWindow);
         SetTextColor(dc, ColorToRGB(clWindowText));
         const std::wstring& notice = Lang(TLang::SG1_noItem);
         if (row == 1) DrawTextW(dc, notice.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -165,7 +160,7 @@ void Tform_Options::DrawOpenWithCell(HDC dc, int col, int row, const RECT& rect)
         back = focused ? FocusBackColor : clInactiveCaption;
         fore = focused ? FocusTextColor : clInactiveCaptionText;
     }
-    FillColour(dc, rect, back);
+    FillSolid(dc, rect, back);
     SetTextColor(dc, ColorToRGB(fore));
     RECT r = rect;
     UINT align = DT_CENTER;

@@ -19,11 +19,6 @@ namespace {
 
 const TFont& UIFontOf(const TForm& form) { return DialogEnv.UIFont ? *DialogEnv.UIFont : const_cast<TForm&>(form).Font(); }
 
-void FillColor(HDC dc, const RECT& r, TColor color) {
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(color)));
-    FillRect(dc, &r, brush.Get());
-}
-
 }  // namespace
 
 Tform_ComparedPairs::Tform_ComparedPairs() {
@@ -157,7 +152,7 @@ void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, T
         TFont bold(UIFontOf(*this));
         bold.SetStyle(bold.Style() | fsBold);
         RECT r = rect;
-        FillColor(dc, r, clBtnFace);
+        FillSolid(dc, r, clBtnFace);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
         TSelect sel(dc, bold.Handle());
         SetBkMode(dc, TRANSPARENT);
@@ -172,7 +167,7 @@ void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, T
     }
     if (col == 1) {
         TColor back = current ? (focused ? SysColor(COLOR_ACTIVECAPTION) : clInactiveCaption) : clWindow;
-        FillColor(dc, rect, back);
+        FillSolid(dc, rect, back);
         if (DialogEnv.GridImages && row <= FCount) {
             const SIZE image = ImageSize();
             ImageList_Draw(DialogEnv.GridImages, SubfolderImage(row), dc, rect.left + (rect.right - rect.left - image.cx) / 2,
@@ -186,7 +181,7 @@ void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, T
         back = focused ? DialogEnv.FocusBackColor : clInactiveCaption;
         fore = focused ? DialogEnv.FocusTextColor : clInactiveCaptionText;
     }
-    FillColor(dc, rect, back);
+    FillSolid(dc, rect, back);
     RECT r = rect;
     r.left += 2;
     TSelect sel(dc, font.Handle());

@@ -93,12 +93,6 @@ HIMAGELIST MakeActionImages() {
     return list;
 }
 
-void FillSolid(HDC dc, const RECT& r, TColor colour) {
-    HBRUSH b = CreateSolidBrush(ColorToRGB(colour));
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
-
 }  // namespace
 
 int Tform_SyncPreview::GetActionKind(uint8_t left, uint8_t right) {

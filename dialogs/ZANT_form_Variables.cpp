@@ -31,15 +31,6 @@ std::vector<TVariable> ParseEnvironmentBlock(const wchar_t* block) {
     return list;
 }
 
-namespace {
-
-void FillColor(HDC dc, const RECT& r, TColor color) {
-    TGdiObject<HBRUSH> brush(CreateSolidBrush(ColorToRGB(color)));
-    FillRect(dc, &r, brush.Get());
-}
-
-}  // namespace
-
 Tform_Variables::Tform_Variables() {
     SetBorderStyle(TBorderStyle::bsSizeable);
     SetPosition(TPosition::poDesigned);
@@ -166,7 +157,7 @@ void Tform_Variables::DrawCell(HDC dc, int col, int row, const RECT& rect, TGrid
     SetBkMode(dc, TRANSPARENT);
     if (row == 0) {
         RECT r = rect;
-        FillColor(dc, r, clBtnFace);
+        FillSolid(dc, r, clBtnFace);
         DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_SOFT);
         TSelect sel(dc, FBold.Handle());
         SetTextColor(dc, ColorToRGB(clBtnText));
@@ -179,7 +170,7 @@ void Tform_Variables::DrawCell(HDC dc, int col, int row, const RECT& rect, TGrid
     if (FVariables.empty()) {
         // One message across the whole row.
         RECT r{0, rect.top, sgVariables.ClientWidth(), rect.bottom};
-        FillColor(dc, r, clWindow);
+        FillSolid(dc, r, clWindow);
         SetTextColor(dc, ColorToRGB(clWindowText));
         const std::wstring& text = Lang(TLang::v120_EnvNoItems);
         if (row == 1) DrawTextW(dc, text.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
@@ -190,7 +181,7 @@ void Tform_Variables::DrawCell(HDC dc, int col, int row, const RECT& rect, TGrid
         back = sgVariables.HasFocus() ? DialogEnv.FocusBackColor : clInactiveCaption;
         fore = sgVariables.HasFocus() ? DialogEnv.FocusTextColor : clInactiveCaptionText;
     }
-    FillColor(dc, rect, back);
+    FillSolid(dc, rect, back);
     SetTextColor(dc, ColorToRGB(fore));
     RECT r = rect;
     r.left += 2;

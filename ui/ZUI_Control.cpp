@@ -22,6 +22,12 @@ COLORREF ColorToRGB(TColor color) {
     return static_cast<COLORREF>(c & 0xFFFFFF);
 }
 
+void FillSolid(HDC dc, const RECT& r, TColor color) {
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    FillRect(dc, &r, brush);
+    DeleteObject(brush);
+}
+
 // ---------------------------------------------------------------- fonts
 
 namespace {

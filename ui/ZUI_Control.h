@@ -44,6 +44,8 @@ constexpr TColor clBtnFace = SysColor(COLOR_BTNFACE), clWindow = SysColor(COLOR_
                  clInactiveCaptionText = SysColor(COLOR_INACTIVECAPTIONTEXT),
                  clBtnShadow = SysColor(COLOR_BTNSHADOW), clHotLight = SysColor(COLOR_HOTLIGHT);
 COLORREF ColorToRGB(TColor color);
+// Fills the rectangle with the colour.
+void FillSolid(HDC dc, const RECT& r, TColor color);
 
 // ---- Fonts ----
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
