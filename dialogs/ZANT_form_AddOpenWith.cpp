@@ -156,7 +156,8 @@ void Tform_AddOpenWith::Setup(int index) {
         const std::vector<int32_t> choices = ShortcutChoices();
         const int32_t shortcut = list ? list->Shortcut(index) : 0;
         const auto at = std::find(choices.begin(), choices.end(), shortcut);
-        if (at != choices.end()) cmbShortcut.SetItemIndex(static_cast<int>(at - choices.begin()));
+        // A shortcut the box does not offer shows as none, not as the last dialog's choice.
+        cmbShortcut.SetItemIndex(at != choices.end() ? static_cast<int>(at - choices.begin()) : 0);
     }
     SetCaption(Lang(index < 0 ? TLang::v118_AddApp : TLang::v118_EditApp));
 }

@@ -102,9 +102,14 @@ TEST_F(AddOpenWith, SetupPreparesANewEntryOrTheEntryToEdit) {
         EXPECT_EQ(f.SelectedShortcut(), kAlt1);
         Press(f, f.btnCancel);
     });
-    // An entry without a shortcut shows "(None)", whatever was chosen before.
+    // An entry without a shortcut shows "(None)", whatever was chosen before; so does one whose
+    // stored shortcut is none of the box's (a hand-edited settings file).
     f.cmbShortcut.SetItemIndex(5);
     f.Setup(1);
+    EXPECT_EQ(f.cmbShortcut.ItemIndex(), 0);
+    ASSERT_EQ(list.Add(L"Editor", L"ed.exe", ShortCut(VK_F9, scCtrl), L"%PFL"), owValid);
+    f.cmbShortcut.SetItemIndex(5);
+    f.Setup(2);
     EXPECT_EQ(f.cmbShortcut.ItemIndex(), 0);
 }
 
