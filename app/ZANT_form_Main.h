@@ -994,6 +994,7 @@ private:
         }
     } FAccel;
     bool FAccelStale = true;
+    uint32_t FAccelRevision = 0;
     // ---- disk usage
 public:
     TfrmPie* frmPie = nullptr;  // in pnlPieHolder for the window's life

@@ -841,7 +841,9 @@ TAction* Tform_Main::FindOpenWithAction(int32_t shortcut) const {
 }
 
 HACCEL Tform_Main::Accelerators() {
-    if (FAccel.Handle && !FAccelStale) return FAccel.Handle;
+    // Built again when the open-with actions were made anew or any action's shortcut changed (the
+    // equal button's moves between its two actions with the content mode).
+    if (!FAccelStale && FAccelRevision == TAction::ShortCutRevision()) return FAccel.Handle;
     // The window's own commands first: a key they use is theirs.
     std::vector<ACCEL> table;
     std::vector<TShortCut> taken;
@@ -855,6 +857,7 @@ HACCEL Tform_Main::Accelerators() {
     if (FAccel.Handle) DestroyAcceleratorTable(FAccel.Handle);
     FAccel.Handle = table.empty() ? nullptr : CreateAcceleratorTableW(table.data(), static_cast<int>(table.size()));
     FAccelStale = false;
+    FAccelRevision = TAction::ShortCutRevision();
     return FAccel.Handle;
 }
 

@@ -5,6 +5,7 @@
 
 #include "ui/ZUI_Menus.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,7 +25,14 @@ public:
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& hint) { Set(FHint, hint); }
     TShortCut ShortCut() const { return FShortCut; }
-    void SetShortCut(TShortCut shortCut) { FShortCut = shortCut; }
+    void SetShortCut(TShortCut shortCut) {
+        if (shortCut == FShortCut) return;
+        FShortCut = shortCut;
+        ++FShortCutRevision;
+    }
+    // Counts the changes of any action's shortcut: an accelerator table built from actions is out
+    // of date once it has moved.
+    static uint32_t ShortCutRevision() { return FShortCutRevision; }
     int ImageIndex() const { return FImageIndex; }
     void SetImageIndex(int index) { Set(FImageIndex, index); }
     int HelpContext() const { return FHelpContext; }
@@ -63,6 +71,7 @@ private:
     UINT FId;
     std::wstring FCaption, FHint;
     TShortCut FShortCut = 0;
+    static inline uint32_t FShortCutRevision = 0;
     int FImageIndex = -1;
     int FHelpContext = 0;
     bool FEnabled = true, FChecked = false, FVisible = true;

@@ -466,6 +466,25 @@ TEST_F(MainWindow, AcceleratorsAndMenusReachTheActions) {
         EXPECT_TRUE(found);
     }
 
+    // A shortcut that moves to another action (the equal button's, with the content mode) moves in
+    // the table too.
+    const TShortCut equal = f.actEqual->ShortCut();
+    ASSERT_NE(equal, 0);
+    f.actEqual->SetShortCut(0);
+    f.actEqualContent->SetShortCut(equal);
+    {
+        HACCEL moved = f.Accelerators();
+        std::vector<ACCEL> now(static_cast<size_t>(CopyAcceleratorTableW(moved, nullptr, 0)));
+        CopyAcceleratorTableW(moved, now.data(), static_cast<int>(now.size()));
+        const ACCEL want = ShortCutToAccel(equal, 0);
+        const auto at = std::find_if(now.begin(), now.end(), [&](const ACCEL& e) { return e.key == want.key && e.fVirt == want.fVirt; });
+        ASSERT_NE(at, now.end());
+        EXPECT_EQ(at->cmd, f.actEqualContent->Id());
+    }
+    f.actEqualContent->SetShortCut(0);
+    f.actEqual->SetShortCut(equal);
+    accel = f.Accelerators();
+
     // A key goes through the accelerators to its action, as the message loop passes it.
     f.Show();
     Pump();
