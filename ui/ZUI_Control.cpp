@@ -13,6 +13,8 @@
 #include <cwchar>
 #include <exception>
 #include <map>
+#include <mutex>
+#include <unordered_map>
 
 // ---------------------------------------------------------------- colours
 
@@ -253,7 +255,16 @@ TShiftState MouseShiftState(WPARAM keys) {
 
 namespace {
 
-const wchar_t* const KPropName = L"ZantControl";
+// The window of each control: its object (null once detached) and the procedure it had before
+// ours. Kept here rather than in window properties, and the windows subclassed through their
+// procedure rather than through comctl32: under Wine every property read is a round trip to the
+// server, and comctl32's subclassing reads one at every message.
+struct TWindowLink {
+    TControl* Control = nullptr;
+    WNDPROC OldProc = nullptr;
+};
+std::mutex GLinksLock;
+std::unordered_map<HWND, TWindowLink> GLinks;
 
 // A copy of a native class without some class styles (the system's classes cannot be changed).
 std::wstring ClassWithout(const std::wstring& base, UINT remove) {
@@ -343,7 +354,9 @@ TControl::~TControl() {
 
 TControl* TControl::FromHandle(HWND wnd) {
     if (!wnd) return nullptr;
-    return static_cast<TControl*>(GetPropW(wnd, KPropName));
+    std::lock_guard<std::mutex> lock(GLinksLock);
+    auto it = GLinks.find(wnd);
+    return it == GLinks.end() ? nullptr : it->second.Control;
 }
 
 HWND TControl::Handle() {
@@ -424,14 +437,29 @@ void TControl::DestroyWnd() {
 
 void TControl::AttachHandle(HWND wnd) {
     FHandle = wnd;
-    SetPropW(wnd, KPropName, this);
-    SetWindowSubclass(wnd, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    bool install = false;
+    {
+        std::lock_guard<std::mutex> lock(GLinksLock);
+        TWindowLink& link = GLinks[wnd];
+        link.Control = this;
+        if (!link.OldProc) {
+            link.OldProc = reinterpret_cast<WNDPROC>(GetWindowLongPtrW(wnd, GWLP_WNDPROC));
+            install = true;
+        }
+        FOldProc = link.OldProc;
+    }
+    if (install) SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TControl::WindowProc));
 }
 
 void TControl::DetachHandle() {
     if (!FHandle) return;
-    RemoveWindowSubclass(FHandle, SubclassProc, 1);
-    RemovePropW(FHandle, KPropName);
+    // Our procedure stays until the window goes (another may have subclassed it on top of ours);
+    // without its object it hands every message on.
+    {
+        std::lock_guard<std::mutex> lock(GLinksLock);
+        auto it = GLinks.find(FHandle);
+        if (it != GLinks.end()) it->second.Control = nullptr;
+    }
     FHandle = nullptr;
     FMouseInside = false;
 }
@@ -448,12 +476,25 @@ void TControl::RecreateWnd() {
     if (hadFocus) ::SetFocus(FHandle);
 }
 
-LRESULT CALLBACK TControl::SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR data) {
-    auto* self = reinterpret_cast<TControl*>(data);
-    if (msg == WM_NCDESTROY) {
-        self->DetachHandle();
-        return DefSubclassProc(wnd, msg, wp, lp);
+LRESULT CALLBACK TControl::WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    TControl* self = nullptr;
+    WNDPROC old = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(GLinksLock);
+        auto it = GLinks.find(wnd);
+        if (it == GLinks.end()) return DefWindowProcW(wnd, msg, wp, lp);
+        self = it->second.Control;
+        old = it->second.OldProc;
     }
+    if (msg == WM_NCDESTROY) {
+        if (self) self->DetachHandle();
+        {
+            std::lock_guard<std::mutex> lock(GLinksLock);
+            GLinks.erase(wnd);
+        }
+        return CallWindowProcW(old, wnd, msg, wp, lp);
+    }
+    if (!self) return CallWindowProcW(old, wnd, msg, wp, lp);
     try {
         return self->WndProc(msg, wp, lp);
     } catch (...) {
@@ -490,8 +531,8 @@ void ReportWindowException(HWND wnd, UINT msg) noexcept {
 }
 
 LRESULT TControl::DefaultHandler(UINT msg, WPARAM wp, LPARAM lp) {
-    if (!FHandle) return 0;
-    return DefSubclassProc(FHandle, msg, wp, lp);
+    if (!FHandle || !FOldProc) return 0;
+    return CallWindowProcW(FOldProc, FHandle, msg, wp, lp);
 }
 
 LRESULT TControl::Perform(UINT msg, WPARAM wp, LPARAM lp) { return SendMessageW(Handle(), msg, wp, lp); }

@@ -316,7 +316,7 @@ protected:
     bool FAligning = false;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR id, DWORD_PTR data);
+    static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);
     void AttachHandle(HWND wnd);
     void DetachHandle();
     void AlignControls();
@@ -329,6 +329,7 @@ private:
     void ApplyTabOrder();
 
     TControl* FParent = nullptr;
+    WNDPROC FOldProc = nullptr;  // the window's procedure before ours
     std::vector<TControl*> FControls;
     std::vector<TControl*> FTabList;  // the children in tab order
     bool FTabReordered = false;

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -560,6 +561,55 @@ TEST(Controls, AnExceptionInAWindowProcedureReachesTheHookAndAPaintStillEnds) {
     EXPECT_EQ(ReleaseDC(c.Handle(), c.PaintDc), 0);  // EndPaint gave it back already
     SetWindowExceptionHook(nullptr);
     f.Hide();
+}
+
+TEST(Controls, WindowsReachTheirObjectsUnderOtherSubclassesAndNotAfterTheyAreDestroyed) {
+    // What the object hears, and what a procedure put on top of ours by someone else hears.
+    struct TRecording : TEdit {
+        using TEdit::TEdit;
+        std::vector<UINT> Heard;
+        LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override {
+            Heard.push_back(msg);
+            return TEdit::WndProc(msg, wp, lp);
+        }
+    };
+    static std::vector<UINT> above;
+    static WNDPROC below = nullptr;
+    auto onTop = [](HWND w) {
+        above.clear();
+        below = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+            w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(+[](HWND wnd, UINT m, WPARAM wp, LPARAM lp) -> LRESULT {
+                above.push_back(m);
+                return CallWindowProcW(below, wnd, m, wp, lp);
+            })));
+    };
+    auto heard = [](const std::vector<UINT>& v, UINT m) { return std::count(v.begin(), v.end(), m) > 0; };
+    TForm f;
+    auto e = std::make_unique<TRecording>(&f);
+    f.Handle();
+    const HWND first = e->Handle();
+    onTop(first);
+    SetWindowTextW(first, L"typed");
+    EXPECT_TRUE(heard(above, WM_SETTEXT));
+    EXPECT_TRUE(heard(e->Heard, WM_SETTEXT)) << "through the procedure on top to the object";
+    EXPECT_EQ(e->Text(), L"typed") << "and on to the edit control's own";
+    // A new window for the same object; the old one, gone, is forgotten.
+    e->RecreateWnd();
+    const HWND second = e->Handle();
+    ASSERT_NE(second, first);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(TControl::FromHandle(first), nullptr);
+    EXPECT_EQ(TControl::FromHandle(second), e.get());
+    EXPECT_EQ(e->Text(), L"typed");
+    // Destroyed with its object under a procedure on top: the chain runs to the end, and the
+    // window is nobody's afterwards.
+    onTop(second);
+    e.reset();
+    EXPECT_FALSE(IsWindow(second));
+    EXPECT_TRUE(heard(above, WM_NCDESTROY)) << "the chain on top ran to the end";
+    EXPECT_EQ(TControl::FromHandle(second), nullptr);
+    // Windows that are not ours have no object.
+    EXPECT_EQ(TControl::FromHandle(GetDesktopWindow()), nullptr);
 }
 
 // ---- dialogs seam
