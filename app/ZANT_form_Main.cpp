@@ -363,8 +363,6 @@ void Tform_Main::FormCreate() {
     links.TableToolBar = &tlbTableLink;
     links.BasketToolBar = &tlbBasketLink;
     InitEnvironment(links);
-    // The disk-usage tree was made before the shell's image list was known.
-    if (frmPie) frmPie->PieTreeView.SetImages(SystemImageList);
     // The crash log goes to the documents folder, known from here on.
     SetCrashLogPath(CrashLogFileName(), MyDocumentsFolder, ProgramFolderOf(ProgramPath));
     Font().Assign(MenuFont);
@@ -382,6 +380,7 @@ void Tform_Main::FormCreate() {
         b->SetBounds(b->Left(), b->Top(), 22, 22);
     ApplyIconSize((LayoutCheckContainer & 0x1000) != 0, (LayoutCheckContainer & 0x2000) != 0);
     EndAlignBatch();
+    if (SystemImageList) UseSystemImageList();
     // Filling the trees makes the window and the windows that show, each aligned in its parent as it
     // is made. The rest of the layout (path bars, splitters' shares, caption bars, the visibility bar)
     // needs their sizes: it follows while the window is still hidden, rather than when it is shown.
@@ -402,9 +401,14 @@ void Tform_Main::FormCreate() {
     FixPanelBackgrounds(*this);
 }
 
+void Tform_Main::UseSystemImageList() {
+    // The disk-usage tree was made before the shell's image list was known.
+    if (frmPie) frmPie->PieTreeView.SetImages(SystemImageList);
+}
+
 void Tform_Main::FillTrees() {
     TreeViewL->FillRoots();
-    TreeViewR->FillRoots();
+    TreeViewR->FillRoots(&TreeViewL->Drives());
     // The folders of the last session, when the settings ask for them.
     if ((LayoutCheckContainer & 0x100) && !LastLeftDir.empty() && !LastRightDir.empty()) {
         TreeViewL->SelectPath(LastLeftDir, LastLeftPIDL.Get());
@@ -449,6 +453,12 @@ void Tform_Main::ShowAtStart() {
     ShowingAtStart = true;
     Show();
     ShowingAtStart = false;
+    // Asked once the start's icon worker is done with it (the trees wait for it before their first
+    // paint in any case), so that the window is made meanwhile.
+    if (!SystemImageList) {
+        ReadSystemImageList();
+        UseSystemImageList();
+    }
 }
 
 void Tform_Main::FormDestroy() {

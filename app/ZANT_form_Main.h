@@ -957,6 +957,7 @@ public:
     bool ViewCaptionsShown() const { return FViewCaptions; }
     bool ViewsOnSecondRow() const { return FViewsSecondRow; }
     // The status bar one line of the UI font high.
+    void UseSystemImageList();
     void FillTrees();
     void FitStatusBar();
     // The owner-draw handlers of every item of the window's menus.

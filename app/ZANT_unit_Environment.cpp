@@ -1,5 +1,7 @@
 #include "app/ZANT_unit_Environment.h"
 
+#include "controls/BKMTree.h"
+
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Grids.h"
 #include "ui/ZUI_StdCtrls.h"
@@ -179,10 +181,11 @@ void InitEnvironment(const TEnvironmentLinks& links) {
     // 12.
     LocalAppDataFolder = GetSpecialFolderPath(CSIDL_LOCAL_APPDATA);
     MyDocumentsFolder = GetSpecialFolderPath(CSIDL_PERSONAL);
-    // 13. the system image list
-    SHFILEINFOW sfi{};
-    SystemImageList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
-        L"C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_SELECTED));
+    // 13. the system image list; while the start's icon worker still sets it up, the question would
+    // wait for it, and the windows made meanwhile do not need it: the main window asks once it is
+    // shown.
+    SystemImageList = nullptr;
+    if (!RootIconPrefetchRunning()) ReadSystemImageList();
     // 14.
     InitFolderIcons();
     // 15. lists
@@ -244,6 +247,12 @@ void InitMenuFont() {
     TFont f;
     f.SetLogFont(lf);
     MenuFont.Assign(f);
+}
+
+void ReadSystemImageList() {
+    SHFILEINFOW sfi{};
+    SystemImageList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+        L"C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_SELECTED));
 }
 
 void InitFolderIcons() {

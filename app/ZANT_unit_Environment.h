@@ -259,6 +259,8 @@ void DoneEnvironment();
 // The message font of the non-client metrics, else the icon-title font, else the stock system font.
 void InitMenuFont();
 void InitFolderIcons();
+// The shell's small system image list into SystemImageList.
+void ReadSystemImageList();
 TFontStyles IntToFontStyle(int32_t value);
 int32_t FontStyleToInt(TFontStyles style);
 // The image list SetFormIcon takes from: the large one when SmallIconSize is above 24.

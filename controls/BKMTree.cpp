@@ -70,9 +70,33 @@ struct TPrefetchWorker {
     }
 };
 TPrefetchWorker GPrefetchWorker;
+TPrefetchWorker GDrivesWorker;
 std::atomic<bool> GPrefetchRunning{false};
 // Written by the worker, read on the main thread once it has been joined.
 std::vector<TPrefetchedRoot> GPrefetched;
+// The roots as the worker read them, published by GPrefetchedDrivesReady before the icons are done,
+// and taken once; with the queries they were read with.
+std::vector<TDriveItem> GPrefetchedDrives;
+TDriveQuery* GPrefetchedDrivesQuery = nullptr;
+std::atomic<bool> GPrefetchedDrivesReady{false};
+
+std::vector<TDriveItem> CopyDrives(const std::vector<TDriveItem>& from) {
+    std::vector<TDriveItem> to;
+    to.reserve(from.size());
+    for (const TDriveItem& d : from) {
+        TDriveItem c;
+        c.Pidl = DuplicatePidl(d.Pidl.Get());
+        c.Path = d.Path;
+        c.Caption = d.Caption;
+        c.DriveType = d.DriveType;
+        c.VolumeInfoRead = d.VolumeInfoRead;
+        c.VolumeName = d.VolumeName;
+        c.Serial = d.Serial;
+        c.FileSystem = d.FileSystem;
+        to.push_back(std::move(c));
+    }
+    return to;
+}
 
 }  // namespace
 
@@ -81,7 +105,26 @@ std::vector<TPrefetchedRoot> GPrefetched;
 void StartRootIconPrefetch(const std::vector<std::wstring>& roots) {
     if (GPrefetchWorker.Thread.joinable()) return;
     GPrefetched.clear();
+    GPrefetchedDrives.clear();
+    GPrefetchedDrivesReady = false;
+    GPrefetchedDrivesQuery = &DriveQuery();
     GPrefetchRunning = true;
+    // The roots on a thread of their own: the trees are filled before they need any icon, and the
+    // image list would keep them waiting.
+    GDrivesWorker.Thread = std::thread([query = GPrefetchedDrivesQuery] {
+        const HRESULT co = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        try {
+            std::vector<TDriveItem> drives;
+            DWORD code = 0;
+            if (ReadDriveList(*query, drives, code)) {
+                GPrefetchedDrives = std::move(drives);
+                GPrefetchedDrivesReady.store(true, std::memory_order_release);
+            }
+        } catch (...) {
+            // The trees read the drives themselves.
+        }
+        if (SUCCEEDED(co)) CoUninitialize();
+    });
     GPrefetchWorker.Thread = std::thread([roots] {
         // The shell's folder objects want COM on the thread that asks them; the answers are indexes
         // into the process's one system image list.
@@ -111,7 +154,19 @@ void StartRootIconPrefetch(const std::vector<std::wstring>& roots) {
 
 void EndRootIconPrefetch() {
     if (GPrefetchWorker.Thread.joinable()) GPrefetchWorker.Thread.join();
+    if (GDrivesWorker.Thread.joinable()) GDrivesWorker.Thread.join();
     GPrefetchRunning = false;
+    // Roots not taken by now are an old answer.
+    GPrefetchedDrivesReady = false;
+    GPrefetchedDrives.clear();
+}
+
+bool TakePrefetchedDrives(std::vector<TDriveItem>& list) {
+    if (!GPrefetchedDrivesReady.load(std::memory_order_acquire) || GPrefetchedDrivesQuery != &DriveQuery()) return false;
+    GPrefetchedDrivesReady = false;
+    list = std::move(GPrefetchedDrives);
+    GPrefetchedDrives.clear();
+    return true;
 }
 
 bool RootIconPrefetchRunning() { return GPrefetchRunning; }
@@ -404,14 +459,9 @@ void TBKMCustomTree::ResetRootNode(const std::wstring& root) {
 
 // ---------------------------------------------------------------- roots
 
-bool TBKMCustomTree::ReadRootDrives(std::vector<TDriveItem>& list) {
-    TDriveQuery& q = DriveQuery();
+bool ReadDriveList(TDriveQuery& q, std::vector<TDriveItem>& list, DWORD& code) {
     std::vector<std::wstring> roots;
-    DWORD code = 0;
-    if (!q.LogicalDrives(roots, code)) {
-        Alert(L"ReceiveRootDrives", code, L"", L"");
-        return false;
-    }
+    if (!q.LogicalDrives(roots, code)) return false;
     list.clear();
     for (const std::wstring& root : roots) {
         TDriveItem d;
@@ -436,11 +486,25 @@ bool TBKMCustomTree::ReadRootDrives(std::vector<TDriveItem>& list) {
     return true;
 }
 
-void TBKMCustomTree::FillRoots() {
+bool TBKMCustomTree::ReadRootDrives(std::vector<TDriveItem>& list) {
+    DWORD code = 0;
+    if (!ReadDriveList(DriveQuery(), list, code)) {
+        Alert(L"ReceiveRootDrives", code, L"", L"");
+        return false;
+    }
+    return true;
+}
+
+void TBKMCustomTree::FillRoots(const std::vector<TDriveItem>* drives) {
     if (FRootsFilled) return;
     FRootsFilled = true;
     ClearNodes();
-    ReadRootDrives(FDrives);
+    // Each look at the drives costs the shell a round of questions: the answer read just before
+    // serves.
+    if (drives)
+        FDrives = CopyDrives(*drives);
+    else if (!TakePrefetchedDrives(FDrives))
+        ReadRootDrives(FDrives);
     FRootImagesLater = true;
     BeginUpdate();
     for (const TDriveItem& d : FDrives) AddDriveRoot(d, TVI_LAST);

@@ -15,6 +15,8 @@
 #include <unordered_set>
 #include <vector>
 
+class TDriveQuery;
+
 using TTVAlertEvent = std::function<void(const std::wstring& method, DWORD errCode, const std::wstring& alertTextA,
                                          const std::wstring& alertTextB)>;
 using TTVRequestEvent = std::function<bool(const std::wstring& method, const std::wstring& requestText)>;
@@ -72,6 +74,11 @@ void EndRootIconPrefetch();
 bool RootIconPrefetchRunning();
 // The worker's answer for a root (UpperCopy of its path), once it has ended; false when it has none.
 bool PrefetchedRootImages(const std::wstring& upperPath, int& image, int& selected);
+// The roots the worker read first, moved out once (the next call finds none), and only when they were
+// read with the queries in use now; false while the worker has not read them.
+bool TakePrefetchedDrives(std::vector<TDriveItem>& list);
+// The roots as the trees show them: each drive with its type, volume and caption, then the network.
+bool ReadDriveList(TDriveQuery& q, std::vector<TDriveItem>& list, DWORD& code);
 
 class TBKMTree;
 
@@ -91,7 +98,8 @@ public:
     TTVRenameEvent OnRenamed;
     TTVEndPopupEvent OnEndPopup;
 
-    void FillRoots();
+    // With drives, the roots are those (another tree's, read a moment ago) instead of a new look.
+    void FillRoots(const std::vector<TDriveItem>* drives = nullptr);
     void ClearNodes();
 
     TTreeNode CurrentNode() const;

@@ -612,6 +612,35 @@ TEST_F(BKMTree, DeleteFolderReportsEveryFailure) {
     EXPECT_FALSE(Find(t, Dir / L"Vanishing")) << "the tree is refreshed all the same";
 }
 
+TEST_F(BKMTree, TheDrivesAreAskedOnceForBothTreesAndTheStartsAnswerIsTakenOnce) {
+    // The second tree takes the roots the first one read a moment before.
+    TTreeForm pair;
+    pair.Handle();
+    const int before = Drives.Queries;
+    pair.Left.FillRoots();
+    const int queries = Drives.Queries - before;
+    ASSERT_GT(queries, 0);
+    pair.Right.FillRoots(&pair.Left.Drives());
+    EXPECT_EQ(Drives.Queries - before, queries) << "no second round of questions";
+    EXPECT_EQ(Captions(pair.Right, nullptr), Captions(pair.Left, nullptr));
+    EXPECT_EQ(Captions(pair.Right, nullptr), Captions(Form.Right, nullptr));
+    // The start's worker reads them before the icons; a tree takes them, once.
+    std::vector<std::wstring> roots;
+    DWORD code = 0;
+    ASSERT_TRUE(Drives.LogicalDrives(roots, code));
+    StartRootIconPrefetch(roots);
+    std::vector<TDriveItem> taken;
+    for (int i = 0; i < 1000 && !TakePrefetchedDrives(taken); ++i) Sleep(5);
+    ASSERT_EQ(taken.size(), pair.Left.Drives().size());
+    for (size_t i = 0; i < taken.size(); ++i) {
+        EXPECT_EQ(taken[i].Path, pair.Left.Drives()[i].Path);
+        EXPECT_EQ(taken[i].Caption, pair.Left.Drives()[i].Caption);
+        EXPECT_EQ(taken[i].DriveType, pair.Left.Drives()[i].DriveType);
+    }
+    EXPECT_FALSE(TakePrefetchedDrives(taken)) << "an answer of the start serves one tree";
+    EndRootIconPrefetch();
+}
+
 TEST_F(BKMTree, RootsFilledWhileTheShellLooksTheirIconsUpGetThemWithTheirFirstMessages) {
     auto images = [](TBKMTree& t) {
         std::vector<std::pair<int, int>> out;
