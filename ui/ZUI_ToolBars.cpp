@@ -387,7 +387,19 @@ std::wstring TStatusBar::PanelText(int index) const {
 void TStatusBar::SetPanelText(int index, const std::wstring& text) {
     if (index < 0 || index >= PanelCount()) return;
     FTexts[static_cast<size_t>(index)] = text;
-    if (FHandle) SendMessageW(FHandle, SB_SETTEXTW, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.c_str()));
+    if (FHandle) SetNativeText(static_cast<WPARAM>(index), text);
+}
+
+void TStatusBar::SetNativeText(WPARAM part, const std::wstring& text) {
+    // The bar paints the part at once when its text is set; a shown bar paints it with the window's
+    // next paint instead, together with whatever else changes meanwhile. Turning the drawing off
+    // drops what was still to be painted, so the whole bar is painted again.
+    const bool shown = IsWindowVisible(FHandle) != FALSE;
+    if (shown) SendMessageW(FHandle, WM_SETREDRAW, FALSE, 0);
+    SendMessageW(FHandle, SB_SETTEXTW, part, reinterpret_cast<LPARAM>(text.c_str()));
+    if (!shown) return;
+    SendMessageW(FHandle, WM_SETREDRAW, TRUE, 0);
+    InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TStatusBar::SetSimplePanel(bool value) {
@@ -397,5 +409,5 @@ void TStatusBar::SetSimplePanel(bool value) {
 
 void TStatusBar::SetSimpleText(const std::wstring& text) {
     FSimpleText = text;
-    if (FHandle && FSimple) SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(text.c_str()));
+    if (FHandle && FSimple) SetNativeText(SB_SIMPLEID, text);
 }

@@ -120,6 +120,7 @@ protected:
     void CreateWnd() override;
 
 private:
+    void SetNativeText(WPARAM part, const std::wstring& text);
     void ApplyPanels();
     std::vector<int> FWidths{-1};
     std::vector<std::wstring> FTexts{L""};

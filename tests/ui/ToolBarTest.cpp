@@ -171,3 +171,42 @@ TEST(ToolBar, ABarSetAgainWithTheSameButtonsShowsTheirActionsAsTheyAreNow) {
 }
 
 }  // namespace
+
+// A text set on a shown bar is painted with the window's next paint: the bar stays shown, holds the
+// text and has the part to paint; on a hidden bar the text waits for the bar to be shown.
+TEST(StatusBar, TextsSetWhileShownArePaintedLaterAndTheBarStaysShown) {
+    TForm f;
+    f.SetBounds(0, 0, 500, 200);
+    TStatusBar bar(&f);
+    bar.SetAlign(TAlign::alBottom);
+    bar.SetPanels({200, -1});
+    bar.SetPanelText(0, L"before");
+    f.Show();
+    UpdateWindow(f.Handle());
+    ASSERT_FALSE(GetUpdateRect(bar.Handle(), nullptr, FALSE));
+    // Two parts one after the other, as a tree taking the focus sets them: both are still to be
+    // painted (the second must not drop the first).
+    bar.SetPanelText(0, L"left part");
+    bar.SetPanelText(1, L"right part");
+    wchar_t text[32] = {};
+    SendMessageW(bar.Handle(), SB_GETTEXTW, 1, reinterpret_cast<LPARAM>(text));
+    EXPECT_STREQ(text, L"right part");
+    EXPECT_TRUE(IsWindowVisible(bar.Handle()));
+    RECT dirty{};
+    ASSERT_TRUE(GetUpdateRect(bar.Handle(), &dirty, FALSE));
+    for (WPARAM i : {0, 1}) {
+        RECT part{}, both{};
+        SendMessageW(bar.Handle(), SB_GETRECT, i, reinterpret_cast<LPARAM>(&part));
+        EXPECT_TRUE(IntersectRect(&both, &dirty, &part) && EqualRect(&both, &part)) << "part " << i << " is to be painted";
+    }
+    UpdateWindow(bar.Handle());
+    EXPECT_FALSE(GetUpdateRect(bar.Handle(), nullptr, FALSE));
+    bar.SetSimplePanel(true);
+    UpdateWindow(bar.Handle());
+    bar.SetSimpleText(L"simple");
+    EXPECT_TRUE(GetUpdateRect(bar.Handle(), nullptr, FALSE)) << "the simple text is painted later too";
+    EXPECT_TRUE(IsWindowVisible(bar.Handle()));
+    f.Hide();
+    bar.SetPanelText(0, L"hidden");
+    EXPECT_EQ(bar.PanelText(0), L"hidden");
+}
