@@ -4,6 +4,7 @@
 #include "core/ZANT_unit_HelpFile.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
+#include "dialogs/ZANT_unit_PresetList.h"
 #include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_Graphics.h"
 
@@ -28,16 +29,6 @@ HIMAGELIST SmallSystemImages() {
         SHGetFileInfoW(L"C:\\", 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
 }
 
-int WrappedTextHeight(const TFont& font, const std::wstring& text, int width) {
-    TMeasureDC dc;
-    if (!dc) return 0;
-    RECT r{0, 0, width, 0};
-    {
-        TSelect sel(dc, font.Handle());
-        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    }
-    return r.bottom - r.top;
-}
 
 }  // namespace
 

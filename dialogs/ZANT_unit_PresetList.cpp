@@ -1,5 +1,7 @@
 #include "dialogs/ZANT_unit_PresetList.h"
 
+#include "ui/ZUI_Graphics.h"
+
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <algorithm>
@@ -22,13 +24,14 @@ void DrawFilterListItem(TListBox& list, const std::wstring& text, HDC dc, const 
 }
 
 int WrappedTextHeight(const TFont& font, const std::wstring& text, int width) {
+    TMeasureDC dc;
+    if (!dc) return 0;
     RECT r{0, 0, width, 0};
-    HDC dc = GetDC(nullptr);
-    HGDIOBJ old = SelectObject(dc, font.Handle());
-    DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
-    SelectObject(dc, old);
-    ReleaseDC(nullptr, dc);
-    return r.bottom;
+    {
+        TSelect sel(dc, font.Handle());
+        DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &r, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    }
+    return r.bottom - r.top;
 }
 
 TTipsMemo::TTipsMemo(TControl* parent) : TMemo(parent) {
