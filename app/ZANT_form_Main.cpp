@@ -330,7 +330,6 @@ void Tform_Main::FormCreate() {
     CreateRuntimeControls();
     TrayIcon.Delete();
     LoadShellExecute();
-    LoadHtmlHelp();
     HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
     SetHelpContexts();
     WireTableCommands();

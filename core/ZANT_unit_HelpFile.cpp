@@ -99,7 +99,9 @@ const wchar_t* HelpPageOf(int context) {
 }
 
 bool ShowHelpTopic(HWND /*window*/, const std::wstring& page) {
-    if (!HtmlHelpLoaded() || !HtmlHelpProc) return false;
+    // Loaded when help is first asked for: the library and what it loads cost the start several
+    // milliseconds.
+    if (!LoadHtmlHelp() || !HtmlHelpProc) return false;
     // Keeps the caller's error mode: a drive without a medium must not raise a system box.
     TErrorModeGuard guard;
     if (!PathExists(HelpFilePath)) return false;

@@ -120,10 +120,19 @@ TEST_F(ShowHelp, NothingHappensWithoutFileLibraryEntryOrWindow) {
     HtmlHelpProc = nullptr;
     EXPECT_EQ(ShowHelpPage(FChild, L"basket.html"), 0);
 
+    // The library is loaded when help is first asked for; one that cannot be loaded shows nothing.
     UnloadHtmlHelp();
+    const wchar_t* const library = HtmlHelpLibraryName;
+    HtmlHelpLibraryName = L"no-such-help-library.ocx";
     HtmlHelpProc = RecordHtmlHelp;
     EXPECT_EQ(ShowHelpPage(FChild, L"basket.html"), 0);
     ShowHelpContext(FChild, 160);
+    EXPECT_FALSE(HtmlHelpLoaded());
+    HtmlHelpLibraryName = library;
+    HelpFilePath = FDir / L"missing.chm";
+    EXPECT_EQ(ShowHelpPage(FChild, L"basket.html"), 0);
+    EXPECT_TRUE(HtmlHelpLoaded()) << "loaded by the first question for help";
+    HtmlHelpProc = RecordHtmlHelp;
 
     HWND gone = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
     DestroyWindow(gone);
