@@ -7,6 +7,8 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <cstring>
+
 HBITMAP CreateDib32(int width, int height, uint32_t** pixels) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof bi.bmiHeader;
@@ -53,14 +55,19 @@ bool TPicture::LoadFromMemory(const void* data, size_t size, bool premultiplied)
     uint32_t* pixels = nullptr;
     HBITMAP bmp = CreateDib32(png.Width, png.Height, &pixels);
     if (!bmp) return false;
-    for (size_t i = 0; i < png.Bgra.size(); ++i) {
-        const uint32_t p = png.Bgra[i], a = p >> 24;
-        pixels[i] = !premultiplied || a == 255
-                        ? p
-                        : (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) | ((((p >> 8) & 0xFF) * a / 255) << 8) |
-                              ((p & 0xFF) * a / 255);
+    // An opaque picture is copied when drawn: blending it gives the same pixels, slower.
+    const bool blend = premultiplied && !png.Opaque;
+    if (!blend) {
+        std::memcpy(pixels, png.Bgra.data(), png.Bgra.size() * sizeof(uint32_t));
+    } else {
+        for (size_t i = 0; i < png.Bgra.size(); ++i) {
+            const uint32_t p = png.Bgra[i], a = p >> 24;
+            pixels[i] = a == 255 ? p
+                                 : (a << 24) | ((((p >> 16) & 0xFF) * a / 255) << 16) |
+                                       ((((p >> 8) & 0xFF) * a / 255) << 8) | ((p & 0xFF) * a / 255);
+        }
     }
-    Assign(bmp, png.Width, png.Height, premultiplied);
+    Assign(bmp, png.Width, png.Height, blend);
     return !Empty();
 }
 

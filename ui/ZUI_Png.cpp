@@ -117,6 +117,7 @@ bool DecodePng(const void* data, size_t size, TPngPixels& out) {
         const uint8_t* s = raw.data() + size_t(y) * (rowBytes + 1) + 1;
         for (uint32_t x = 0; x < width; ++x, s += channels) {
             const uint32_t alpha = channels == 4 ? s[3] : 255;
+            if (alpha != 255) out.Opaque = false;
             *dst++ = (alpha << 24) | (uint32_t(s[0]) << 16) | (uint32_t(s[1]) << 8) | s[2];
         }
     }

@@ -10,6 +10,7 @@ struct TPngPixels {
     int Width = 0;
     int Height = 0;
     std::vector<uint32_t> Bgra;  // rows top-down, 0xAARRGGBB, alpha not premultiplied
+    bool Opaque = true;           // every alpha 255
 };
 
 // False for a damaged file and for a kind of PNG that this decoder leaves to the imaging component.

@@ -196,3 +196,15 @@ TEST(PictureDecode, DamagedFilesAreRefused) {
         EXPECT_TRUE(pixels.Bgra.empty()) << c.What;
     }
 }
+
+// Pictures without any transparent pixel are copied when drawn, those with some are blended.
+TEST(PictureDecode, OnlyPicturesWithTransparentPixelsAreBlended) {
+    TPicture splash, strip;
+    ASSERT_TRUE(splash.LoadFromResource(GetModuleHandleW(nullptr), L"SPLASH", true));
+    ASSERT_TRUE(strip.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP16", true));
+    EXPECT_FALSE(splash.Premultiplied()) << "opaque";
+    EXPECT_TRUE(strip.Premultiplied()) << "icons with transparent pixels";
+    TPicture plain;
+    ASSERT_TRUE(plain.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP16", false));
+    EXPECT_FALSE(plain.Premultiplied()) << "not asked for";
+}
