@@ -35,7 +35,7 @@ Tform_AddOpenWith::Tform_AddOpenWith() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actOpenWithMenu"));
+    SetWindowActionIcon(*this, L"actOpenWithMenu");
     SetHelpContext(kHelpContext);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     for (TLinkLabel* l : {&lblInf_PFL, &lblInf_PFR, &lblInf_PFS}) {

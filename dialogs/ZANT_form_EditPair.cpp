@@ -30,7 +30,7 @@ Tform_EditPair::Tform_EditPair() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actEditBasketPair"));
+    SetWindowActionIcon(*this, L"actEditBasketPair");
     SetHelpContext(610);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     for (TLabel* l : std::initializer_list<TLabel*>{&lblLeft, &lblRight, &lblVar_Userprofile, &lblVar_Username})

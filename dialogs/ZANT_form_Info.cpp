@@ -208,7 +208,7 @@ Tform_Information::Tform_Information() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actInfo"));
+    SetWindowActionIcon(*this, L"actInfo");
     for (TLabel* l : {&lblWindows, &lblTimeOSstarted, &lblMemory, &lblCPU, &lblNet, &LPath, &RPath}) l->SetShowAccelChar(false);
     Memo1.SetReadOnly(true);
     Memo1.SetVisible(false);

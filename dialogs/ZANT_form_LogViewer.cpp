@@ -93,7 +93,7 @@ Tform_LogViewer::Tform_LogViewer() {
     SetBorderStyle(TBorderStyle::bsSizeable);
     SetPosition(TPosition::poDesigned);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actLogViewer"));
+    SetWindowActionIcon(*this, L"actLogViewer");
     SetHelpContext(kHelpContext);
     SetMinSize(300, 400);
 

@@ -65,7 +65,7 @@ Tform_OperationProgress::Tform_OperationProgress() {
         l->SetAlignment(TAlignment::taCenter);
     }
     for (TLabel* l : {&lblCopyFrom, &lblCopyTo, &lblDeleteFile}) l->SetShowAccelChar(false);
-    SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
+    SetWindowActionIcon(*this, L"actSynchronize");
     OnCloseQuery = [this](bool& canClose) { AskAbort(canClose); };
     MayClose = true;
     LoadTexts();

@@ -25,7 +25,7 @@ Tform_ComparedPairs::Tform_ComparedPairs() {
     SetBorderStyle(TBorderStyle::bsSizeable);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actDirectoryBasket"));
+    SetWindowActionIcon(*this, L"actDirectoryBasket");
     SetHelpContext(590);
     pnlButtons.SetAlign(TAlign::alBottom);
     pnlSGcontrols.SetAlign(TAlign::alClient);

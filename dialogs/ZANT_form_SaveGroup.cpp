@@ -11,8 +11,7 @@ Tform_SaveGroup* form_SaveGroup = nullptr;
 
 Tform_SaveGroup* CreateForm_SaveGroup() { return CreateDialogOnce(form_SaveGroup); }
 
-Tform_SaveGroup::Tform_SaveGroup()
-    : FSaveIcon(ActionIconOf(L"actSaveGroup")), FRenameIcon(ActionIconOf(L"actRenameGroup")) {
+Tform_SaveGroup::Tform_SaveGroup() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
@@ -101,7 +100,7 @@ void Tform_SaveGroup::DoShow() {
     LoadTexts();
     const bool rename = SaveMode == 1;
     SetHelpContext(rename ? 570 : 560);
-    SetWindowIcon(*this, rename ? FRenameIcon : FSaveIcon);
+    SetWindowIcon(*this, ActionIconOf(rename ? L"actRenameGroup" : L"actSaveGroup"));
     if (rename) {
         SetCaption(Lang(TLang::s_sdg_CaptionRename));
         lblInfo.SetCaption(Lang(TLang::s_sdg_PairsInfoRename));

@@ -48,7 +48,6 @@ private:
     void edtGroupNameChange();
     void lbxGroupsClick();
     int FindGroup(const std::wstring& name) const;
-    HICON FSaveIcon = nullptr, FRenameIcon = nullptr;
 };
 
 extern Tform_SaveGroup* form_SaveGroup;

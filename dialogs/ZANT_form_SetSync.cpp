@@ -85,7 +85,7 @@ Tform_Sync::Tform_Sync() {
     SetPosition(TPosition::poMainMonitorCenter);
     SetHelpContext(kHelpMarks);
     ApplyDialogFont(*this);
-    SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
+    SetWindowActionIcon(*this, L"actSynchronize");
     for (TPanel* p : {&pnlModesAndChecks, &pnlChkHolder, &pnlMarksDependentControls, &pnlSingle, &pnlBothSide,
                       &pnlMirorCopyBackupControls, &pnlButtons})
         p->SetBevelOuter(TBevelCut::bvNone);

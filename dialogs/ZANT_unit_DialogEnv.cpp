@@ -76,20 +76,36 @@ HICON ActionIconOf(const std::wstring& action) {
     return DialogEnv.ActionIcon ? DialogEnv.ActionIcon(action) : nullptr;
 }
 
+namespace {
+void ApplyWindowIcon(TForm& form, HICON icon) {
+    SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+}
+}  // namespace
+
 void SetWindowIcon(TForm& form, HICON icon) {
     if (!icon) return;
-    auto apply = [&form, icon] {
-        SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
-        SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
-    };
     if (form.HandleAllocated()) {
-        apply();
+        ApplyWindowIcon(form, icon);
         return;
     }
     // Asking for the window here would make a dialog's whole window at the program's start; the
     // icon goes on when the dialog is first shown.
-    form.OnShow = [apply, shown = form.OnShow] {
-        apply();
+    form.OnShow = [&form, icon, shown = form.OnShow] {
+        ApplyWindowIcon(form, icon);
+        if (shown) shown();
+    };
+}
+
+void SetWindowActionIcon(TForm& form, const std::wstring& action) {
+    if (form.HandleAllocated()) {
+        SetWindowIcon(form, ActionIconOf(action));
+        return;
+    }
+    // Made from the action's image when the dialog is first shown: an icon costs round trips to the
+    // window manager, and the dialogs are all made at the program's start.
+    form.OnShow = [&form, action, shown = form.OnShow] {
+        if (HICON icon = ActionIconOf(action)) ApplyWindowIcon(form, icon);
         if (shown) shown();
     };
 }

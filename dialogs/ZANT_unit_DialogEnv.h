@@ -89,6 +89,8 @@ bool IsApplicationActive();
 HICON ActionIconOf(const std::wstring& action);
 // The form's title-bar and taskbar icon (not owned); a null icon changes nothing.
 void SetWindowIcon(TForm& form, HICON icon);
+// The icon of the main window's action (its image), made when the form is first shown.
+void SetWindowActionIcon(TForm& form, const std::wstring& action);
 
 // An item of an owner-drawn list: the window colours, or while selected the focus colours
 // (DialogEnv) when the list has the focus and the inactive-caption colours when it has not.

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 RECT GBoxRect{};
@@ -78,6 +81,26 @@ TEST(WindowIcon, WaitsForTheFirstShowingWhenTheDialogHasNoWindowYet) {
     made.Handle();
     SetWindowIcon(made, icon);
     EXPECT_EQ(shownIcon(made), icon);
+}
+
+// An action's icon for a dialog made at the start is made only when the dialog first shows.
+TEST(WindowIcon, AnActionsIconIsAskedForWhenTheDialogFirstShows) {
+    HICON icon = LoadIconW(nullptr, IDI_WARNING);
+    std::vector<std::wstring> asked;
+    const auto saved = DialogEnv.ActionIcon;
+    DialogEnv.ActionIcon = [&](const std::wstring& name) {
+        asked.push_back(name);
+        return icon;
+    };
+    TForm later;
+    SetWindowActionIcon(later, L"actInfo");
+    EXPECT_TRUE(asked.empty()) << "nothing made while the dialog has no window";
+    EXPECT_FALSE(later.HandleAllocated());
+    later.Show();
+    EXPECT_EQ(asked, std::vector<std::wstring>{L"actInfo"});
+    EXPECT_EQ(reinterpret_cast<HICON>(SendMessageW(later.Handle(), WM_GETICON, ICON_SMALL, 0)), icon);
+    later.Hide();
+    DialogEnv.ActionIcon = saved;
 }
 
 // The owner-drawn lists of the dialogs draw their items through this one routine: the selected
