@@ -956,9 +956,9 @@ public:
     void LayoutMainControl();
     bool ViewCaptionsShown() const { return FViewCaptions; }
     bool ViewsOnSecondRow() const { return FViewsSecondRow; }
-    // The status bar one line of the UI font high.
     void UseSystemImageList();
     void FillTrees();
+    // The status bar one line of the UI font high.
     void FitStatusBar();
     // The owner-draw handlers of every item of the window's menus.
     void mnuMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height);

@@ -438,13 +438,4 @@ void DrawMenuItem(HDC canvas, const RECT& rect, UINT state, const TMenuItem& ite
     RestoreDC(canvas, saved);
 }
 
-int ScreenDpiY() {
-    // The screen's DC costs a round trip to the server under Wine, and menus ask at every item.
-    static const int dpi = [] {
-        HDC dc = GetDC(nullptr);
-        const int v = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
-        if (dc) ReleaseDC(nullptr, dc);
-        return v > 0 ? v : 96;
-    }();
-    return dpi;
-}
+int ScreenDpiY() { return ScreenPixelsPerInch(); }

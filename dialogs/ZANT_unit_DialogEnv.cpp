@@ -8,6 +8,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <functional>
 
 TDialogEnv DialogEnv;
 
@@ -81,33 +82,31 @@ void ApplyWindowIcon(TForm& form, HICON icon) {
     SendMessageW(form.Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
     SendMessageW(form.Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
 }
-}  // namespace
 
-void SetWindowIcon(TForm& form, HICON icon) {
-    if (!icon) return;
+// Now when the form has its window, else when it is shown: asking for the window here would make a
+// dialog's whole window at the program's start.
+void WhenShown(TForm& form, std::function<void()> apply) {
     if (form.HandleAllocated()) {
-        ApplyWindowIcon(form, icon);
+        apply();
         return;
     }
-    // Asking for the window here would make a dialog's whole window at the program's start; the
-    // icon goes on when the dialog is first shown.
-    form.OnShow = [&form, icon, shown = form.OnShow] {
-        ApplyWindowIcon(form, icon);
+    form.OnShow = [apply = std::move(apply), shown = form.OnShow] {
+        apply();
         if (shown) shown();
     };
 }
+}  // namespace
+
+void SetWindowIcon(TForm& form, HICON icon) {
+    if (icon) WhenShown(form, [&form, icon] { ApplyWindowIcon(form, icon); });
+}
 
 void SetWindowActionIcon(TForm& form, const std::wstring& action) {
-    if (form.HandleAllocated()) {
-        SetWindowIcon(form, ActionIconOf(action));
-        return;
-    }
-    // Made from the action's image when the dialog is first shown: an icon costs round trips to the
-    // window manager, and the dialogs are all made at the program's start.
-    form.OnShow = [&form, action, shown = form.OnShow] {
+    // The icon is made then too: an icon costs round trips to the window manager, and the dialogs
+    // are all made at the program's start.
+    WhenShown(form, [&form, action] {
         if (HICON icon = ActionIconOf(action)) ApplyWindowIcon(form, icon);
-        if (shown) shown();
-    };
+    });
 }
 
 TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused) {

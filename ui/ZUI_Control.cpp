@@ -60,10 +60,9 @@ TMeasureDC::~TMeasureDC() {
     if (FOwn && FDc) DeleteDC(FDc);
 }
 
-namespace {
-
 int ScreenPixelsPerInch() {
-    static int ppi = [] {
+    // Read once: the screen's DC costs a round trip to the server under Wine.
+    static const int ppi = [] {
         HDC dc = GetDC(nullptr);
         int v = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc) ReleaseDC(nullptr, dc);
@@ -71,6 +70,8 @@ int ScreenPixelsPerInch() {
     }();
     return ppi;
 }
+
+namespace {
 
 // Asking the system costs about a tenth of a millisecond under Wine, and every control makes a
 // font: the answer is kept until a window hears that the system's metrics changed.

@@ -48,6 +48,8 @@ COLORREF ColorToRGB(TColor color);
 void FillSolid(HDC dc, const RECT& r, TColor color);
 
 // ---- Fonts ----
+// The screen's vertical resolution in pixels per inch, read once.
+int ScreenPixelsPerInch();
 enum TFontStyle : uint8_t { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = uint8_t;
 
