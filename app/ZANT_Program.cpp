@@ -44,6 +44,7 @@
 #include "dialogs/ZANT_form_Variables.h"
 #include "dialogs/ZANT_form_ViewDirMask.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
+#include "ui/ZUI_ImgList.h"
 
 #include <objbase.h>
 #include <ole2.h>
@@ -237,6 +238,8 @@ void DestroyProgramWindows() {
 }
 
 int ProgramMain() {
+    // The splash and the small tool images are decoded meanwhile, on a thread of their own.
+    PrefetchResourcePictures(GetModuleHandleW(nullptr), {L"SPLASH", L"STRIP16", L"STRIP16H", L"STRIP16D"});
     // The trees' icons, looked up while the windows are made: first of all, since the shell's
     // image list takes long to set up and the main window needs it soon.
     std::vector<std::wstring> roots;
@@ -256,11 +259,13 @@ int ProgramMain() {
     int code = 0;
     if (form_Main) {
         form_Main->ShowAtStart();
+        EndResourcePicturePrefetch();
         HWND main = form_Main->Handle();
         code = RunMessageLoop(main, [] { return form_Main ? form_Main->Accelerators() : nullptr; }, [] {
             if (form_Main) form_Main->UpdateActions();
         });
     }
+    EndResourcePicturePrefetch();
     FreeSplash();
     DestroyProgramWindows();
     EndRootIconPrefetch();

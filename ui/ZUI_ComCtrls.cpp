@@ -20,7 +20,17 @@ DWORD TTreeView::TreeStyle() const {
     if (!FHideSelection) s |= TVS_SHOWSELALWAYS;
     if (!FReadOnly) s |= TVS_EDITLABELS;
     if (FHotTrack) s |= TVS_TRACKSELECT;
+    // The tip of an item cut off at the edge is given when the mouse first comes: a tooltip
+    // window costs as much to make as the tree itself.
+    if (!FToolTipsMade) s |= TVS_NOTOOLTIPS;
     return s;
+}
+
+void TTreeView::MakeToolTips() {
+    // The control makes its tooltip when the style no longer forbids it.
+    FToolTipsMade = true;
+    LONG_PTR style = GetWindowLongPtrW(FHandle, GWL_STYLE);
+    SetWindowLongPtrW(FHandle, GWL_STYLE, style & ~static_cast<LONG_PTR>(TVS_NOTOOLTIPS));
 }
 
 void TTreeView::UpdateStyle() {
@@ -42,6 +52,11 @@ void TTreeView::CreateWnd() {
     if (!HandleAllocated()) return;
     if (FImages) TreeView_SetImageList(FHandle, FImages, TVSIL_NORMAL);
     if (FStateImages) TreeView_SetImageList(FHandle, FStateImages, TVSIL_STATE);
+}
+
+void TTreeView::DestroyWnd() {
+    TControl::DestroyWnd();
+    FToolTipsMade = false;
 }
 
 void TTreeView::SetImages(HIMAGELIST images) {
@@ -279,6 +294,7 @@ void TTreeView::Delete(TTreeNode node, LPARAM data) {
 }
 
 LRESULT TTreeView::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_MOUSEMOVE && !FToolTipsMade) MakeToolTips();
     if (msg == CN_NOTIFY) {
         auto* hdr = reinterpret_cast<NMHDR*>(lp);
         switch (hdr->code) {

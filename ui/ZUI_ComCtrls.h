@@ -89,6 +89,7 @@ public:
 protected:
     void CreateParams(TCreateParams& params) override;
     void CreateWnd() override;
+    void DestroyWnd() override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
     // Hooks of the notifications; the defaults fire the events.
     virtual bool CanChange(TTreeNode node);
@@ -107,7 +108,9 @@ protected:
 private:
     DWORD TreeStyle() const;
     void UpdateStyle();
+    void MakeToolTips();
     HIMAGELIST FImages = nullptr;
+    bool FToolTipsMade = false;
     HIMAGELIST FStateImages = nullptr;
     bool FShowLines = true, FShowRoot = true, FShowButtons = true, FHideSelection = true, FReadOnly = false,
          FHotTrack = false, FRightClickSelect = false;

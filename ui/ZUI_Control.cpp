@@ -405,10 +405,11 @@ void TControl::CreateWnd() {
     SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), FALSE);
     if (FHelpContext) SetWindowContextHelpId(w, static_cast<DWORD>(FHelpContext));
     UpdateBoundsFromWindow();
+    // Laid out first, the children are made in their places (in an align batch, with its layout).
+    AlignControls();
     ChildrenCreate();
     if (FTabReordered) ApplyTabOrder();
     if (FParent && FParent->FTabReordered && FParent->FHandle) FParent->ApplyTabOrder();
-    AlignControls();
 }
 
 void TControl::ChildrenCreate() {
@@ -988,7 +989,6 @@ void TControl::AlignControls() {
         return;
     }
     FAligning = true;
-    ChildrenCreate();
     RECT r;
     GetClientRect(FHandle, &r);
     AdjustClientRect(r);
@@ -1021,6 +1021,9 @@ void TControl::AlignControls() {
         }
     }
     FRemainder = r;
+    // Children without windows yet are made after the layout, in their places: moving a window
+    // once made costs a round trip to the window manager, and more for its own children.
+    ChildrenCreate();
     FAligning = false;
 }
 

@@ -7,7 +7,12 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <condition_variable>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <thread>
 
 HBITMAP CreateDib32(int width, int height, uint32_t** pixels) {
     BITMAPINFO bi{};
@@ -21,6 +26,78 @@ HBITMAP CreateDib32(int width, int height, uint32_t** pixels) {
     HBITMAP bmp = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (pixels) *pixels = static_cast<uint32_t*>(bits);
     return bmp;
+}
+
+namespace {
+
+const void* ResourceData(HINSTANCE module, const wchar_t* name, DWORD& size) {
+    HRSRC res = FindResourceW(module, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
+    HGLOBAL mem = res ? LoadResource(module, res) : nullptr;
+    size = res ? SizeofResource(module, res) : 0;
+    return mem ? LockResource(mem) : nullptr;
+}
+
+struct TPrefetched {
+    bool Done = false;
+    bool Decoded = false;
+    TPngPixels Png;
+};
+
+struct TPicturePrefetch {
+    std::mutex Lock;
+    std::condition_variable Ready;
+    HINSTANCE Module = nullptr;
+    std::map<std::wstring, TPrefetched> Pictures;
+    std::thread Worker;
+};
+
+TPicturePrefetch GPrefetch;
+
+// The decoded pixels of a prefetched resource, taken out; nothing when it was not prefetched or
+// could not be decoded.
+std::optional<TPngPixels> TakePrefetched(HINSTANCE module, const wchar_t* name) {
+    std::unique_lock<std::mutex> lock(GPrefetch.Lock);
+    if (module != GPrefetch.Module) return std::nullopt;
+    auto it = GPrefetch.Pictures.find(name);
+    if (it == GPrefetch.Pictures.end()) return std::nullopt;
+    GPrefetch.Ready.wait(lock, [&] { return it->second.Done; });
+    std::optional<TPngPixels> png;
+    if (it->second.Decoded) png = std::move(it->second.Png);
+    GPrefetch.Pictures.erase(it);
+    return png;
+}
+
+}  // namespace
+
+void PrefetchResourcePictures(HINSTANCE module, std::vector<std::wstring> names) {
+    EndResourcePicturePrefetch();
+    {
+        std::lock_guard<std::mutex> lock(GPrefetch.Lock);
+        GPrefetch.Module = module;
+        for (const std::wstring& n : names) GPrefetch.Pictures[n];
+    }
+    GPrefetch.Worker = std::thread([module, names = std::move(names)] {
+        for (const std::wstring& n : names) {
+            DWORD size = 0;
+            const void* data = ResourceData(module, n.c_str(), size);
+            TPngPixels png;
+            const bool ok = data && DecodePng(data, size, png);
+            std::lock_guard<std::mutex> lock(GPrefetch.Lock);
+            auto it = GPrefetch.Pictures.find(n);
+            if (it == GPrefetch.Pictures.end()) continue;
+            it->second.Done = true;
+            it->second.Decoded = ok;
+            if (ok) it->second.Png = std::move(png);
+            GPrefetch.Ready.notify_all();
+        }
+    });
+}
+
+void EndResourcePicturePrefetch() {
+    if (GPrefetch.Worker.joinable()) GPrefetch.Worker.join();
+    std::lock_guard<std::mutex> lock(GPrefetch.Lock);
+    GPrefetch.Pictures.clear();
+    GPrefetch.Module = nullptr;
 }
 
 TPicture::~TPicture() { Clear(); }
@@ -52,6 +129,10 @@ bool TPicture::LoadFromMemory(const void* data, size_t size, bool premultiplied)
     // The imaging component's libraries take longer to load than the program's pictures to decode.
     TPngPixels png;
     if (!DecodePng(data, size, png)) return LoadWithImagingComponent(data, size, premultiplied);
+    return CopyPixels(png, premultiplied);
+}
+
+bool TPicture::CopyPixels(const TPngPixels& png, bool premultiplied) {
     uint32_t* pixels = nullptr;
     HBITMAP bmp = CreateDib32(png.Width, png.Height, &pixels);
     if (!bmp) return false;
@@ -111,14 +192,17 @@ bool TPicture::LoadWithImagingComponent(const void* data, size_t size, bool prem
 }
 
 bool TPicture::LoadFromResource(HINSTANCE module, const wchar_t* name, bool premultiplied) {
-    HRSRC res = FindResourceW(module, name, MAKEINTRESOURCEW(10));  // RT_RCDATA
-    HGLOBAL mem = res ? LoadResource(module, res) : nullptr;
-    const void* data = mem ? LockResource(mem) : nullptr;
+    if (std::optional<TPngPixels> png = TakePrefetched(module, name)) {
+        Clear();
+        return CopyPixels(*png, premultiplied);
+    }
+    DWORD size = 0;
+    const void* data = ResourceData(module, name, size);
     if (!data) {
         Clear();
         return false;
     }
-    return LoadFromMemory(data, SizeofResource(module, res), premultiplied);
+    return LoadFromMemory(data, size, premultiplied);
 }
 
 void TPicture::Draw(HDC dc, const RECT& rect) const {

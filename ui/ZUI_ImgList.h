@@ -7,6 +7,9 @@
 #include <commctrl.h>
 
 #include <string>
+#include <vector>
+
+struct TPngPixels;
 
 // A decoded picture: a 32-bit DIB section (owned) with straight or premultiplied alpha.
 class TPicture {
@@ -37,11 +40,19 @@ public:
     const uint32_t* Pixels() const { return FPixels; }
 
 private:
+    bool CopyPixels(const TPngPixels& png, bool premultiplied);
+
     HBITMAP FBitmap = nullptr;
     uint32_t* FPixels = nullptr;
     int FWidth = 0, FHeight = 0;
     bool FPremultiplied = false;
 };
+
+// Decodes these PNG resources of the module on a thread of its own, while the start does other work;
+// TPicture::LoadFromResource takes each decoded picture once (waiting for it if need be) and decodes
+// anything else itself. Ending joins the thread and frees what was not taken.
+void PrefetchResourcePictures(HINSTANCE module, std::vector<std::wstring> names);
+void EndResourcePicturePrefetch();
 
 // A 32-bit 32 x 32 (or any size) DIB section filled with one colour; pixels returned.
 HBITMAP CreateDib32(int width, int height, uint32_t** pixels);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -207,4 +208,24 @@ TEST(PictureDecode, OnlyPicturesWithTransparentPixelsAreBlended) {
     TPicture plain;
     ASSERT_TRUE(plain.LoadFromResource(GetModuleHandleW(nullptr), L"STRIP16", false));
     EXPECT_FALSE(plain.Premultiplied()) << "not asked for";
+}
+
+// Pictures decoded ahead on a thread come out as loading them directly does; one that is not
+// there stays missing.
+TEST(PictureDecode, PicturesDecodedAheadAreTheDirectlyLoadedOnes) {
+    const HINSTANCE module = GetModuleHandleW(nullptr);
+    TPicture direct;
+    ASSERT_TRUE(direct.LoadFromResource(module, L"STRIP16", true));
+    PrefetchResourcePictures(module, {L"STRIP16", L"NO_SUCH_PICTURE"});
+    TPicture ahead, missing, again;
+    ASSERT_TRUE(ahead.LoadFromResource(module, L"STRIP16", true));
+    EXPECT_FALSE(missing.LoadFromResource(module, L"NO_SUCH_PICTURE", true));
+    ASSERT_TRUE(again.LoadFromResource(module, L"STRIP16", true)) << "taken already: decoded again";
+    EndResourcePicturePrefetch();
+    for (const TPicture* p : {&ahead, &again}) {
+        ASSERT_EQ(p->Width(), direct.Width());
+        ASSERT_EQ(p->Height(), direct.Height());
+        EXPECT_EQ(p->Premultiplied(), direct.Premultiplied());
+        EXPECT_TRUE(std::equal(p->Pixels(), p->Pixels() + size_t(p->Width()) * p->Height(), direct.Pixels()));
+    }
 }

@@ -511,6 +511,26 @@ TEST(Controls, TreeViewAsksBeforeSelectingAndExpanding) {
     f.Hide();
 }
 
+// A tree gets its item tips when the mouse first comes over it, and they go with its window.
+TEST(Controls, TreeViewGetsItsTipsWithTheFirstMouseMoveAndLosesThemWithItsWindow) {
+    TForm f;
+    auto* t = new TTreeView(&f);
+    t->SetBounds(0, 0, 60, 80);
+    f.Show();
+    t->AddNode(nullptr, L"a name wider than the tree", 1);
+    HWND tree = t->Handle();
+    EXPECT_EQ(TreeView_GetToolTips(tree), nullptr);
+    SendMessageW(tree, WM_MOUSEMOVE, 0, MAKELPARAM(10, 5));
+    HWND tips = TreeView_GetToolTips(tree);
+    ASSERT_NE(tips, nullptr);
+    EXPECT_EQ(GetWindowLongPtrW(tree, GWL_STYLE) & TVS_NOTOOLTIPS, 0);
+    SendMessageW(tree, WM_MOUSEMOVE, 0, MAKELPARAM(12, 5));
+    EXPECT_EQ(TreeView_GetToolTips(tree), tips) << "made once";
+    delete t;
+    EXPECT_FALSE(IsWindow(tips));
+    f.Hide();
+}
+
 // A window procedure stops every exception and hands it to the hook; a paint that threw still
 // ends, so the window is validated and the paint's DC given back.
 TEST(Controls, AnExceptionInAWindowProcedureReachesTheHookAndAPaintStillEnds) {
