@@ -105,6 +105,11 @@ Tform_Main::Tform_Main() {
     spbHistoryR.Tag = 1;
     spbFavoritesR.Tag = 1;
     for (TBKMSpeedBtn* b : {&spbHistoryL, &spbFavoritesL, &spbHistoryR, &spbFavoritesR}) b->SetFlat(true);
+    // The path bars' pictures, paths and buttons are drawn by their panels: the main window opens
+    // with fewer windows to make and paint.
+    for (TControl* c : std::initializer_list<TControl*>{&imgLeftLine, &imgRightLine, &lblLeftPath, &lblRightPath,
+                                                        &spbHistoryL, &spbFavoritesL, &spbHistoryR, &spbFavoritesR})
+        c->SetWindowless(true);
 
     // The comparison table: its tool bars, caption, current paths, grid; the navigator beside it.
     Bar(pnlCompare, TAlign::alClient, 0);
@@ -305,6 +310,7 @@ void Tform_Main::CreateRuntimeControls() {
     sptMainH->SetHeight(3);
     sptMainH->SetBeveled(true);
     sptMainH->SetColor(clBtnFace);
+    for (TBKMSplitter* s : {sptBasketV, sptHorzBasket, sptTreeDividerV, sptNavigatorV, sptMainH}) s->SetWindowless(true);
     WireSplitters();
     CreatePieFrame();
 }

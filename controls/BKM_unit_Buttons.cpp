@@ -107,8 +107,7 @@ void TBKMSpeedBtn::SetSmall(bool value) {
 }
 
 void TBKMSpeedBtn::Paint(HDC dc) {
-    RECT r;
-    GetClientRect(FHandle, &r);
+    RECT r = ClientRect();
     bool pushed = Down() || Pushed();
     switch (FStyleExt) {
         case TStyleExt::bsNone:
@@ -120,7 +119,7 @@ void TBKMSpeedBtn::Paint(HDC dc) {
             return;
         case TStyleExt::bsClose:
             if (ThemesEnabled()) {
-                if (HTHEME theme = OpenThemeData(FHandle, L"WINDOW")) {
+                if (HTHEME theme = OpenThemeData(Handle(), L"WINDOW")) {
                     TThemePart t = CloseButtonThemePart(FSmall, Enabled(), pushed, MouseInControl(), FFocused);
                     DrawThemeBackground(theme, dc, t.Part, t.State, &r, nullptr);
                     CloseThemeData(theme);

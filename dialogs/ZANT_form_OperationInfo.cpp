@@ -40,13 +40,7 @@ void TLinkLabel::SetLink(bool value) {
     Font().SetStyle(value ? (Font().Style() | fsUnderline) : (Font().Style() & ~fsUnderline));
 }
 
-LRESULT TLinkLabel::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_SETCURSOR && LOWORD(lp) == HTCLIENT) {
-        SetCursor(LoadCursorW(nullptr, FLink ? IDC_HAND : IDC_ARROW));
-        return TRUE;
-    }
-    return TLabel::WndProc(msg, wp, lp);
-}
+HCURSOR TLinkLabel::Cursor() const { return LoadCursorW(nullptr, FLink ? IDC_HAND : IDC_ARROW); }
 
 std::wstring CountAndBytesText(int64_t count, int64_t bytes) {
     if (count == 0) return Lang(TLang::s_None);

@@ -21,7 +21,7 @@ public:
     void SetLink(bool value);
 
 protected:
-    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    HCURSOR Cursor() const override;
 
 private:
     bool FLink = false;

@@ -361,11 +361,11 @@ TControl* TControl::FromHandle(HWND wnd) {
 }
 
 HWND TControl::Handle() {
-    if (!FHandle) {
+    if (!FHandle && !FParentDrawn) {
         if (FParent) FParent->Handle();
-        if (!FHandle) CreateWnd();
+        if (!FHandle && !FParentDrawn) CreateWnd();
     }
-    return FHandle;
+    return FParentDrawn ? FParent->FHandle : FHandle;
 }
 
 TForm* TControl::ParentForm() {
@@ -379,7 +379,16 @@ void TControl::CreateParams(TCreateParams& params) {
     params.Style = WS_CLIPSIBLINGS;
 }
 
+namespace {
+TControl* GDrawnCapture = nullptr;  // the windowless control that holds its parent's mouse capture
+}
+
 void TControl::CreateWnd() {
+    if (FWindowless && FParent && FParent->FHandle && FParent->FSelfPainted) {
+        FParentDrawn = true;
+        Invalidate();
+        return;
+    }
     InitControls();
     TCreateParams p;
     CreateParams(p);
@@ -416,7 +425,7 @@ void TControl::ChildrenCreate() {
     // A hidden child gets its window when it is shown or first asked for: a window costs time to
     // make, to move in every layout and to show, and many panels stay hidden for a whole session.
     for (size_t i = 0; i < FControls.size(); ++i)
-        if (!FControls[i]->FHandle && FControls[i]->FVisible) FControls[i]->CreateWnd();
+        if (!FControls[i]->FHandle && !FControls[i]->FParentDrawn && FControls[i]->FVisible) FControls[i]->CreateWnd();
 }
 
 void TControl::PlaceAmongSiblings() {
@@ -431,6 +440,14 @@ void TControl::PlaceAmongSiblings() {
 }
 
 void TControl::DestroyWnd() {
+    if (FParentDrawn) {
+        Invalidate();
+        FParentDrawn = false;
+        FMouseInside = false;
+        if (GDrawnCapture == this) GDrawnCapture = nullptr;
+        if (FParent && FParent->FDrawnHover == this) FParent->FDrawnHover = nullptr;
+        return;
+    }
     if (!FHandle) return;
     HWND w = FHandle;
     DetachHandle();
@@ -464,10 +481,18 @@ void TControl::DetachHandle() {
     }
     FHandle = nullptr;
     FMouseInside = false;
+    // The children it painted go with its window, and come back with the next.
+    FDrawnHover = nullptr;
+    for (TControl* c : FControls)
+        if (c->FParentDrawn) {
+            c->FParentDrawn = false;
+            c->FMouseInside = false;
+            if (GDrawnCapture == c) GDrawnCapture = nullptr;
+        }
 }
 
 void TControl::RecreateWnd() {
-    if (!FHandle) return;
+    if (!FHandle) return;  // also when drawn by the parent: nothing to make again
     FCaption = Caption();
     HWND prev = GetWindow(FHandle, GW_HWNDPREV);
     bool hadFocus = GetFocus() == FHandle;
@@ -561,6 +586,9 @@ void TControl::UpdateBoundsFromWindow() {
 LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     bool handled = false;
     LRESULT r = 0;
+    if ((msg >= WM_MOUSEFIRST && msg <= WM_MBUTTONDBLCLK && msg != WM_MOUSEWHEEL) || msg == WM_MOUSELEAVE ||
+        msg == WM_SETCURSOR || msg == WM_CAPTURECHANGED || msg == WM_CONTEXTMENU)
+        if (RouteToDrawn(msg, wp, lp, r)) return r;
     switch (msg) {
         case WM_NCPAINT: {
             // A child of ours without a frame or scroll bars has nothing outside its client area:
@@ -653,6 +681,7 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             if (FSelfPainted) {
                 TPaintGuard paint(FHandle);
                 Paint(paint.Dc());
+                PaintDrawnChildren(paint.Dc(), paint.Area());
                 return 0;
             }
             break;
@@ -662,8 +691,16 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 GetClientRect(FHandle, &rc);
                 PaintBackground(reinterpret_cast<HDC>(wp), rc);
                 Paint(reinterpret_cast<HDC>(wp));
+                PaintDrawnChildren(reinterpret_cast<HDC>(wp), rc);
                 return 0;
             }
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lp) == HTCLIENT && reinterpret_cast<HWND>(wp) == FHandle)
+                if (HCURSOR cursor = Cursor()) {
+                    SetCursor(cursor);
+                    return TRUE;
+                }
             break;
         case WM_SETTINGCHANGE:
             if (wp == SPI_SETNONCLIENTMETRICS || wp == 0) GMessageFontKnown = false;
@@ -778,6 +815,170 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 void TControl::Paint(HDC) {}
 
+// ---- controls without a window of their own
+
+void TControl::InvalidateInParent(const RECT& r) {
+    if (FParent && FParent->FHandle) InvalidateRect(FParent->FHandle, &r, TRUE);
+}
+
+void TControl::PaintDrawnChildren(HDC dc, const RECT& area) {
+    // In their order: a later one stands above an earlier.
+    for (TControl* c : FControls) {
+        if (!c->FParentDrawn || !c->FVisible) continue;
+        RECT b = c->BoundsRect(), common;
+        if (!IntersectRect(&common, &b, &area)) continue;
+        const int saved = SaveDC(dc);
+        IntersectClipRect(dc, b.left, b.top, b.right, b.bottom);
+        OffsetViewportOrgEx(dc, b.left, b.top, nullptr);
+        RECT own{0, 0, c->FWidth, c->FHeight};
+        c->PaintBackground(dc, own);
+        try {
+            c->Paint(dc);
+        } catch (...) {
+            RestoreDC(dc, saved);
+            throw;
+        }
+        RestoreDC(dc, saved);
+    }
+}
+
+TControl* TControl::DrawnChildAt(POINT p) const {
+    for (auto it = FControls.rbegin(); it != FControls.rend(); ++it) {
+        TControl* c = *it;
+        RECT b = c->BoundsRect();
+        if (c->FParentDrawn && c->FVisible && c->FEnabled && PtInRect(&b, p)) return c;
+    }
+    return nullptr;
+}
+
+POINT TControl::ClientToScreenPoint(POINT p) {
+    if (FParentDrawn) {
+        p.x += FLeft;
+        p.y += FTop;
+        return FParent->ClientToScreenPoint(p);
+    }
+    if (FHandle) ClientToScreen(FHandle, &p);
+    return p;
+}
+
+bool TControl::RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
+    if (std::none_of(FControls.begin(), FControls.end(), [](TControl* c) { return c->FParentDrawn; })) return false;
+    TControl* captured = GDrawnCapture && GDrawnCapture->FParent == this ? GDrawnCapture : nullptr;
+    switch (msg) {
+        case WM_SETCURSOR: {
+            if (LOWORD(lp) != HTCLIENT || reinterpret_cast<HWND>(wp) != FHandle) return false;
+            POINT p;
+            GetCursorPos(&p);
+            ScreenToClient(FHandle, &p);
+            TControl* c = captured ? captured : DrawnChildAt(p);
+            HCURSOR cursor = c ? c->Cursor() : nullptr;
+            if (!cursor) return false;
+            SetCursor(cursor);
+            result = TRUE;
+            return true;
+        }
+        case WM_CAPTURECHANGED:
+            if (captured && reinterpret_cast<HWND>(lp) != FHandle) {
+                GDrawnCapture = nullptr;
+                captured->FPressed = false;
+                captured->CaptureLost();
+            }
+            return false;
+        case WM_CONTEXTMENU: {
+            if (lp == -1) return false;
+            POINT screen{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}, p = screen;
+            ScreenToClient(FHandle, &p);
+            TControl* c = DrawnChildAt(p);
+            if (!c || !c->FPopupMenu) return false;
+            c->FPopupMenu->PopupComponent = c;
+            c->FPopupMenu->Popup(GetAncestor(FHandle, GA_ROOT), screen.x, screen.y);
+            result = 0;
+            return true;
+        }
+        case WM_MOUSELEAVE:
+            if (TControl* h = FDrawnHover) {
+                FDrawnHover = nullptr;
+                if (h->FMouseInside) {
+                    h->FMouseInside = false;
+                    h->MouseLeave();
+                }
+            }
+            return false;
+        default:
+            break;
+    }
+    POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (msg == WM_MOUSEMOVE) {
+        TControl* over = DrawnChildAt(p);
+        if (over != FDrawnHover) {
+            if (FDrawnHover && FDrawnHover->FMouseInside) {
+                FDrawnHover->FMouseInside = false;
+                FDrawnHover->MouseLeave();
+            }
+            FDrawnHover = over;
+        }
+        if (!FMouseInside && over) {
+            FMouseInside = true;
+            TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
+            TrackMouseEvent(&t);
+            MouseEnter();
+        }
+    }
+    TControl* c = captured ? captured : DrawnChildAt(p);
+    if (!c) return false;
+    c->DrawnMouse(msg, wp, p.x - c->FLeft, p.y - c->FTop);
+    // The system turns a right button release into the context-menu message.
+    result = msg == WM_RBUTTONUP ? DefaultHandler(msg, wp, lp) : 0;
+    return true;
+}
+
+void TControl::DrawnMouse(UINT msg, WPARAM wp, int x, int y) {
+    switch (msg) {
+        case WM_MOUSEMOVE:
+            if (!FMouseInside && FParent->FDrawnHover == this) {
+                FMouseInside = true;
+                MouseEnter();
+            }
+            MouseMove(MouseShiftState(wp), x, y);
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+        case WM_MBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK:
+        case WM_MBUTTONDBLCLK: {
+            TMouseButton b = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? TMouseButton::mbLeft
+                             : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? TMouseButton::mbRight
+                                                                                  : TMouseButton::mbMiddle;
+            bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+            GDrawnCapture = this;
+            SetCapture(FParent->FHandle);
+            if (b == TMouseButton::mbLeft) FPressed = !dbl;
+            if (dbl && b == TMouseButton::mbLeft) DblClick();
+            MouseDown(b, MouseShiftState(wp) | (dbl ? ssDouble : 0), x, y);
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP:
+        case WM_MBUTTONUP: {
+            TMouseButton b = msg == WM_LBUTTONUP ? TMouseButton::mbLeft
+                             : msg == WM_RBUTTONUP ? TMouseButton::mbRight
+                                                   : TMouseButton::mbMiddle;
+            if (GDrawnCapture == this) {
+                GDrawnCapture = nullptr;
+                if (GetCapture() == FParent->FHandle) ReleaseCapture();
+            }
+            bool click = b == TMouseButton::mbLeft && FPressed;
+            FPressed = false;
+            MouseUp(b, MouseShiftState(wp), x, y);
+            if (click && x >= 0 && y >= 0 && x < FWidth && y < FHeight) Click();
+            break;
+        }
+        default:
+            break;
+    }
+}
+
 void TControl::PaintBackground(HDC dc, const RECT& rect) { FillRect(dc, &rect, ColorBrush()); }
 
 HBRUSH TControl::ColorBrush() {
@@ -864,6 +1065,7 @@ void TControl::FontChanged() {
         SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.Handle()), TRUE);
         InvalidateRect(FHandle, nullptr, TRUE);
     }
+    if (FParentDrawn) Invalidate();
     for (TControl* c : FControls)
         if (c->FParentFont) c->ParentFontChanged(FFont);
 }
@@ -906,6 +1108,10 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     width = std::max({width, FMinWidth, 0});
     height = std::max({height, FMinHeight, 0});
     bool changed = left != FLeft || top != FTop || width != FWidth || height != FHeight;
+    if (FParentDrawn && changed && FVisible) {
+        InvalidateInParent(BoundsRect());
+        InvalidateInParent(RECT{left, top, left + width, top + height});
+    }
     FLeft = left;
     FTop = top;
     FWidth = width;
@@ -923,6 +1129,7 @@ void TControl::SetMinSize(int minWidth, int minHeight) {
 
 RECT TControl::ClientRect() {
     RECT r{0, 0, FWidth, FHeight};
+    if (FParentDrawn) return r;
     if (FHandle) {
         GetClientRect(FHandle, &r);
         return r;
@@ -1032,7 +1239,9 @@ void TControl::AlignControls() {
 void TControl::SetVisible(bool visible) {
     if (visible == FVisible) return;
     FVisible = visible;
-    if (FHandle) {
+    if (FParentDrawn) {
+        InvalidateInParent(BoundsRect());
+    } else if (FHandle) {
         ShowWindow(FHandle, visible ? SW_SHOWNA : SW_HIDE);
     } else if (visible && FParent && FParent->FHandle) {
         CreateWnd();
@@ -1053,6 +1262,7 @@ void TControl::SetEnabled(bool enabled) {
         EnableWindow(FHandle, enabled);
         InvalidateRect(FHandle, nullptr, TRUE);
     }
+    if (FParentDrawn) Invalidate();
 }
 
 void TControl::SetCaption(const std::wstring& text) {
@@ -1061,6 +1271,7 @@ void TControl::SetCaption(const std::wstring& text) {
         SetWindowTextW(FHandle, text.c_str());
         if (FSelfPainted) InvalidateRect(FHandle, nullptr, TRUE);
     }
+    if (FParentDrawn) Invalidate();
 }
 
 void TControl::SetHelpContext(int id) {
@@ -1110,21 +1321,28 @@ bool TControl::CanFocus() const {
 }
 
 void TControl::SetFocus() {
-    if (Handle()) ::SetFocus(FHandle);
+    if (Handle() && FHandle) ::SetFocus(FHandle);
 }
 
 bool TControl::Focused() const { return FHandle && GetFocus() == FHandle; }
 
 void TControl::Invalidate() {
-    if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
+    if (FParentDrawn) InvalidateInParent(BoundsRect());
+    else if (FHandle) InvalidateRect(FHandle, nullptr, TRUE);
 }
 
 void TControl::Update() {
-    if (FHandle) UpdateWindow(FHandle);
+    if (FParentDrawn) FParent->Update();
+    else if (FHandle) UpdateWindow(FHandle);
 }
 
 void TControl::Repaint() {
-    if (FHandle) RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    if (FParentDrawn) {
+        Invalidate();
+        Update();
+    } else if (FHandle) {
+        RedrawWindow(FHandle, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    }
 }
 
 TControl* ActiveControl() {

@@ -164,8 +164,17 @@ public:
     // The object that owns a window of this layer, or null.
     static TControl* FromHandle(HWND wnd);
 
-    HWND Handle();  // makes the window (and the parent's) when it does not exist yet
+    // Makes the window (and the parent's) when it does not exist yet; for a control that stands
+    // without a window of its own, its parent's window.
+    HWND Handle();
     bool HandleAllocated() const { return FHandle != nullptr; }
+    // A control that only draws and takes the mouse (a label, an image, a speed button, a
+    // splitter) may stand without a window of its own on a self-painted parent, as a graphic
+    // control: the parent paints it and hands it the mouse. A window costs round trips to make,
+    // move, show and paint; a window full of such controls opens faster without them. Set before
+    // the window would be made; ParentDrawn tells whether it stands so now.
+    bool ParentDrawn() const { return FParentDrawn; }
+    void SetWindowless(bool value) { FWindowless = value; }
     void RecreateWnd();
     TControl* Parent() const { return FParent; }
     const std::vector<TControl*>& Controls() const { return FControls; }
@@ -302,6 +311,11 @@ protected:
     virtual bool DoMouseWheelDown(TShiftState shift, POINT pos);
     virtual bool DoMouseWheelUp(TShiftState shift, POINT pos);
     virtual void FontChanged();
+    // The mouse pointer over the control; null for its window class's own.
+    virtual HCURSOR Cursor() const { return nullptr; }
+    // The mouse capture was taken away while the control held it.
+    virtual void CaptureLost() {}
+    POINT ClientToScreenPoint(POINT p);
     virtual void DoEnter();
     virtual void DoExit();
     // Text of the window, read back for controls the user types into.
@@ -329,6 +343,11 @@ private:
     LRESULT Reflect(HWND child, UINT msg, WPARAM wp, LPARAM lp, bool& handled);
     void UpdateBoundsFromWindow();
     void ApplyTabOrder();
+    void InvalidateInParent(const RECT& r);
+    void PaintDrawnChildren(HDC dc, const RECT& area);
+    TControl* DrawnChildAt(POINT p) const;
+    bool RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
+    void DrawnMouse(UINT msg, WPARAM wp, int x, int y);
 
     TControl* FParent = nullptr;
     WNDPROC FOldProc = nullptr;  // the window's procedure before ours
@@ -358,6 +377,9 @@ private:
     TColor FBrushColor = clNone;
     bool FPressed = false;
     bool FSelfPainted = false;
+    bool FWindowless = false;    // may stand without a window
+    bool FParentDrawn = false;   // stands without one now
+    TControl* FDrawnHover = nullptr;  // the child without a window under the mouse
 };
 
 // ---- Exceptions in window procedures ----

@@ -56,8 +56,7 @@ void TBevel::SetShape(TBevelShape shape) {
 }
 
 void TBevel::Paint(HDC dc) {
-    RECT r;
-    GetClientRect(FHandle, &r);
+    RECT r = ClientRect();
     UINT sides = FShape == TBevelShape::bsTopLine      ? BF_TOP
                  : FShape == TBevelShape::bsBottomLine ? BF_BOTTOM
                                                        : BF_RECT;

@@ -12,6 +12,7 @@ public:
     TPaintGuard(const TPaintGuard&) = delete;
     TPaintGuard& operator=(const TPaintGuard&) = delete;
     HDC Dc() const { return FDc; }
+    const RECT& Area() const { return FPs.rcPaint; }
 
 private:
     HWND FWnd;

@@ -129,8 +129,7 @@ void TLabel::AdjustBounds() {
 }
 
 void TLabel::Paint(HDC dc) {
-    RECT r;
-    GetClientRect(FHandle, &r);
+    RECT r = ClientRect();
     std::wstring text = Caption();
     TSelect font(dc, Font().Handle());
     SetBkMode(dc, TRANSPARENT);
@@ -586,20 +585,20 @@ TControl* TSplitter::ResizeControl() {
 
 void TSplitter::Paint(HDC dc) {
     if (!FBeveled) return;
-    RECT r;
-    GetClientRect(FHandle, &r);
+    RECT r = ClientRect();
     DrawEdge(dc, &r, BDR_RAISEDINNER, Horizontal() ? (BF_TOP | BF_BOTTOM) : (BF_LEFT | BF_RIGHT));
 }
 
+HCURSOR TSplitter::Cursor() const { return LoadCursorW(nullptr, Horizontal() ? IDC_SIZENS : IDC_SIZEWE); }
+
+void TSplitter::CaptureLost() {
+    if (!FDragging) return;
+    FDragging = false;
+    if (OnMoved) OnMoved();
+}
+
 LRESULT TSplitter::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_SETCURSOR && LOWORD(lp) == HTCLIENT) {
-        SetCursor(LoadCursorW(nullptr, Horizontal() ? IDC_SIZENS : IDC_SIZEWE));
-        return TRUE;
-    }
-    if (msg == WM_CAPTURECHANGED && FDragging && reinterpret_cast<HWND>(lp) != FHandle) {
-        FDragging = false;
-        if (OnMoved) OnMoved();
-    }
+    if (msg == WM_CAPTURECHANGED && reinterpret_cast<HWND>(lp) != FHandle) CaptureLost();
     return TControl::WndProc(msg, wp, lp);
 }
 
@@ -608,8 +607,7 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
     if (button != TMouseButton::mbLeft) return;
     FControl = ResizeControl();
     if (!FControl) return;
-    FDownPos = POINT{x, y};
-    ClientToScreen(FHandle, &FDownPos);
+    FDownPos = ClientToScreenPoint(POINT{x, y});
     FStartSize = Horizontal() ? FControl->Height() : FControl->Width();
     RECT rest = Parent()->AlignRemainder();
     FMaxSize = FStartSize + (Horizontal() ? rest.bottom - rest.top : rest.right - rest.left) - FMinSize;
@@ -619,8 +617,7 @@ void TSplitter::MouseDown(TMouseButton button, TShiftState shift, int x, int y) 
 void TSplitter::MouseMove(TShiftState shift, int x, int y) {
     TControl::MouseMove(shift, x, y);
     if (!FDragging || !FControl) return;
-    POINT pt{x, y};
-    ClientToScreen(FHandle, &pt);
+    POINT pt = ClientToScreenPoint(POINT{x, y});
     int delta = Horizontal() ? pt.y - FDownPos.y : pt.x - FDownPos.x;
     bool growsWithDelta = Align() == TAlign::alLeft || Align() == TAlign::alTop;
     int size = FStartSize + (growsWithDelta ? delta : -delta);
@@ -719,8 +716,7 @@ void TSpeedButton::MouseLeave() { Invalidate(); }
 void TSpeedButton::Paint(HDC dc) { PaintStandard(dc); }
 
 void TSpeedButton::PaintStandard(HDC dc) {
-    RECT r;
-    GetClientRect(FHandle, &r);
+    RECT r = ClientRect();
     bool down = FDown || FPushed;
     if (!FFlat || MouseInControl() || down)
         DrawFrameControl(dc, &r, DFC_BUTTON, DFCS_BUTTONPUSH | (down ? DFCS_PUSHED : 0));

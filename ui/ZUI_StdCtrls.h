@@ -250,6 +250,8 @@ public:
 protected:
     void Paint(HDC dc) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
+    HCURSOR Cursor() const override;
+    void CaptureLost() override;
     void MouseDown(TMouseButton button, TShiftState shift, int x, int y) override;
     void MouseMove(TShiftState shift, int x, int y) override;
     void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;

@@ -10,6 +10,7 @@
 #include "dialogs/ZANT_form_SetFolder.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "tests/common/ControlPoint.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
@@ -288,8 +289,8 @@ TEST_F(MainFavourites, TheFavouritesCommandOpensTheMenuOfItsSideWhileTheTreesSho
     };
     for (TBKMSpeedBtn* b : {&Form->spbFavoritesR, &Form->spbFavoritesL}) {
         opened = -1;
-        SendMessageW(b->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
-        SendMessageW(b->Handle(), WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+        SendMessageW(b->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(*b, 2, 2));
+        SendMessageW(b->Handle(), WM_LBUTTONUP, 0, PointOf(*b, 2, 2));
         EXPECT_EQ(opened, static_cast<int>(b->Tag));
     }
     Form->LeftSideActive = 0;

@@ -10,6 +10,7 @@
 #include "dialogs/ZANT_form_AskAction.h"
 
 #include "tests/app/MainFormFixture.h"
+#include "tests/common/ControlPoint.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
@@ -252,16 +253,16 @@ TEST_F(TableCommands, SplitterPresetsSetTheTreesShare) {
         return chosen;
     };
     HWND divider = Form->sptTreeDividerV->Handle();
-    SendMessageW(divider, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(1, 10));
-    SendMessageW(divider, WM_RBUTTONUP, 0, MAKELPARAM(1, 10));
+    SendMessageW(divider, WM_RBUTTONDOWN, MK_RBUTTON, PointOf(*Form->sptTreeDividerV, 1, 10));
+    SendMessageW(divider, WM_RBUTTONUP, 0, PointOf(*Form->sptTreeDividerV, 1, 10));
     TPopupMenu::ChooseForTest = nullptr;
     ASSERT_FALSE(offered.empty());
     EXPECT_EQ(offered.back(), "80/20");
     EXPECT_EQ(VerticalPercentSplitter, 300);
     EXPECT_NEAR(Form->pnlTreeViewL.Width(), room * 3 / 10, 1);
     // A double click gives both trees half.
-    SendMessageW(divider, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(1, 10));
-    SendMessageW(divider, WM_LBUTTONUP, 0, MAKELPARAM(1, 10));
+    SendMessageW(divider, WM_LBUTTONDBLCLK, MK_LBUTTON, PointOf(*Form->sptTreeDividerV, 1, 10));
+    SendMessageW(divider, WM_LBUTTONUP, 0, PointOf(*Form->sptTreeDividerV, 1, 10));
     EXPECT_EQ(VerticalPercentSplitter, 500);
     EXPECT_NEAR(Form->pnlTreeViewL.Width(), room / 2, 1);
 }

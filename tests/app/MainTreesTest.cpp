@@ -13,6 +13,7 @@
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "controls/BKMTree.h"
 
+#include "tests/common/ControlPoint.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
@@ -122,7 +123,7 @@ TEST_F(MainTrees, PathBarsAndStatusFollowTheTreeWhoseFolderChanged) {
     Form->TreeViewL->SetFocus();
     for (TControl* c : std::initializer_list<TControl*>{&Form->pnlRightPath, &Form->lblRightPath}) {
         Form->TreeViewL->SetFocus();
-        const LPARAM at = MAKELPARAM(c->Width() / 2, c->Height() / 2);
+        const LPARAM at = PointOf(*c, c->Width() / 2, c->Height() / 2);
         SendMessageW(c->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
         SendMessageW(c->Handle(), WM_LBUTTONUP, 0, at);
         EXPECT_EQ(GetFocus(), Form->TreeViewR->Handle());

@@ -57,8 +57,10 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
         bool showing = true;
         for (TControl* p = c.Control; p->Parent(); p = p->Parent()) showing = showing && p->Visible();
         const bool filled = c.Control == f.TreeViewL || c.Control == f.TreeViewR;
-        if (showing || filled) EXPECT_TRUE(c.Control->HandleAllocated());
-        EXPECT_EQ(GetParent(c.Control->Handle()), c.Parent->Handle());
+        // The splitters are drawn by their panels.
+        if (showing || filled) EXPECT_TRUE(c.Control->HandleAllocated() || c.Control->ParentDrawn());
+        const HWND wnd = c.Control->Handle();
+        EXPECT_EQ(c.Control->ParentDrawn() ? wnd : GetParent(wnd), c.Parent->Handle());
         if (c.HelpContext) {
             EXPECT_EQ(c.Control->HelpContext(), c.HelpContext);
         }

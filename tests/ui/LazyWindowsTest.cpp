@@ -152,3 +152,83 @@ TEST(LazyWindows, ComboBoxHeightIsKnownBeforeItsWindowAndMatchesIt) {
 }
 
 }  // namespace
+
+// Labels and speed buttons asked to stand without windows on a self-painted panel are painted by
+// the panel and get its mouse; on a native parent, or when not asked, they are windows.
+TEST(LazyWindows, GraphicControlsOnAPaintedParentAreDrawnAndFedByIt) {
+    TForm form;
+    form.SetClientSize(300, 200);
+    TPanel panel(&form);
+    panel.SetBounds(0, 0, 300, 120);
+    panel.SetBevelOuter(TBevelCut::bvNone);
+    panel.SetColor(clWhite);
+    TLabel label(&panel);
+    label.SetCaption(L"WWWW");
+    label.Font().SetColor(clRed);
+    label.SetBounds(10, 10, label.Width(), label.Height());
+    TSpeedButton button(&panel);
+    button.SetBounds(100, 10, 40, 30);
+    TLabel windowed(&panel);
+    windowed.SetTop(60);
+    TGroupBox group(&form);
+    group.SetBounds(0, 130, 300, 60);
+    TLabel onNative(&group);
+    onNative.SetBounds(10, 20, 50, 15);
+    for (TControl* c : std::initializer_list<TControl*>{&label, &button, &onNative}) c->SetWindowless(true);
+    int panelClicks = 0, buttonClicks = 0;
+    panel.OnClick = [&] { ++panelClicks; };
+    button.OnClick = [&] { ++buttonClicks; };
+    form.Show();
+
+    EXPECT_TRUE(label.ParentDrawn());
+    EXPECT_FALSE(label.HandleAllocated());
+    EXPECT_EQ(label.Handle(), panel.Handle());
+    EXPECT_TRUE(button.ParentDrawn());
+    EXPECT_TRUE(windowed.HandleAllocated());
+    EXPECT_EQ(GetParent(windowed.Handle()), panel.Handle());
+    EXPECT_TRUE(onNative.HandleAllocated()) << "a native parent does not paint its children";
+
+    // Painted by the panel: the label's red text within its bounds.
+    auto redIn = [&](const TWindowPicture& p, RECT r) {
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = p.ClientPixel(x, y);
+                red += GetRValue(c) > 200 && GetGValue(c) < 120 && GetBValue(c) < 120;
+            }
+        return red;
+    };
+    EXPECT_GT(redIn(TWindowPicture(panel.Handle()), label.BoundsRect()), 0);
+    label.Hide();
+    ProcessMessages();
+    EXPECT_EQ(redIn(TWindowPicture(panel.Handle()), RECT{10, 10, 60, 30}), 0) << "hidden";
+    label.Show();
+
+    // The mouse: over the button it is the button's, elsewhere the panel's.
+    auto click = [&](int x, int y) {
+        SendMessageW(panel.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
+        SendMessageW(panel.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+        SendMessageW(panel.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    };
+    click(110, 20);
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_EQ(panelClicks, 0);
+    EXPECT_TRUE(button.MouseInControl());
+    click(200, 100);
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_EQ(panelClicks, 1);
+    EXPECT_FALSE(button.MouseInControl()) << "left when the mouse moved off it";
+    // A press that ends off the button is no click; the capture ends with it.
+    SendMessageW(panel.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(110, 20));
+    EXPECT_EQ(GetCapture(), panel.Handle());
+    SendMessageW(panel.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(250, 100));
+    EXPECT_EQ(buttonClicks, 1);
+    EXPECT_NE(GetCapture(), panel.Handle());
+
+    // With the panel's window made again, they stand on the new one.
+    panel.RecreateWnd();
+    EXPECT_TRUE(label.ParentDrawn());
+    EXPECT_EQ(label.Handle(), panel.Handle());
+    EXPECT_GT(redIn(TWindowPicture(panel.Handle()), label.BoundsRect()), 0);
+    form.Hide();
+}
