@@ -241,6 +241,22 @@ TShiftState KeyboardShiftState() {
     return s;
 }
 
+// The button of a button message (down, up or double click).
+static TMouseButton ButtonOf(UINT msg) {
+    switch (msg) {
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONUP:
+        case WM_LBUTTONDBLCLK:
+            return TMouseButton::mbLeft;
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+        case WM_RBUTTONDBLCLK:
+            return TMouseButton::mbRight;
+        default:
+            return TMouseButton::mbMiddle;
+    }
+}
+
 TShiftState MouseShiftState(WPARAM keys) {
     TShiftState s = 0;
     if (keys & MK_SHIFT) s |= ssShift;
@@ -724,10 +740,8 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDBLCLK: {
-            TMouseButton b = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? TMouseButton::mbLeft
-                             : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? TMouseButton::mbRight
-                                                                                  : TMouseButton::mbMiddle;
-            bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+            const TMouseButton b = ButtonOf(msg);
+            const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
             if (FSelfPainted) {
                 SetCapture(FHandle);
                 if (b == TMouseButton::mbLeft) FPressed = !dbl;
@@ -740,9 +754,7 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP: {
-            TMouseButton b = msg == WM_LBUTTONUP ? TMouseButton::mbLeft
-                             : msg == WM_RBUTTONUP ? TMouseButton::mbRight
-                                                   : TMouseButton::mbMiddle;
+            const TMouseButton b = ButtonOf(msg);
             POINT pt{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
             if (FSelfPainted) {
                 if (GetCapture() == FHandle) ReleaseCapture();
@@ -947,10 +959,8 @@ void TControl::DrawnMouse(UINT msg, WPARAM wp, int x, int y) {
         case WM_LBUTTONDBLCLK:
         case WM_RBUTTONDBLCLK:
         case WM_MBUTTONDBLCLK: {
-            TMouseButton b = (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK)   ? TMouseButton::mbLeft
-                             : (msg == WM_RBUTTONDOWN || msg == WM_RBUTTONDBLCLK) ? TMouseButton::mbRight
-                                                                                  : TMouseButton::mbMiddle;
-            bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
+            const TMouseButton b = ButtonOf(msg);
+            const bool dbl = msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK || msg == WM_MBUTTONDBLCLK;
             GDrawnCapture = this;
             SetCapture(FParent->FHandle);
             if (b == TMouseButton::mbLeft) FPressed = !dbl;
@@ -961,9 +971,7 @@ void TControl::DrawnMouse(UINT msg, WPARAM wp, int x, int y) {
         case WM_LBUTTONUP:
         case WM_RBUTTONUP:
         case WM_MBUTTONUP: {
-            TMouseButton b = msg == WM_LBUTTONUP ? TMouseButton::mbLeft
-                             : msg == WM_RBUTTONUP ? TMouseButton::mbRight
-                                                   : TMouseButton::mbMiddle;
+            const TMouseButton b = ButtonOf(msg);
             if (GDrawnCapture == this) {
                 GDrawnCapture = nullptr;
                 if (GetCapture() == FParent->FHandle) ReleaseCapture();
