@@ -355,7 +355,10 @@ TControl::TControl(TControl* parent) : FParent(parent) {
 
 TControl::~TControl() {
     FOwned.clear();
-    for (TControl* c : FControls) c->FParent = nullptr;
+    for (TControl* c : FControls) {
+        if (c->FParentDrawn) c->LeaveParent();
+        c->FParent = nullptr;
+    }
     FControls.clear();
     GAlignPending.erase(std::remove(GAlignPending.begin(), GAlignPending.end(), this), GAlignPending.end());
     DestroyWnd();
@@ -458,16 +461,24 @@ void TControl::PlaceAmongSiblings() {
 void TControl::DestroyWnd() {
     if (FParentDrawn) {
         Invalidate();
-        FParentDrawn = false;
-        FMouseInside = false;
-        if (GDrawnCapture == this) GDrawnCapture = nullptr;
-        if (FParent && FParent->FDrawnHover == this) FParent->FDrawnHover = nullptr;
+        LeaveParent();
         return;
     }
     if (!FHandle) return;
     HWND w = FHandle;
     DetachHandle();
     DestroyWindow(w);
+}
+
+void TControl::LeaveParent() {
+    // No longer drawn by the parent: the parent's mouse capture and hover for it end too.
+    FParentDrawn = false;
+    FMouseInside = false;
+    if (GDrawnCapture == this) {
+        GDrawnCapture = nullptr;
+        if (FParent && FParent->FHandle && GetCapture() == FParent->FHandle) ReleaseCapture();
+    }
+    if (FParent && FParent->FDrawnHover == this) FParent->FDrawnHover = nullptr;
 }
 
 void TControl::AttachHandle(HWND wnd) {
@@ -498,13 +509,8 @@ void TControl::DetachHandle() {
     FHandle = nullptr;
     FMouseInside = false;
     // The children it painted go with its window, and come back with the next.
-    FDrawnHover = nullptr;
     for (TControl* c : FControls)
-        if (c->FParentDrawn) {
-            c->FParentDrawn = false;
-            c->FMouseInside = false;
-            if (GDrawnCapture == c) GDrawnCapture = nullptr;
-        }
+        if (c->FParentDrawn) c->LeaveParent();
 }
 
 void TControl::RecreateWnd() {
@@ -772,12 +778,7 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         }
         case WM_MOUSEMOVE:
-            if (!FMouseInside) {
-                FMouseInside = true;
-                TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
-                TrackMouseEvent(&t);
-                MouseEnter();
-            }
+            TrackMouseEnter();
             MouseMove(MouseShiftState(wp), GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
             break;
         case WM_MOUSELEAVE:
@@ -826,6 +827,15 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 void TControl::Paint(HDC) {}
+
+void TControl::TrackMouseEnter() {
+    // The first move over the window: its leaving is reported later.
+    if (FMouseInside) return;
+    FMouseInside = true;
+    TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
+    TrackMouseEvent(&t);
+    MouseEnter();
+}
 
 // ---- controls without a window of their own
 
@@ -929,12 +939,7 @@ bool TControl::RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
             }
             FDrawnHover = over;
         }
-        if (!FMouseInside && over) {
-            FMouseInside = true;
-            TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
-            TrackMouseEvent(&t);
-            MouseEnter();
-        }
+        if (over) TrackMouseEnter();
     }
     TControl* c = captured ? captured : DrawnChildAt(p);
     if (!c) return false;

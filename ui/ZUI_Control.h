@@ -348,6 +348,8 @@ private:
     TControl* DrawnChildAt(POINT p) const;
     bool RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result);
     void DrawnMouse(UINT msg, WPARAM wp, int x, int y);
+    void LeaveParent();
+    void TrackMouseEnter();
 
     TControl* FParent = nullptr;
     WNDPROC FOldProc = nullptr;  // the window's procedure before ours

@@ -230,5 +230,27 @@ TEST(LazyWindows, GraphicControlsOnAPaintedParentAreDrawnAndFedByIt) {
     EXPECT_TRUE(label.ParentDrawn());
     EXPECT_EQ(label.Handle(), panel.Handle());
     EXPECT_GT(redIn(TWindowPicture(panel.Handle()), label.BoundsRect()), 0);
+
+    // A button that goes while pressed gives the panel's capture back.
+    auto* pressed = new TSpeedButton(&panel);
+    pressed->SetWindowless(true);
+    pressed->SetBounds(200, 10, 30, 30);
+    ASSERT_EQ(pressed->Handle(), panel.Handle());
+    SendMessageW(panel.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(210, 20));
+    EXPECT_EQ(GetCapture(), panel.Handle());
+    delete pressed;
+    EXPECT_NE(GetCapture(), panel.Handle());
+    SendMessageW(panel.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(210, 20));
+
+    // A label whose panel goes first no longer stands on it.
+    auto* holder = new TPanel(&form);
+    holder->SetBounds(0, 0, 100, 40);
+    TLabel orphan(holder);
+    orphan.SetWindowless(true);
+    ASSERT_EQ(orphan.Handle(), holder->Handle());
+    delete holder;
+    EXPECT_FALSE(orphan.ParentDrawn());
+    orphan.Invalidate();
+    orphan.Update();
     form.Hide();
 }
