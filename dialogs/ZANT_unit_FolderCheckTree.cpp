@@ -29,7 +29,6 @@ HIMAGELIST SmallSystemImages() {
         SHGetFileInfoW(L"C:\\", 0, &sfi, sizeof(sfi), SHGFI_SYSICONINDEX | SHGFI_SMALLICON));
 }
 
-
 }  // namespace
 
 TFolderCheckForm::TFolderCheckForm(int helpContext) : FHelpContext(helpContext) {
