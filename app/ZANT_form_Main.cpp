@@ -322,6 +322,8 @@ void Tform_Main::SetHelpContexts() {
     TreeViewR->SetHelpContext(220);
     SGDirGroups->SetHelpContext(440);
     SGBasket->SetHelpContext(440);
+    frmPie->PieTreeView.SetHelpContext(90);
+    frmPie->pnlPieControls.SetHelpContext(90);
 }
 
 void Tform_Main::FormCreate() {
@@ -390,6 +392,9 @@ void Tform_Main::FormCreate() {
     // is made. The rest of the layout (path bars, splitters' shares, caption bars, the visibility bar)
     // needs their sizes: it follows while the window is still hidden, rather than when it is shown.
     FillTrees();
+    // A disk-usage view restored at start offers the folder the active tree now shows.
+    if (ViewState == vsDiskPie && frmPie && !frmPie->Scanning())
+        frmPie->Prepare(ActiveTree() ? ActiveTree()->GetSelectedPath() : std::wstring());
     FormResize();
     LayoutVisibilityBar();
     MonitorsMainForm = Handle();

@@ -396,6 +396,9 @@ public:
     // Where the accelerators of the action list and of the "open with" shortcuts are translated:
     // the program's message loop. Kept until the "open with" actions are made again.
     HACCEL Accelerators();
+    // A menu's or accelerator's command: the action of its id, else, while the disk-usage view is
+    // shown, the view's own action of that id or of the same key. False when none ran.
+    bool ExecuteCommand(UINT id);
 
     // ---- handlers of the commands built so far
     void actExitExecute();

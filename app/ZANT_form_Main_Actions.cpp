@@ -73,6 +73,8 @@ void Tform_Main::UpdateActions() {
         a->SetEnabled(rows[i].Handler && (!rows[i].Rule || rows[i].Rule(state)));
     }
     UpdateControlStates(state);
+    // The disk-usage view's properties and explore are offered where the window's are not.
+    if (frmPie) frmPie->FollowMainActions(actProperties->Enabled(), actExplore->Enabled());
     // ---- commands
     UpdateSortChecks();
 }

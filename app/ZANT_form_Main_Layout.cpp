@@ -197,6 +197,11 @@ void Tform_Main::InitLayout() {
             case vsTreesTable:
                 ShowTreesAndTableView();
                 break;
+            case vsDiskPie:
+                // The trees are laid out beneath, for the view the person goes to next.
+                actShowTreesExecute();
+                ShowDiskPie(false);
+                break;
             default:
                 actShowTreesExecute();
                 break;
@@ -237,6 +242,8 @@ void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
                           &pupShow, &pupHelp, &FavoritesPopup, &pupCompare, &pupTree, &pupNavigator, &pupDirIcon,
                           &pupOpenWith, &SystemTrayPopup})
         m->SetImages(images.Handle());
+    // The disk-usage view's tool bar and its menus.
+    if (frmPie) frmPie->SetImageSets(images.Handle(), hot.Handle(), disabled.Handle());
 
     // Bars sized to their contents, and the tool row to the bars.
     LayoutVisibilityBar();

@@ -9,8 +9,7 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
         case WM_COMMAND:
             // Menu items and accelerators carry the action's id.
-            if (lp == 0 && (ActionList.ExecuteCommand(LOWORD(wp)) || OpenWithActions.ExecuteCommand(LOWORD(wp))))
-                return 0;
+            if (lp == 0 && ExecuteCommand(LOWORD(wp))) return 0;
             break;
         case WM_ZANT_SCAN:
             WMScan(wp, lp);

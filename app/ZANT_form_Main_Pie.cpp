@@ -13,5 +13,6 @@ void Tform_Main::CreatePieFrame() {
         std::wstring systemText;
         ShowErrorBox(code, L"Error", systemText, path);
     };
+    frmPie->OnOptions = [this](int sheet) { ShowOptions(sheet); };
     frmPie->Init(MImageList.Handle());
 }

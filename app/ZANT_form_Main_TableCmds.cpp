@@ -847,7 +847,10 @@ HACCEL Tform_Main::Accelerators() {
     // The window's own commands first: a key they use is theirs.
     std::vector<ACCEL> table;
     std::vector<TShortCut> taken;
-    for (const TActionList* list : {&ActionList, &OpenWithActions})
+    // Then the disk-usage view's: its keys of its own reach it, those it shares stay the window's.
+    std::vector<const TActionList*> lists{&ActionList, &OpenWithActions};
+    if (frmPie) lists.push_back(&frmPie->PieActionList);
+    for (const TActionList* list : lists)
         for (int i = 0; i < list->Count(); ++i) {
             const TAction& a = list->Action(i);
             if (!a.ShortCut() || std::find(taken.begin(), taken.end(), a.ShortCut()) != taken.end()) continue;
@@ -859,6 +862,19 @@ HACCEL Tform_Main::Accelerators() {
     FAccelStale = false;
     FAccelRevision = TAction::ShortCutRevision();
     return FAccel.Handle;
+}
+
+bool Tform_Main::ExecuteCommand(UINT id) {
+    if (ActionList.ExecuteCommand(id) || OpenWithActions.ExecuteCommand(id)) return true;
+    if (!frmPie || ViewState != vsDiskPie) return false;
+    TActionList& pie = frmPie->PieActionList;
+    if (pie.ExecuteCommand(id)) return true;
+    // A key of a window command that cannot run here, such as Alt+Enter, is the view's.
+    const TAction* shared = ActionList.FindById(id);
+    TAction* own = shared ? pie.FindByShortCut(shared->ShortCut()) : nullptr;
+    if (!own) return false;
+    own->Update();
+    return own->Execute();
 }
 
 void Tform_Main::OpenWithClick(int index) {

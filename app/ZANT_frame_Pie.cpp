@@ -4,9 +4,11 @@
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_Functions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Language.h"
 #include "engine/ZANT_unit_DoRun.h"
 #include "engine/ZANT_unit_PieTables.h"
+#include "controls/BKM_unit_MenuPaint.h"
 #include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_Graphics.h"
 
@@ -20,6 +22,12 @@ namespace {
 constexpr int32_t kShowDirs = 1, kShowFiles = 2, kShowBoth = 3;
 constexpr int32_t kLimDirs = 0x04, kLimFiles = 0x08, kSize = 0x10, kPercent = 0x20, kCut = 0x40, k3D = 0x80,
                   kToolbar = 0x100, kOnRight = 0x200;
+// The options sheet of the disk-usage view.
+constexpr int kPieOptionsSheet = 4;
+// Images of the main image lists.
+constexpr int kImgSize = 65, kImgPercent = 66, kImgCut = 67, kImgLimDirs = 68, kImgLimFiles = 69, kImgDirs = 70,
+              kImgFiles = 71, kImgDirsFiles = 72, kImg3D = 73, kImgToolbars = 64, kImgSwap = 74, kImgColors = 75,
+              kImgExplore = 21, kImgProperties = 22, kImgOptions = 51;
 
 std::wstring Trimmed(const std::wstring& s) {
     size_t b = s.find_first_not_of(L" \t"), e = s.find_last_not_of(L" \t");
@@ -70,6 +78,8 @@ TfrmPie::TfrmPie(TControl* parent) : TPanel(parent) {
     lblPieCaption.SetAlignment(TAlignment::taCenter);
     tbPie.SetAlign(TAlign::alTop);
     tbPie.SetTop(40);
+    // A narrow pie panel puts the last buttons on a second row rather than cutting them off.
+    tbPie.SetWrapable(true);
     crtDiskPie.SetAlign(TAlign::alClient);
 
     btnGoPie.OnClick = [this] { GoPie(); };
@@ -105,8 +115,7 @@ TfrmPie::TfrmPie(TControl* parent) : TPanel(parent) {
 TPieTables& TfrmPie::Tables() const { return *DoRun->PieTables; }
 
 void TfrmPie::Init(HIMAGELIST images) {
-    tbPie.SetImages(images);
-    PieActionList.SetImages(images);
+    SetImageSets(images, nullptr, nullptr);
     PieTreeView.SetImages(SystemImageList);
     SetButtonFont(btnGoPie);
     SetButtonFont(btnBrowsePie);
@@ -118,64 +127,169 @@ void TfrmPie::CreateActions() {
         TAction** Slot;
         const wchar_t* Name;
         const wchar_t* Caption;
+        TShortCut Key;
+        int Image;
         std::function<void()> Execute;
     };
     auto color = [this](int32_t& c) { return [this, &c] { ChooseColor(c); }; };
+    constexpr TShortCut kShiftAlt = scShift | scAlt;
     const TRow rows[] = {
-        {&actShowsSize, L"actShowsSize", L"Shows size", [this] { ToggleBit(kSize); }},
-        {&actShowsPercent, L"actShowsPercent", L"Shows percent", [this] { ToggleBit(kPercent); }},
-        {&actCutNames, L"actCutNames", L"Allow cut long names", [this] { ToggleBit(kCut); }},
-        {&actLimDirs, L"actLimDirs", L"Limit qty of directories", [this] { ToggleBit(kLimDirs); }},
-        {&actLimFiles, L"actLimFiles", L"Limit qty of files", [this] { ToggleBit(kLimFiles); }},
-        {&actShowsDirs, L"actShowsDirs", L"Only directories", [this] { SetShow(kShowDirs); }},
-        {&actShowsFiles, L"actShowsFiles", L"Only files", [this] { SetShow(kShowFiles); }},
-        {&actShowsDirsAndFiles, L"actShowsDirsAndFiles", L"Directories and files", [this] { SetShow(kShowBoth); }},
-        {&actShowOnPie, L"actShowOnPie", L"Shows on disk piecharter",
+        {&actShowsSize, L"actShowsSize", L"Shows size", ShortCut('S', kShiftAlt), kImgSize, [this] { ToggleBit(kSize); }},
+        {&actShowsPercent, L"actShowsPercent", L"Shows percent", ShortCut('P', kShiftAlt), kImgPercent,
+         [this] { ToggleBit(kPercent); }},
+        {&actCutNames, L"actCutNames", L"Allow cut long names", ShortCut('N', kShiftAlt), kImgCut, [this] { ToggleBit(kCut); }},
+        {&actLimDirs, L"actLimDirs", L"Limit qty of directories", ShortCut('D', kShiftAlt), kImgLimDirs,
+         [this] { ToggleBit(kLimDirs); }},
+        {&actLimFiles, L"actLimFiles", L"Limit qty of files", ShortCut('F', kShiftAlt), kImgLimFiles,
+         [this] { ToggleBit(kLimFiles); }},
+        {&actShowsDirs, L"actShowsDirs", L"Only directories", ShortCut('G', kShiftAlt), kImgDirs, [this] { SetShow(kShowDirs); }},
+        {&actShowsFiles, L"actShowsFiles", L"Only files", ShortCut('H', kShiftAlt), kImgFiles, [this] { SetShow(kShowFiles); }},
+        {&actShowsDirsAndFiles, L"actShowsDirsAndFiles", L"Directories and files", ShortCut('A', kShiftAlt), kImgDirsFiles,
+         [this] { SetShow(kShowBoth); }},
+        {&actShowOnPie, L"actShowOnPie", L"Shows on disk piecharter", 0, kImgDirsFiles,
          [this] { SetShow((PieContainer & 3) == kShowDirs ? kShowFiles : (PieContainer & 3) == kShowFiles ? kShowBoth : kShowDirs); }},
-        {&act3DPie, L"act3DPie", L"3 Dimension piecharter", [this] { ToggleBit(k3D); }},
-        {&actPieToolbar, L"actPieToolbar", L"Shows piecharter toolbar", [this] { ToggleBit(kToolbar); }},
-        {&actSwapPanels, L"actSwapPanels", L"Swap panels", [this] {
+        {&act3DPie, L"act3DPie", L"3 Dimension piecharter", 0, kImg3D, [this] { ToggleBit(k3D); }},
+        {&actPieToolbar, L"actPieToolbar", L"Shows piecharter toolbar", 0, kImgToolbars, [this] { ToggleBit(kToolbar); }},
+        {&actSwapPanels, L"actSwapPanels", L"Swap panels", 0, kImgSwap, [this] {
              PieContainer ^= kOnRight;
              ApplySide();
          }},
-        {&actPieColorDir, L"actPieColorDir", L"Common directories", color(clPieDir)},
-        {&actPieColorDirHidden, L"actPieColorDirHidden", L"Hidden and system directories", color(clPieDirHidden)},
-        {&actPieColorFiles, L"actPieColorFiles", L"Common files ", color(clPieFiles)},
-        {&actPieColorFilesHidden, L"actPieColorFilesHidden", L"Hidden and system files", color(clPieFilesHidden)},
-        {&actPieColorFree, L"actPieColorFree", L"Free space", color(clPieFree)},
-        {&actPieColorOtherDirs, L"actPieColorOtherDirs", L"Other directories", color(clPieOtherDirs)},
-        {&actPieColorOtherFiles, L"actPieColorOtherFiles", L"Other files", color(clPieOtherFiles)},
-        {&actPieColors, L"actPieColors", L"Colors of disk piecharter", [] {}},
-        {&actProperties, L"actProperties", L"Properties", [this] { ShellVerb(L"properties", true); }},
-        {&actExplore, L"actExplore", L"Explore", [this] { ShellVerb(L"explore", false); }},
+        {&actPieColorDir, L"actPieColorDir", L"Common directories", 0, -1, color(clPieDir)},
+        {&actPieColorDirHidden, L"actPieColorDirHidden", L"Hidden and system directories", 0, -1, color(clPieDirHidden)},
+        {&actPieColorFiles, L"actPieColorFiles", L"Common files ", 0, -1, color(clPieFiles)},
+        {&actPieColorFilesHidden, L"actPieColorFilesHidden", L"Hidden and system files", 0, -1, color(clPieFilesHidden)},
+        {&actPieColorFree, L"actPieColorFree", L"Free space", 0, -1, color(clPieFree)},
+        {&actPieColorOtherDirs, L"actPieColorOtherDirs", L"Other directories", 0, -1, color(clPieOtherDirs)},
+        {&actPieColorOtherFiles, L"actPieColorOtherFiles", L"Other files", 0, -1, color(clPieOtherFiles)},
+        {&actPieColors, L"actPieColors", L"Colors of disk piecharter", 0, kImgColors, [] {}},
+        {&actProperties, L"actProperties", L"Properties", ShortCut(VK_RETURN, scAlt), kImgProperties,
+         [this] { ShellVerb(L"properties", true); }},
+        {&actExplore, L"actExplore", L"Explore", ShortCut('W', scAlt), kImgExplore, [this] { ShellVerb(L"explore", false); }},
+        {&actOptions, L"actOptions", L"Options...", ShortCut('O', scCtrl), kImgOptions, [this] {
+             if (OnOptions) OnOptions(kPieOptionsSheet);
+         }},
     };
     for (const TRow& r : rows) {
         TAction& a = PieActionList.Add(r.Name);
         a.SetCaption(r.Caption);
+        a.SetShortCut(r.Key);
+        a.SetImageIndex(r.Image);
         a.OnExecute = r.Execute;
         *r.Slot = &a;
     }
-    for (TAction* a : {actProperties, actExplore})
-        a->OnUpdate = [this, a] { a->SetEnabled(PieTreeView.NodeCount() > 0 && PieTreeView.Selected()); };
+    // Offered for the selected folder, and only while the main window's own cannot run.
+    actProperties->OnUpdate = [this] {
+        actProperties->SetEnabled(!FMainProperties && PieTreeView.NodeCount() > 0 && PieTreeView.Selected());
+    };
+    actExplore->OnUpdate = [this] {
+        actExplore->SetEnabled(!FMainExplore && PieTreeView.NodeCount() > 0 && PieTreeView.Selected());
+    };
+    CopyColorsToTags();
+}
+
+void TfrmPie::FollowMainActions(bool propertiesEnabled, bool exploreEnabled) {
+    FMainProperties = propertiesEnabled;
+    FMainExplore = exploreEnabled;
+    actProperties->Update();
+    actExplore->Update();
+}
+
+void TfrmPie::SetImageSets(HIMAGELIST images, HIMAGELIST hot, HIMAGELIST disabled) {
+    tbPie.SetImages(images, hot, disabled);
+    PieActionList.SetImages(images);
+    for (TPopupMenu* m : {&PiePopup, &PieTreePopup, &ShowsOnPiePopup, &PieColorsPopup}) m->SetImages(images);
+    ArrangeToolBar();
+}
+
+void TfrmPie::CopyColorsToTags() {
+    const std::pair<TAction*, int32_t> colors[] = {
+        {actPieColorDir, clPieDir},           {actPieColorDirHidden, clPieDirHidden}, {actPieColorFiles, clPieFiles},
+        {actPieColorFilesHidden, clPieFilesHidden}, {actPieColorFree, clPieFree},  {actPieColorOtherDirs, clPieOtherDirs},
+        {actPieColorOtherFiles, clPieOtherFiles}};
+    for (const auto& [action, color] : colors) action->Tag = color;
+}
+
+void TfrmPie::mnuPieColorDrawItem(TMenuItem& item, HDC canvas, const RECT& rect, UINT state) {
+    const bool selected = (state & ODS_SELECTED) != 0;
+    FillRect(canvas, &rect, GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_MENU));
+    const int h = rect.bottom - rect.top;
+    // A square of the item's height, two pixels inside.
+    RECT swatch{rect.left + 2, rect.top + 2, rect.left + h - 2, rect.bottom - 2};
+    const TColor color = item.Action() ? static_cast<TColor>(item.Action()->Tag) : 0;
+    HBRUSH brush = CreateSolidBrush(ColorToRGB(color));
+    FillRect(canvas, &swatch, brush);
+    DeleteObject(brush);
+    FrameRect(canvas, &swatch, GetSysColorBrush(COLOR_BTNSHADOW));
+    const int oldMode = SetBkMode(canvas, TRANSPARENT);
+    const COLORREF oldColor = SetTextColor(
+        canvas, GetSysColor(!(item.Enabled()) ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    RECT text{rect.left + h + 2, rect.top, rect.right - 1, rect.bottom};
+    const std::wstring caption = item.Action() ? item.Action()->Caption() : item.Caption();
+    DrawTextW(canvas, caption.c_str(), static_cast<int>(caption.size()), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT);
+    SetTextColor(canvas, oldColor);
+    SetBkMode(canvas, oldMode);
+}
+
+void TfrmPie::mnuPieColorMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height) {
+    TMenu* menu = item.GetParentMenu();
+    MeasureMenuItem(item.Caption(), item.ShortCut(), item.Enabled(), height, width, canvas,
+                    menu ? menu->Images() : nullptr, item.ImageIndex());
+    SIZE caption{};
+    GetTextExtentPoint32W(canvas, item.Caption().c_str(), static_cast<int>(item.Caption().size()), &caption);
+    width = std::max<int>(width, height + 2 + caption.cx + 4);
+}
+
+void TfrmPie::AddOptionsItem(TMenuItem& root) {
+    TMenuItem& options = root.Add();
+    options.Name = L"mnuPieOptions";
+    options.SetCaption(actOptions->Caption());
+    options.SetShortCut(actOptions->ShortCut());
+    options.SetImageIndex(actOptions->ImageIndex());
+    options.Tag = kPieOptionsSheet;
+    // The item's tag is the sheet it opens.
+    options.OnClick = [this, &options] {
+        if (OnOptions) OnOptions(static_cast<int>(options.Tag));
+    };
 }
 
 void TfrmPie::BuildMenus() {
+    // Every item is painted as the main window paints its menus; the colour items show swatches.
+    for (TPopupMenu* m : {&PiePopup, &PieTreePopup, &ShowsOnPiePopup, &PieColorsPopup}) {
+        m->OnMeasureItem = [](TMenuItem& item, HDC dc, int& width, int& height) {
+            TMenu* menu = item.GetParentMenu();
+            MeasureMenuItem(item.Caption(), item.ShortCut(), item.Enabled(), height, width, dc,
+                            menu ? menu->Images() : nullptr, item.ImageIndex());
+        };
+        m->OnAdvancedDrawItem = [](TMenuItem& item, HDC dc, const RECT& rect, UINT state) {
+            DrawMenuItem(dc, rect, state, item, false);
+        };
+    }
+    auto colorItem = [this](TMenuItem& item) {
+        item.OnMeasureItem = [this](TMenuItem& i, HDC dc, int& width, int& height) {
+            mnuPieColorMeasureItem(i, dc, width, height);
+        };
+        item.OnAdvancedDrawItem = [this](TMenuItem& i, HDC dc, const RECT& rect, UINT state) {
+            mnuPieColorDrawItem(i, dc, rect, state);
+        };
+    };
     for (TAction* a : {actShowsDirs, actShowsFiles, actShowsDirsAndFiles}) ShowsOnPiePopup.Items().Add(*a);
     for (TAction* a : {actPieColorDir, actPieColorDirHidden, actPieColorFiles, actPieColorFilesHidden, actPieColorFree,
                        actPieColorOtherDirs, actPieColorOtherFiles})
-        PieColorsPopup.Items().Add(*a);
+        colorItem(PieColorsPopup.Items().Add(*a));
     // The chart's menu; the tree's holds the same settings in a submenu.
-    auto settings = [this](TMenuItem& root) {
+    auto settings = [this, &colorItem](TMenuItem& root) {
         for (TAction* a : {actShowsSize, actShowsPercent, actCutNames}) root.Add(*a);
         root.AddLine();
         for (TAction* a : {actLimDirs, actLimFiles, act3DPie, actPieToolbar}) root.Add(*a);
         root.AddLine();
         TMenuItem& colors = root.Add(*actPieColors);
-        for (int i = 0; i < PieColorsPopup.Items().Count(); ++i) colors.Add(*PieColorsPopup.Items().Item(i).Action());
+        for (int i = 0; i < PieColorsPopup.Items().Count(); ++i)
+            colorItem(colors.Add(*PieColorsPopup.Items().Item(i).Action()));
         TMenuItem& shows = root.Add(*actShowOnPie);
         for (int i = 0; i < ShowsOnPiePopup.Items().Count(); ++i) shows.Add(*ShowsOnPiePopup.Items().Item(i).Action());
         root.AddLine();
         root.Add(*actSwapPanels);
+        AddOptionsItem(root);
     };
     settings(PiePopup.Items());
     PieTreePopup.Items().Add(*actExplore);
@@ -185,9 +299,16 @@ void TfrmPie::BuildMenus() {
     sub.SetCaption(Lang(TLang::mnu_PieSettings));
     sub.Name = L"mnuPieSettings";
     settings(sub);
+    PieTreePopup.Items().AddLine();
+    AddOptionsItem(PieTreePopup.Items());
     crtDiskPie.SetPopupMenu(&PiePopup);
     PieTreeView.SetPopupMenu(&PieTreePopup);
-    PieTreePopup.OnPopup = [this] { PieActionList.UpdateAll(); };
+    // The swatches show the colours as they are when a menu opens.
+    for (TPopupMenu* m : {&PiePopup, &PieTreePopup, &PieColorsPopup})
+        m->OnPopup = [this] {
+            PieActionList.UpdateAll();
+            CopyColorsToTags();
+        };
 }
 
 void TfrmPie::BuildToolBar() {
@@ -206,8 +327,11 @@ void TfrmPie::BuildToolBar() {
     shows.Kind = TToolButtonKind::tbkDropDown;
     shows.DropDownMenu = &ShowsOnPiePopup;
     buttons.push_back(shows);
+    // The colours button only opens its menu: it runs no command of its own.
     TToolButton colors;
-    colors.Action = actPieColors;
+    colors.Caption = actPieColors->Caption();
+    colors.Hint = actPieColors->Hint();
+    colors.ImageIndex = actPieColors->ImageIndex();
     colors.Kind = TToolButtonKind::tbkDropDown;
     colors.DropDownMenu = &PieColorsPopup;
     buttons.push_back(colors);
@@ -215,8 +339,15 @@ void TfrmPie::BuildToolBar() {
     TToolButton swap;
     swap.Action = actSwapPanels;
     buttons.push_back(swap);
-    tbPie.SetShowCaptions(true);
+    // Images with their captions as tips.
+    tbPie.SetShowCaptions(false);
     tbPie.SetButtons(std::move(buttons));
+    ArrangeToolBar();
+}
+
+void TfrmPie::ArrangeToolBar() {
+    // The bar wraps its buttons into its width and takes the height of the rows.
+    tbPie.SetAutoSize(true);
 }
 
 void TfrmPie::ToggleBit(int32_t bit) {
@@ -384,9 +515,11 @@ void TfrmPie::ScanTerminated() {
         PieTreeView.ClearNodes();
         Tables().ResetTables();
         Tables().BuildTree();
+        CountUnread();
         if (OnStatus) OnStatus(Lang(TLang::Pie_Status_Aborted));
         return;
     }
+    CountUnread();
     ExpandNode(nullptr);
     if (TTreeNode root = PieTreeView.RootNode()) {
         PieTreeView.SetTabStop(true);
@@ -394,7 +527,37 @@ void TfrmPie::ScanTerminated() {
         PieTreeView.Expand(root);
         PieTreeView.SetSelected(root);
     }
-    if (OnStatus) OnStatus(Lang(TLang::Pie_Status_ScanEnd) + progress.DurationText);
+    // A tree with folders that could not be read is not the whole picture: the end says so.
+    std::wstring end = Lang(TLang::Pie_Status_ScanEnd) + progress.DurationText;
+    if (FUnreadTotal > 0) end += L"; " + UnreadText(FUnreadTotal);
+    if (OnStatus) OnStatus(end);
+}
+
+void TfrmPie::CountUnread() {
+    const TPieTables& t = Tables();
+    FUnreadBelow.assign(t.lstPieDir.Count(), 0);
+    FUnreadTotal = 0;
+    for (const TPieUnreadDir& u : t.UnreadDirs) {
+        if (u.Dir < 0 || static_cast<uint32_t>(u.Dir) >= t.lstPieDir.Count()) continue;
+        ++FUnreadTotal;
+        for (int32_t d = u.Dir; d >= 0; d = t.lstPieDir[static_cast<uint32_t>(d)].Parent)
+            ++FUnreadBelow[static_cast<size_t>(d)];
+    }
+}
+
+int32_t TfrmPie::UnreadBelow(TTreeNode node) const {
+    if (!node) return 0;
+    const TPieTables& t = Tables();
+    const int32_t pos = static_cast<int32_t>(PieTreeView.NodeData(node));
+    if (pos < 0 || pos >= t.NodeCount()) return 0;
+    const int32_t dir = t.lstPieNode[static_cast<uint32_t>(pos)].Dir;
+    return dir >= 0 && static_cast<size_t>(dir) < FUnreadBelow.size() ? FUnreadBelow[static_cast<size_t>(dir)] : 0;
+}
+
+std::wstring TfrmPie::UnreadText(int32_t count) const {
+    const std::wstring log = CrashLogPath();
+    return FormatLang(Lang(log.empty() ? TLang::Pie_UnreadDirs : TLang::Pie_UnreadDirsLog),
+                      {FormatInt64Thousands(count), log});
 }
 
 void TfrmPie::WMScanFinished() {
@@ -449,7 +612,8 @@ std::wstring TfrmPie::MakeSliceLabel(const std::wstring& name, uint64_t value) c
     uint64_t total = 0;
     switch (PieContainer & 3) {
         case kShowBoth: total = FShownS; break;
-        case kShowDirs: total = FShownS - FShownB; break;
+        // The free space joined both totals; the free-space slice shows beside the folders.
+        case kShowDirs: total = FShownS - FShownB + FShownFree; break;
         case kShowFiles: total = FShownB; break;
     }
     const double p = total ? static_cast<double>(value) / static_cast<double>(total) * 100.0 : 0.0;
@@ -489,8 +653,11 @@ void TfrmPie::ShowNode(TTreeNode node) {
     crtDiskPie.Clear();
     const std::wstring text = PieTreeView.NodeText(node);
     ShowNotice(std::nullopt);
-    lblPieCaption.SetCaption(S > 0 ? FormatLang(Lang(TLang::Pie_Stats), {text, num(S)})
-                                   : text + L" " + Lang(TLang::Pie_Void));
+    std::wstring caption = S > 0 ? FormatLang(Lang(TLang::Pie_Stats), {text, num(S)}) : text + L" " + Lang(TLang::Pie_Void);
+    // What could not be read below is missing from the sizes and slices.
+    if (const int32_t unread = UnreadBelow(node); unread > 0)
+        caption += L"\r\n" + FormatLang(Lang(TLang::Pie_UnreadBelow), {num(static_cast<uint64_t>(unread))});
+    lblPieCaption.SetCaption(caption);
     const bool root = PieTreeView.ParentNode(node) == nullptr;
     const uint64_t dirsBytes = S - B;  // before the free space joins the totals
     const uint64_t filesBytes = B;
@@ -500,6 +667,7 @@ void TfrmPie::ShowNode(TTreeNode node) {
     }
     FShownS = S;
     FShownB = B;
+    FShownFree = root ? FFree : 0;
     if (PieContainer & kShowDirs) {
         const int32_t children = static_cast<int32_t>(t.lstPieChildren.Count());
         uint64_t shown = 0;

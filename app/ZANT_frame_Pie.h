@@ -17,6 +17,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class TPieTables;
 
@@ -27,6 +28,12 @@ public:
     // ---- calls of the main window
     // Once, when the main window builds its controls: images of the tool bar and menus.
     void Init(HIMAGELIST images);
+    // The image sets of the icon size in use: normal, hot and disabled for the tool bar, the
+    // normal set for the menus.
+    void SetImageSets(HIMAGELIST images, HIMAGELIST hot, HIMAGELIST disabled);
+    // The main window's properties and explore: while one of them can run, the frame's own of
+    // that name is not offered (they share their shortcuts).
+    void FollowMainActions(bool propertiesEnabled, bool exploreEnabled);
     // After option changes and at start.
     void ApplySettings();
     // When the view is shown; path (the active tree's folder) becomes the folder to scan.
@@ -50,6 +57,8 @@ public:
     std::function<void()> OnUpdateActions;
     std::function<bool()> IsCurrentView;
     std::function<void(DWORD code, const std::wstring& caption)> OnShellError;
+    // Shows the options window at the sheet (and applies the options on OK).
+    std::function<void(int sheet)> OnOptions;
 
     // ---- the slices
     // The label of a slice of this name and value, by the settings and the shown totals.
@@ -76,15 +85,22 @@ public:
     TPieChart crtDiskPie{&pnlDiskPie};
 
     // ---- actions and menus
-    TActionList PieActionList{0xA000};
+    // Command ids of their own: the main window's lists use 0x8000 and 0xA000.
+    TActionList PieActionList{0xB000};
     TAction *actShowsSize, *actShowsPercent, *actCutNames, *actLimDirs, *actLimFiles, *actShowsDirs,
         *actShowsFiles, *actShowsDirsAndFiles, *actShowOnPie, *act3DPie, *actPieToolbar, *actSwapPanels,
         *actPieColorDir, *actPieColorDirHidden, *actPieColorFiles, *actPieColorFilesHidden, *actPieColorFree,
-        *actPieColorOtherDirs, *actPieColorOtherFiles, *actPieColors, *actProperties, *actExplore;
+        *actPieColorOtherDirs, *actPieColorOtherFiles, *actPieColors, *actProperties, *actExplore, *actOptions;
     TPopupMenu PiePopup, PieTreePopup, ShowsOnPiePopup, PieColorsPopup;
 
     // The free bytes of the scanned drive when the scanned folder is its root, else 0.
     uint64_t FreeSpace() const { return FFree; }
+    // Folders of the last complete scan that could not be read, at or below the node.
+    int32_t UnreadBelow(TTreeNode node) const;
+
+    // The colour items: a swatch of the action's tag colour before the caption.
+    void mnuPieColorDrawItem(TMenuItem& item, HDC canvas, const RECT& rect, UINT state);
+    void mnuPieColorMeasureItem(TMenuItem& item, HDC canvas, int& width, int& height);
 
 private:
     void CreateActions();
@@ -102,6 +118,12 @@ private:
     void ShellVerb(const wchar_t* verb, bool itemList);
     void BrowseFolder();
     void ShowSelected();
+    // The seven colours into the colour actions' tags, which their menu items paint.
+    void CopyColorsToTags();
+    void AddOptionsItem(TMenuItem& root);
+    void ArrangeToolBar();
+    void CountUnread();
+    std::wstring UnreadText(int32_t count) const;
     std::optional<TLang> FNotice;
     TPieTables& Tables() const;
 
@@ -110,5 +132,10 @@ private:
     std::wstring FExpanded;  // the path of the running or last scan, expanded
     // The totals the labels are taken of, set by ShowNode.
     uint64_t FShownS = 0, FShownB = 0;
+    uint64_t FShownFree = 0;  // the free-space slice of the shown folder, or 0
     bool FOnRight = false;  // the tree panel stands on the right now
+    bool FMainProperties = false, FMainExplore = false;
+    // By folder record: the unread folders at or below it, after a complete scan.
+    std::vector<int32_t> FUnreadBelow;
+    int32_t FUnreadTotal = 0;
 };

@@ -3,6 +3,8 @@
 #include "ui/ZUI_Actions.h"
 #include "ui/ZUI_Menus.h"
 
+#include <algorithm>
+
 namespace {
 constexpr UINT KFirstButtonId = 100;
 }
@@ -21,7 +23,7 @@ void TToolBar::Unbind() {
 void TToolBar::CreateParams(TCreateParams& p) {
     p.ClassName = TOOLBARCLASSNAMEW;
     p.Style = WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE | CCS_NODIVIDER | CCS_NOPARENTALIGN |
-              (FList ? TBSTYLE_LIST : 0);
+              (FList ? TBSTYLE_LIST : 0) | (FWrapable ? TBSTYLE_WRAPABLE : 0);
 }
 
 void TToolBar::CreateWnd() {
@@ -62,6 +64,12 @@ void TToolBar::SetList(bool value) {
 void TToolBar::SetAutoSize(bool value) {
     FAutoSize = value;
     FitSize();
+}
+
+void TToolBar::SetWrapable(bool value) {
+    if (value == FWrapable) return;
+    FWrapable = value;
+    RecreateWnd();
 }
 
 void TToolBar::SetButtonSize(int width, int height) {
@@ -228,6 +236,16 @@ SIZE TToolBar::IdealSize() {
     if (!FHandle) return s;
     SendMessageW(FHandle, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&s));
     if (s.cy == 0) s.cy = HIWORD(SendMessageW(FHandle, TB_GETBUTTONSIZE, 0, 0));
+    if (FWrapable) {
+        // The rows as the bar has wrapped them: down to the lowest button.
+        int bottom = 0;
+        for (int i = 0; i < ButtonCount(); ++i) {
+            RECT r{};
+            if (SendMessageW(FHandle, TB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&r)))
+                bottom = std::max<int>(bottom, r.bottom);
+        }
+        if (bottom > 0) s.cy = bottom;
+    }
     return s;
 }
 
@@ -302,6 +320,15 @@ void TToolBar::ClickButton(int index) {
 
 LRESULT TToolBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
+        case WM_SIZE:
+            if (FWrapable && !FFitting) {
+                // A new width wraps the buttons anew, and the rows may need another height.
+                LRESULT r = TControl::WndProc(msg, wp, lp);
+                SendMessageW(FHandle, TB_AUTOSIZE, 0, 0);
+                FitSize();
+                return r;
+            }
+            break;
         case CN_COMMAND: {
             int index = static_cast<int>(LOWORD(wp)) - static_cast<int>(KFirstButtonId);
             if (index >= 0 && index < ButtonCount()) ClickButton(index);

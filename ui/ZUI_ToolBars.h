@@ -41,6 +41,10 @@ public:
     // The bar takes the height (aligned top or bottom) or width (left or right) of its buttons.
     bool AutoSize() const { return FAutoSize; }
     void SetAutoSize(bool value);
+    // Buttons that do not fit the bar's width go on to further rows; an auto-sized bar aligned
+    // top or bottom takes the height of all rows.
+    bool Wrapable() const { return FWrapable; }
+    void SetWrapable(bool value);
     void SetButtonSize(int width, int height);
 
     int AddButton(const TToolButton& button);
@@ -91,6 +95,7 @@ private:
     bool FShowCaptions = false;
     bool FList = true;
     bool FAutoSize = true;
+    bool FWrapable = false;
     SIZE FButtonSize{0, 0};
     bool FFitting = false;
     std::vector<TShown> FShown;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 #include <ole2.h>
 
+#include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -34,6 +36,28 @@ protected:
     }
     std::unique_ptr<Tform_Main> Form;
 };
+
+// A key pressed on a control of the main window, taken as the program's message loop takes it:
+// through the window's accelerators, with the modifier keys of the shortcut held. False when no
+// accelerator took it.
+inline bool PressShortCut(Tform_Main& form, HWND to, TShortCut key) {
+    BYTE saved[256] = {}, state[256] = {};
+    GetKeyboardState(saved);
+    std::copy(std::begin(saved), std::end(saved), std::begin(state));
+    state[VK_SHIFT] = (key & scShift) ? 0x80 : 0;
+    state[VK_CONTROL] = (key & scCtrl) ? 0x80 : 0;
+    state[VK_MENU] = (key & scAlt) ? 0x80 : 0;
+    SetKeyboardState(state);
+    MSG m{};
+    m.hwnd = to;
+    m.message = (key & scAlt) ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    m.wParam = key & 0xFF;
+    m.lParam = 1 | ((key & scAlt) ? (1 << 29) : 0);
+    const bool taken = IsWindowEnabled(form.Handle()) && GetAncestor(to, GA_ROOT) == form.Handle() &&
+                       TranslateAcceleratorW(form.Handle(), form.Accelerators(), &m) != 0;
+    SetKeyboardState(saved);
+    return taken;
+}
 
 // Compares two folders with their subfolders to the end into the window's store, as the compare
 // road leaves it; false when the pair or the scan failed.

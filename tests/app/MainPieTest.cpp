@@ -1,15 +1,22 @@
 // The disk-usage view of the main window on a real folder tree: the scan started from the frame,
 // the tree of scanned folders, the slices of a folder by the settings, the stop, and closing.
+#include "app/ZANT_Program.h"
+#include "app/ZANT_form_Options.h"
 #include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Language.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
 #include "ui/ZUI_Dialogs.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -30,6 +37,46 @@ std::vector<TSliceSeen> SlicesOf(const TPieChart& chart) {
 }
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// The percentage a label shows: "Big (62%)" gives 62; -1 without one.
+int PercentOf(const std::wstring& label) {
+    const size_t open = label.rfind(L'('), pct = label.rfind(L'%');
+    if (open == std::wstring::npos || pct == std::wstring::npos || pct < open) return -1;
+    return std::stoi(label.substr(open + 1, pct - open - 1));
+}
+
+// One item of a native menu as the system paints an owner-drawn one: measured, then drawn into a
+// picture (selected or not). False when the item is not owner-drawn.
+struct TDrawnItem {
+    std::unique_ptr<TMemoryPicture> Picture;
+    int Height = 0;
+};
+bool DrawMenuItemOf(HMENU menu, int index, TDrawnItem& out) {
+    MENUITEMINFOW info{};
+    info.cbSize = sizeof info;
+    info.fMask = MIIM_FTYPE | MIIM_DATA;
+    if (!GetMenuItemInfoW(menu, static_cast<UINT>(index), TRUE, &info) || !(info.fType & MFT_OWNERDRAW)) return false;
+    MEASUREITEMSTRUCT measure{};
+    measure.CtlType = ODT_MENU;
+    measure.itemData = info.dwItemData;
+    if (!MeasureOwnerDrawnMenuItem(measure)) return false;
+    out.Height = static_cast<int>(measure.itemHeight);
+    out.Picture = std::make_unique<TMemoryPicture>(static_cast<int>(measure.itemWidth), out.Height);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_MENU;
+    draw.itemData = info.dwItemData;
+    draw.hDC = out.Picture->Dc();
+    draw.rcItem = RECT{0, 0, static_cast<LONG>(measure.itemWidth), out.Height};
+    return DrawOwnerDrawnMenuItem(draw);
+}
+
+// How many pixels of the rectangle differ from the colour.
+int PixelsNot(const TMemoryPicture& p, RECT r, COLORREF color) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += p.Pixel(x, y) != color;
+    return n;
+}
 
 // The colour and folder dialogs answered by the test.
 class TPieDialogs : public TDialogService {
@@ -116,6 +163,21 @@ protected:
         }
     }
 
+    // Opens the menu of a control as a right click does, and hands it to look before it closes
+    // (choosing nothing); false when no menu opened.
+    bool OpenContextMenu(TControl& control, const std::function<TMenuItem*(TPopupMenu&)>& look) {
+        bool opened = false;
+        TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) {
+            opened = true;
+            return look(menu);
+        };
+        RECT r{};
+        GetWindowRect(control.Handle(), &r);
+        SendMessageW(control.Handle(), WM_CONTEXTMENU, reinterpret_cast<WPARAM>(control.Handle()),
+                     MAKELPARAM(r.left + 10, r.top + 10));
+        TPopupMenu::ChooseForTest = nullptr;
+        return opened;
+    }
     TTempDir Root{L"pie"};
     TGateFileSystem Gate;
     int32_t SavedContainer = 0, SavedDirs = 0, SavedFiles = 0;
@@ -371,6 +433,268 @@ TEST_F(MainPie, TheFolderPickerStartsAtTheTypedFolderAndGivesBackEachPartInDispl
     Pie().cmbPath.SetText(L"   ");
     Pie().cmbPath.OnChange();
     EXPECT_FALSE(Pie().btnGoPie.Enabled());
+}
+
+TEST_F(MainPie, TheViewsKeysReachItsCommandsWhileItIsShown) {
+    Scan(Root.Path());
+    PieContainer = 3 | 0x100;
+    Pie().ApplySettings();
+    Form->UpdateActions();
+    HWND tree = Pie().PieTreeView.Handle();
+    constexpr TShortCut sa = scShift | scAlt;
+    struct TCase {
+        const char* Name;
+        TShortCut Key;
+        int32_t Want;  // PieContainer after the key
+        TAction* TfrmPie::*Checked;
+    } cases[] = {
+        {"size", ShortCut('S', sa), 3 | 0x100 | 0x10, &TfrmPie::actShowsSize},
+        {"percent", ShortCut('P', sa), 3 | 0x100 | 0x10 | 0x20, &TfrmPie::actShowsPercent},
+        {"cut names", ShortCut('N', sa), 3 | 0x100 | 0x10 | 0x20 | 0x40, &TfrmPie::actCutNames},
+        {"limit folders", ShortCut('D', sa), 3 | 0x100 | 0x70 | 0x04, &TfrmPie::actLimDirs},
+        {"limit files", ShortCut('F', sa), 3 | 0x100 | 0x70 | 0x04 | 0x08, &TfrmPie::actLimFiles},
+        {"folders only", ShortCut('G', sa), 1 | 0x100 | 0x7C, &TfrmPie::actShowsDirs},
+        {"files only", ShortCut('H', sa), 2 | 0x100 | 0x7C, &TfrmPie::actShowsFiles},
+        {"both", ShortCut('A', sa), 3 | 0x100 | 0x7C, &TfrmPie::actShowsDirsAndFiles},
+        {"size again", ShortCut('S', sa), 3 | 0x100 | 0x6C, nullptr},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        EXPECT_TRUE(PressShortCut(*Form, tree, c.Key));
+        EXPECT_EQ(PieContainer, c.Want);
+        if (c.Checked) {
+            EXPECT_TRUE((Pie().*c.Checked)->Checked());
+        }
+    }
+    EXPECT_FALSE(Pie().actShowsSize->Checked());
+    // The shown folder follows: folders only leaves the root's files out.
+    ASSERT_TRUE(PressShortCut(*Form, tree, ShortCut('G', sa)));
+    EXPECT_EQ(Pie().crtDiskPie.Slices().size(), 3u);
+    // In another view the keys leave the disk-usage settings alone.
+    Form->actShowTrees->Execute();
+    const int32_t before = PieContainer;
+    PressShortCut(*Form, Form->TreeViewL->Handle(), ShortCut('S', sa));
+    EXPECT_EQ(PieContainer, before);
+}
+
+TEST_F(MainPie, PropertiesAndExploreOfTheSelectedFolderTakeTheWindowsKeysWhereTheWindowsOwnCannotRun) {
+    Scan(Root.Path());
+    TTreeView& t = Pie().PieTreeView;
+    t.SetSelected(Child(t.RootNode(), L"Big"));
+    Form->UpdateActions();
+    EXPECT_FALSE(Form->actProperties->Enabled());
+    EXPECT_TRUE(Pie().actProperties->Enabled());
+    EXPECT_TRUE(Pie().actExplore->Enabled());
+    std::vector<std::pair<std::wstring, std::wstring>> calls;
+    TShellExecuteCapture capture(nullptr, [&](SHELLEXECUTEINFOW& info) {
+        calls.emplace_back(info.lpVerb ? info.lpVerb : L"", info.lpFile ? info.lpFile : L"");
+        return true;
+    });
+    EXPECT_TRUE(PressShortCut(*Form, t.Handle(), ShortCut(VK_RETURN, scAlt)));
+    EXPECT_TRUE(PressShortCut(*Form, t.Handle(), ShortCut('W', scAlt)));
+    const std::vector<std::pair<std::wstring, std::wstring>> want{{L"properties", Root / L"Big\\"},
+                                                                  {L"explore", Root / L"Big\\"}};
+    EXPECT_EQ(calls, want);
+    // Where the window's own can run, the view's are not offered.
+    Pie().FollowMainActions(true, true);
+    EXPECT_FALSE(Pie().actProperties->Enabled());
+    EXPECT_FALSE(Pie().actExplore->Enabled());
+    Form->UpdateActions();
+    EXPECT_TRUE(Pie().actProperties->Enabled());
+}
+
+TEST_F(MainPie, OptionsFromTheViewsMenusOpenTheWindowAtTheDiskUsageSheet) {
+    const TWindowEntry* options = nullptr;
+    for (const TWindowEntry& w : WindowCreationOrder())
+        if (std::wstring(w.Global) == L"form_Options") options = &w;
+    ASSERT_NE(options, nullptr);
+    options->Create();
+    Scan(Root.Path());
+    Form->Show();
+    struct TCase {
+        const char* Name;
+        TControl* Control;
+    } cases[] = {{"chart menu", &Pie().crtDiskPie}, {"tree menu", &Pie().PieTreeView}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        int sheet = -1;
+        WhenShown(*form_Options, [&] {
+            sheet = form_Options->CurrentSheet();
+            Press(*form_Options, form_Options->btnCancel);
+        });
+        ASSERT_TRUE(OpenContextMenu(*c.Control, [](TPopupMenu& menu) {
+            TMenuItem& items = menu.Items();
+            // The last item.
+            TMenuItem& last = items.Item(items.Count() - 1);
+            EXPECT_EQ(last.Caption(), L"Options...");
+            EXPECT_EQ(last.ShortCut(), ShortCut('O', scCtrl));
+            return &last;
+        }));
+        EXPECT_EQ(sheet, osPieGeneral);
+    }
+    options->Destroy();
+}
+
+TEST_F(MainPie, MenusShowTheirImagesAndTheColourItemsSwatchesOfTheColoursInUse) {
+    Scan(Root.Path());
+    Form->Show();
+    const int32_t savedFree = clPieFree;
+    clPieFree = 0x3366CC;
+    const COLORREF menu = GetSysColor(COLOR_MENU);
+    // The colour items: a swatch of the colour at the left, the caption beside it.
+    auto checkSwatches = [&](HMENU native, int first) {
+        const std::pair<const wchar_t*, int32_t> colors[] = {
+            {L"Common directories", clPieDir}, {L"Hidden and system directories", clPieDirHidden},
+            {L"Common files ", clPieFiles},     {L"Hidden and system files", clPieFilesHidden},
+            {L"Free space", clPieFree},         {L"Other directories", clPieOtherDirs},
+            {L"Other files", clPieOtherFiles}};
+        for (int i = 0; i < 7; ++i) {
+            SCOPED_TRACE(Narrow(colors[i].first));
+            TDrawnItem item;
+            ASSERT_TRUE(DrawMenuItemOf(native, first + i, item));
+            const int h = item.Height;
+            EXPECT_EQ(item.Picture->Pixel(h / 2, h / 2), static_cast<COLORREF>(colors[i].second));
+            EXPECT_GT(PixelsNot(*item.Picture, RECT{h + 2, 0, item.Picture->Width(), h}, menu), 0) << "no caption";
+        }
+    };
+    // The tool bar's colour button.
+    int colorsButton = -1;
+    for (int i = 0; i < Pie().tbPie.ButtonCount(); ++i)
+        if (Pie().tbPie.Button(i).DropDownMenu == &Pie().PieColorsPopup) colorsButton = i;
+    ASSERT_GE(colorsButton, 0);
+    bool opened = false;
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& m) -> TMenuItem* {
+        opened = true;
+        checkSwatches(m.BuildNative(), 0);
+        return nullptr;
+    };
+    Pie().tbPie.ClickButton(colorsButton);
+    TPopupMenu::ChooseForTest = nullptr;
+    EXPECT_TRUE(opened);
+
+    // The chart's menu: images beside the settings, the swatches in its colours submenu.
+    ASSERT_TRUE(OpenContextMenu(Pie().crtDiskPie, [&](TPopupMenu& m) -> TMenuItem* {
+        EXPECT_EQ(m.Images(), Pie().tbPie.Images());
+        HMENU native = m.BuildNative();
+        TDrawnItem size;
+        EXPECT_TRUE(DrawMenuItemOf(native, 0, size));
+        if (size.Picture) {
+            const int h = size.Height;
+            // The image stands in the room left of the caption.
+            EXPECT_GT(PixelsNot(*size.Picture, RECT{0, 0, h, h}, menu), 20) << "no image";
+            if (!PictureFolder().empty()) size.Picture->SaveBmp(PictureFolder() + L"pie_menu_item.bmp");
+        }
+        for (int i = 0; i < m.Items().Count(); ++i)
+            if (m.Items().Item(i).Action() == Pie().actPieColors) checkSwatches(GetSubMenu(native, i), 0);
+        return nullptr;
+    }));
+    clPieFree = savedFree;
+}
+
+TEST_F(MainPie, TheToolBarTakesTheIconSizeAndKeepsEveryButtonWhenTheWindowIsNarrow) {
+    Scan(Root.Path());
+    PieContainer |= 0x100;
+    Pie().ApplySettings();
+    Form->Show();
+    struct TCase {
+        bool Large;
+        int Width;
+    } cases[] = {{false, 1100}, {false, 0}, {true, 1100}, {true, 0}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.Large) + " " + std::to_string(c.Width));
+        Form->ApplyIconSize(!c.Large, c.Large);
+        // 0: as narrow as the window goes.
+        Form->SetBounds(0, 0, c.Width ? c.Width : 100, 600);
+        PumpUntil([] { return false; }, 100);
+        TToolBar& bar = Pie().tbPie;
+        EXPECT_EQ(bar.Images(), c.Large ? Form->MImageList32.Handle() : Form->MImageList.Handle());
+        EXPECT_EQ(Pie().PiePopup.Images(), bar.Images());
+        RECT client{};
+        GetClientRect(bar.Handle(), &client);
+        int lowest = 0;
+        for (int i = 0; i < bar.ButtonCount(); ++i) {
+            if (bar.Button(i).Kind == TToolButtonKind::tbkSeparator) continue;
+            RECT r = bar.ButtonRect(i);
+            EXPECT_LE(r.right, client.right) << i;
+            EXPECT_LE(r.bottom, client.bottom) << i;
+            EXPECT_GE(r.bottom - r.top, c.Large ? 32 : 16) << i;
+            lowest = std::max<int>(lowest, r.bottom);
+        }
+        // Nothing of the bar lies under the chart.
+        EXPECT_LE(bar.Top() + lowest, Pie().crtDiskPie.Top());
+        if (!PictureFolder().empty())
+            KeepPicture(Form->Handle(), std::wstring(L"pie_bar_") + (c.Large ? L"large_" : L"small_") +
+                                            (c.Width ? L"wide" : L"narrow"));
+    }
+}
+
+TEST_F(MainPie, FreeSpaceAtADriveRootIsOneShareAmongTheSlicesShown) {
+    // The test folder as a drive of its own.
+    DWORD drives = GetLogicalDrives();
+    wchar_t letter = 0;
+    for (wchar_t l = L'P'; l <= L'Y' && !letter; ++l)
+        if (!(drives & (1u << (l - L'A')))) letter = l;
+    ASSERT_NE(letter, 0);
+    const std::string dosdevices = HostPath(L"C:\\") + "/../dosdevices/";
+    std::string link = dosdevices + char(std::tolower(letter)) + ":";
+    const std::wstring drive = std::wstring(1, letter) + L":\\";
+    ASSERT_TRUE(RunHostProgram(L"Z:\\bin\\ln", Utf8ToWide("ln -s \"" + HostPath(Root.Path()) + "\" \"" + link + "\"")));
+    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW((drive + L"Big").c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    Scan(drive);
+    RunHostProgram(L"Z:\\bin\\rm", Utf8ToWide("rm -f \"" + link + "\""));
+    ASSERT_GT(Pie().FreeSpace(), 0u);
+    struct TCase {
+        int32_t Container;
+        size_t Slices;
+    } cases[] = {{1 | 0x20, 4}, {2 | 0x20, 4}, {3 | 0x20, 7}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Container);
+        PieContainer = c.Container;
+        const auto slices = ShowFolder(L"");
+        ASSERT_EQ(slices.size(), c.Slices);
+        double total = 0;
+        for (const TSliceSeen& sl : slices) total += sl.Value;
+        int sum = 0;
+        bool freeSeen = false;
+        for (const TSliceSeen& sl : slices) {
+            const int p = PercentOf(sl.Label);
+            EXPECT_EQ(p, static_cast<int>(std::lround(sl.Value / total * 100))) << Narrow(sl.Label);
+            EXPECT_LE(p, 100) << Narrow(sl.Label);
+            sum += p;
+            freeSeen |= sl.Label.rfind(L"Free space", 0) == 0 && sl.Value == static_cast<double>(Pie().FreeSpace());
+        }
+        EXPECT_TRUE(freeSeen);
+        EXPECT_NEAR(sum, 100, static_cast<int>(slices.size()));
+    }
+}
+
+TEST_F(MainPie, FoldersThatCouldNotBeReadAreToldAtTheEndAndInTheCaptionsAboveThem) {
+    TFaultyFileSystem fs;
+    fs.Fail(TFsCall::FindFirst, L"\\Big\\sub\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &fs;
+    Scan(Root.Path());
+    const std::wstring status = Form->MainStatusBar.SimpleText();
+    EXPECT_EQ(status.rfind(L"End reading (", 0), 0u) << Narrow(status);
+    EXPECT_NE(status.find(L"folders that could not be read: 1"), std::wstring::npos) << Narrow(status);
+    ASSERT_FALSE(CrashLogPath().empty());
+    EXPECT_NE(status.find(CrashLogPath()), std::wstring::npos) << Narrow(status);
+    // The log names the folder.
+    std::string log;
+    ASSERT_TRUE(ReadTestFile(CrashLogPath(), log));
+    EXPECT_NE(log.find(Narrow(Root / L"Big\\sub\\")), std::string::npos);
+    const std::wstring unread = L"Folders in it that could not be read: 1";
+    ShowFolder(L"");
+    EXPECT_NE(Pie().lblPieCaption.Caption().find(unread), std::wstring::npos) << Narrow(Pie().lblPieCaption.Caption());
+    ShowFolder(L"Big");
+    EXPECT_NE(Pie().lblPieCaption.Caption().find(unread), std::wstring::npos);
+    ShowFolder(L"mid");
+    EXPECT_EQ(Pie().lblPieCaption.Caption(), L"mid contains 2,000 bytes");
+    // A scan that reads everything says nothing of the kind.
+    DoRun->FileSystem = &DefaultFileSystem();
+    Scan(Root.Path());
+    EXPECT_EQ(Form->MainStatusBar.SimpleText().find(L"could not be read"), std::wstring::npos);
+    ShowFolder(L"Big");
+    EXPECT_EQ(Pie().lblPieCaption.Caption(), L"Big contains 4,000 bytes");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // prefix of its own (own_prefix.sh), so the settings file it checks is nobody else's.
 #include "tests/program/ProgramTestSupport.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,6 +28,38 @@ TEST(ZantExe, StartsShowsItsWindowAndClosesWritingItsSettings) {
     ASSERT_NE(section, std::string::npos);
     for (const char* key : {"_Left=", "_Top=", "_Width=", "_Height="})
         EXPECT_NE(text.find(key, section), std::string::npos) << key;
+}
+
+TEST(ZantExe, StartsInTheDiskUsageViewItWasClosedIn) {
+    TTempDir dir(L"zantexepie");
+    // The last view is restored (the default layout bits ask for it); view 4 is the disk usage.
+    TProgram program(dir, "[Layout]\r\nlayoutMode=4\r\n");
+    ASSERT_TRUE(program.Started()) << "no main window";
+    HWND start = FindChildByText(program.Main, L"Start scan");
+    ASSERT_NE(start, nullptr);
+    EXPECT_TRUE(IsWindowVisible(start));
+    // The folder to scan is the one the active tree shows, as when the view is chosen.
+    HWND path = FindChild(program.Main, WC_COMBOBOXW);
+    ASSERT_NE(path, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(start)) << "no folder to scan";
+    HWND bar = FindChild(program.Main, STATUSCLASSNAMEW);
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(SendMessageW(bar, SB_ISSIMPLE, 0, 0));
+    // The folder trees beneath take no input until another view is chosen: the one tree that
+    // does is the disk-usage view's.
+    auto takesInput = [](HWND w) {
+        for (; w; w = GetParent(w))
+            if (!IsWindowEnabled(w)) return false;
+        return true;
+    };
+    int open = 0;
+    for (HWND tree : FindChildren(program.Main, WC_TREEVIEWW)) open += takesInput(tree);
+    EXPECT_EQ(open, 1);
+    program.KeepPicture(L"zant_start_pie");
+    ASSERT_TRUE(program.Close());
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(SettingsFolder() + L"zant.ini", text));
+    EXPECT_NE(text.find("layoutMode=4"), std::string::npos);
 }
 
 }  // namespace
