@@ -98,12 +98,15 @@ void TfrmPie::LoadTexts() {
              {actPieColors, TLang::mnu_PieColors},
              {actProperties, TLang::act_Properties},
              {actExplore, TLang::v119_actExplore},
+             {actOptions, TLang::MNU_Options},
          }) {
         t.Action->SetCaption(Lang(t.Entry));
         t.Action->SetHint(Lang(t.Entry));
     }
     actPieColors->SetHint(Lang(TLang::btn_PieColors));
     SetNamedCaptions(PieTreePopup.Items(), L"mnuPieSettings", Lang(TLang::mnu_PieSettings));
+    actOptions->SetHint(Lang(TLang::MNU_Hint_Options));
+    for (TPopupMenu* m : {&PiePopup, &PieTreePopup}) SetNamedCaptions(m->Items(), L"mnuPieOptions", actOptions->Caption());
     btnGoPie.SetCaption(Lang(FScanning ? TLang::cap_btnStopPie : TLang::cap_btnGoPie));
     // The buttons take the new captions and widths.
     BuildToolBar();

@@ -588,6 +588,61 @@ TEST_F(MainPie, MenusShowTheirImagesAndTheColourItemsSwatchesOfTheColoursInUse) 
             if (m.Items().Item(i).Action() == Pie().actPieColors) checkSwatches(GetSubMenu(native, i), 0);
         return nullptr;
     }));
+    if (!PictureFolder().empty()) {
+        // The real menu on the screen, its colours submenu open.
+        static int step;
+        step = 0;
+        UINT_PTR timer = SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND owner = form_Main->Handle();
+            auto key = [owner](WPARAM k) {
+                PostMessageW(owner, WM_KEYDOWN, k, 1);
+                PostMessageW(owner, WM_KEYUP, k, 0xC0000001);
+            };
+            if (step == 0)
+                for (int i = 0; i < 8; ++i) key(VK_DOWN);
+            if (step == 1) key(VK_RIGHT);
+            if (step == 3) {
+                RECT all{};
+                std::vector<HWND> menus;
+                EnumWindows(
+                    [](HWND w, LPARAM l) -> BOOL {
+                        wchar_t cls[16] = {};
+                        GetClassNameW(w, cls, 16);
+                        DWORD pid = 0;
+                        GetWindowThreadProcessId(w, &pid);
+                        if (wcscmp(cls, L"#32768") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId())
+                            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+                        return TRUE;
+                    },
+                    reinterpret_cast<LPARAM>(&menus));
+                for (HWND w : menus) {
+                    RECT r{};
+                    GetWindowRect(w, &r);
+                    UnionRect(&all, &all, &r);
+                }
+                if (!menus.empty()) {
+                    TMemoryPicture picture(all.right - all.left, all.bottom - all.top);
+                    for (HWND w : menus) {
+                        RECT r{};
+                        GetWindowRect(w, &r);
+                        TWindowPicture menu(w);
+                        BitBlt(picture.Dc(), r.left - all.left, r.top - all.top, menu.Width(), menu.Height(), menu.Dc(),
+                               0, 0, SRCCOPY);
+                    }
+                    picture.SaveBmp(PictureFolder() + L"pie_menu_open.bmp");
+                }
+                EndMenu();
+            }
+            ++step;
+        });
+        RECT r{};
+        GetWindowRect(Pie().crtDiskPie.Handle(), &r);
+        {
+            TMenuGuard guard(Form->Handle());
+            Pie().PiePopup.Popup(Form->Handle(), r.left + 20, r.top + 20);
+        }
+        KillTimer(nullptr, timer);
+    }
     clPieFree = savedFree;
 }
 
@@ -636,12 +691,15 @@ TEST_F(MainPie, FreeSpaceAtADriveRootIsOneShareAmongTheSlicesShown) {
         if (!(drives & (1u << (l - L'A')))) letter = l;
     ASSERT_NE(letter, 0);
     const std::string dosdevices = HostPath(L"C:\\") + "/../dosdevices/";
-    std::string link = dosdevices + char(std::tolower(letter)) + ":";
+    const std::string link = dosdevices + static_cast<char>(std::tolower(letter)) + ":";
     const std::wstring drive = std::wstring(1, letter) + L":\\";
     ASSERT_TRUE(RunHostProgram(L"Z:\\bin\\ln", Utf8ToWide("ln -s \"" + HostPath(Root.Path()) + "\" \"" + link + "\"")));
+    struct TDriveGone {
+        std::string Link;
+        ~TDriveGone() { RunHostProgram(L"Z:\\bin\\rm", Utf8ToWide("rm -f \"" + Link + "\"")); }
+    } gone{link};
     ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW((drive + L"Big").c_str()) != INVALID_FILE_ATTRIBUTES; }));
     Scan(drive);
-    RunHostProgram(L"Z:\\bin\\rm", Utf8ToWide("rm -f \"" + link + "\""));
     ASSERT_GT(Pie().FreeSpace(), 0u);
     struct TCase {
         int32_t Container;

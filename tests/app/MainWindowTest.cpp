@@ -2,6 +2,7 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
+#include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
 
 #include "tests/app/MainFormFixture.h"
@@ -47,6 +48,8 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
         {"sptTreeDividerV", f.sptTreeDividerV, &f.pnlTreesControls, 0},
         {"sptNavigatorV", f.sptNavigatorV, &f.pnlAllCompareControls, 0},
         {"sptMainH", f.sptMainH, &f.pnlTreesAndComparisonTable, 0},
+        {"PieTreeView", &f.frmPie->PieTreeView, &f.frmPie->pnlPieControls, 90},
+        {"pnlPieControls", &f.frmPie->pnlPieControls, f.frmPie, 90},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
