@@ -683,22 +683,26 @@ TEST_F(MainPie, TheToolBarTakesTheIconSizeAndKeepsEveryButtonWhenTheWindowIsNarr
     }
 }
 
+// Lists the test folder where the scan asks for a drive's root: a drive root without a drive
+// letter added to the prefix, which every test running beside this one would see.
+class TRootAsDrive : public TFileSystem {
+public:
+    TRootAsDrive(std::wstring drive, std::wstring folder) : FDrive(std::move(drive)), FFolder(std::move(folder)) {}
+
+protected:
+    HANDLE DoFindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data, bool& eachEntry) override {
+        const bool below = folder.size() >= FDrive.size() && _wcsnicmp(folder.c_str(), FDrive.c_str(), FDrive.size()) == 0;
+        return TFileSystem::DoFindFirst(below ? FFolder + folder.substr(FDrive.size()) : folder, data, eachEntry);
+    }
+
+private:
+    std::wstring FDrive, FFolder;
+};
+
 TEST_F(MainPie, FreeSpaceAtADriveRootIsOneShareAmongTheSlicesShown) {
-    // The test folder as a drive of its own.
-    DWORD drives = GetLogicalDrives();
-    wchar_t letter = 0;
-    for (wchar_t l = L'P'; l <= L'Y' && !letter; ++l)
-        if (!(drives & (1u << (l - L'A')))) letter = l;
-    ASSERT_NE(letter, 0);
-    const std::string dosdevices = HostPath(L"C:\\") + "/../dosdevices/";
-    const std::string link = dosdevices + static_cast<char>(std::tolower(letter)) + ":";
-    const std::wstring drive = std::wstring(1, letter) + L":\\";
-    ASSERT_TRUE(RunHostProgram(L"Z:\\bin\\ln", Utf8ToWide("ln -s \"" + HostPath(Root.Path()) + "\" \"" + link + "\"")));
-    struct TDriveGone {
-        std::string Link;
-        ~TDriveGone() { RunHostProgram(L"Z:\\bin\\rm", Utf8ToWide("rm -f \"" + Link + "\"")); }
-    } gone{link};
-    ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesW((drive + L"Big").c_str()) != INVALID_FILE_ATTRIBUTES; }));
+    const std::wstring drive = L"C:\\";
+    TRootAsDrive fs(drive, Root.Path());
+    DoRun->FileSystem = &fs;
     Scan(drive);
     ASSERT_GT(Pie().FreeSpace(), 0u);
     struct TCase {
