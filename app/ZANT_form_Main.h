@@ -522,6 +522,8 @@ public:
     void FillCompareTable();
     void SelectCurrentRow();
     void UpdateSelectionStatus();
+    // The store's side figures in the status bar, each after the word on its folders not read.
+    void ShowStatusFigures();
     void LayoutCompareTable();
     // How a side's room goes to its name and extension columns (each at least 0).
     static void SplitNameExt(int room, int name, int ext, int& nameWidth, int& extWidth);
@@ -535,6 +537,11 @@ public:
     // The text of a folder bar in its room: part 0 the whole bar (one pair) or the left side of
     // it, part 1 the right side (several pairs).
     std::wstring FolderBarText(int row, int part, int room, const std::function<int(const std::wstring&)>& width);
+    // What follows the name of a folder whose contents could not be read on the sides given
+    // (1 left, 2 right), naming the sides when bySide; empty when there are none.
+    static std::wstring UnreadNote(uint8_t sides, bool bySide);
+    // The status text's word on a side's folders that could not be read; empty when there are none.
+    std::wstring UnreadStatusText(uint8_t side);
     // What a navigator row shows and where its text starts (tree mode indents it).
     std::wstring NavigatorCellText(int row, const RECT& rect, int& textLeft);
     // Puts the table's cursor on the first row of the navigator's current folder; true when it moved.

@@ -6,6 +6,7 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Functions.h"
+#include "core/ZANT_unit_Language.h"
 
 #include <algorithm>
 
@@ -177,11 +178,31 @@ void Tform_Main::UpdateSelectionStatus() {
             store->CalcRowStats(SG1->CursorRow());
         else
             store->CalcStats(true);
-        SetLeftStatusText(SelectionSummaryText(store->LeftStats));
-        SetRightStatusText(SelectionSummaryText(store->RightStats));
+        ShowStatusFigures();
     }
     UpdateCurrentPaths();
     UpdateActions();
+}
+
+void Tform_Main::ShowStatusFigures() {
+    TScanData* store = TableStore();
+    if (!store) return;
+    // A side whose folders were not all read says so first: its figures are not the whole side.
+    auto join = [](const std::wstring& unread, const std::wstring& figures) {
+        return unread.empty() || figures.empty() ? unread + figures : unread + L"; " + figures;
+    };
+    SetLeftStatusText(join(UnreadStatusText(0), SelectionSummaryText(store->LeftStats)));
+    SetRightStatusText(join(UnreadStatusText(1), SelectionSummaryText(store->RightStats)));
+}
+
+std::wstring Tform_Main::UnreadStatusText(uint8_t side) {
+    TScanData* store = TableStore();
+    if (!store || store->UnreadDirs == 0) return {};
+    // Where they are, the folder rows and the error log tell.
+    const std::array<TDirStats, 2> stats = store->GetDirStats();
+    const int32_t count = stats[side ? 1 : 0].UnreadFolders;
+    if (count == 0) return {};
+    return FormatLang(Lang(TLang::s_UnreadFolders), {FormatThousands(static_cast<uint32_t>(count))});
 }
 
 // ---------------------------------------------------------------- column layout

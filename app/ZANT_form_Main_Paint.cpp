@@ -14,6 +14,9 @@ namespace {
 
 TScanData* TableStore() { return DoRun ? DoRun->ScanData.get() : nullptr; }
 
+// Folders whose contents could not be read are written in this colour.
+constexpr TColor kUnreadColor = 0x0000B0;
+
 void Fill(HDC dc, const RECT& r, TColor color) {
     SetDCBrushColor(dc, ColorToRGB(color));
     FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
@@ -354,9 +357,12 @@ void Tform_Main::DrawFolderBar(HDC dc, int row, const RECT& rect) {
     SetBkMode(dc, TRANSPARENT);
 
     const int side = store->GetRowFolderSide(row);
+    const uint8_t unread = store->GetRowUnreadSides(row);
     const TFont &both = BoldMenuFont, &leftFont = BoldLeftColumnsFont, &rightFont = BoldRightColumnsFont;
     auto draw = [&](const RECT& part, const TFont& font, int which) {
-        SelectFont(dc, font, font.Color());
+        const bool several = ScanSet && ScanSet->PairCount() > 1;
+        const bool partUnread = several ? (unread & (which == 0 ? 1 : 2)) != 0 : unread != 0;
+        SelectFont(dc, font, partUnread ? kUnreadColor : font.Color());
         const std::wstring text = FolderBarText(row, which, part.right - part.left - 4, DCTextWidth(dc));
         SIZE s{};
         GetTextExtentPoint32W(dc, L"Ty", 2, &s);
@@ -380,16 +386,33 @@ void Tform_Main::DrawFolderBar(HDC dc, int row, const RECT& rect) {
 std::wstring Tform_Main::FolderBarText(int row, int part, int room, const TTextWidthFunc& width) {
     TScanData* store = TableStore();
     if (!store || !store->IsFolderRow(row)) return {};
-    if (!ScanSet || ScanSet->PairCount() <= 1) return part == 0 ? ShortenPathSmart(store->GetRowRelPath(row), width, room) : std::wstring();
+    const uint8_t unread = store->GetRowUnreadSides(row);
+    if (!ScanSet || ScanSet->PairCount() <= 1) {
+        if (part != 0) return {};
+        const std::wstring note = UnreadNote(unread, true);
+        return ShortenPathSmart(store->GetRowRelPath(row), width, std::max(room / 2, room - width(note))) + note;
+    }
     const bool left = part == 0;
     const int side = store->GetRowFolderSide(row);
+    // The path gives way to the note, down to half the room.
+    const std::wstring note = UnreadNote(unread & (left ? 1 : 2), false);
+    room = std::max(room / 2, room - width(note));
     // A side without the folder shows where it would be: its root and the relative folder in brackets.
     if (side == (left ? 2 : 1)) {
         const TDirPairItem* pair = ScanSet->GetPair(store->GetRowPairIndex(row));
         const std::wstring root = pair ? (left ? pair->LeftFull : pair->RightFull) : std::wstring();
-        return ShortenPathPair(root, store->GetRowRelPath(row), width, room);
+        return ShortenPathPair(root, store->GetRowRelPath(row), width, room) + note;
     }
-    return ShortenPathSmart(store->GetRowDirFullPath(row, left), width, room);
+    return ShortenPathSmart(store->GetRowDirFullPath(row, left), width, room) + note;
+}
+
+std::wstring Tform_Main::UnreadNote(uint8_t sides, bool bySide) {
+    if (!(sides & 3)) return {};
+    const TLang text = !bySide ? TLang::s_UnreadHere
+                       : (sides & 3) == 3 ? TLang::s_UnreadBoth
+                       : (sides & 1)      ? TLang::s_UnreadLeft
+                                          : TLang::s_UnreadRight;
+    return L"  (" + Lang(text) + L")";
 }
 
 // ---------------------------------------------------------------- the navigator
@@ -421,10 +444,13 @@ std::wstring Tform_Main::GetNavigatorRowText(int row, int width) {
     TTextMeasure m(SG2->Font());
     const TTextWidthFunc w = DCTextWidth(m.Dc());
     const std::wstring rel = store->GetTreeRelPath(row);
+    // The note gives way to the folder's name when the navigator is narrow; the hint has both.
+    const std::wstring note = UnreadNote(store->GetTreeUnreadSides(row), true);
+    width = std::max(width / 2, width - m.Width(note));
     if (!ScanSet || ScanSet->PairCount() <= 1)
-        return store->IsTreeTopRow(row) ? Lang(TLang::SG_HomeDir) : ShortenPathSmart(rel, w, width);
-    if (rel.empty()) return FormatPairCaption(row, width);
-    return L"  " + ShortenPathSmart(rel, w, width - m.Width(L"  "));
+        return (store->IsTreeTopRow(row) ? Lang(TLang::SG_HomeDir) : ShortenPathSmart(rel, w, width)) + note;
+    if (rel.empty()) return FormatPairCaption(row, width) + note;
+    return L"  " + ShortenPathSmart(rel, w, width - m.Width(L"  ")) + note;
 }
 
 std::wstring Tform_Main::GetNavigatorFolder() {
@@ -442,10 +468,11 @@ std::wstring Tform_Main::NavigatorCellText(int row, const RECT& rect, int& textL
     const bool subRows = store->HasSubfolderRows != 0;
     const int level = store->GetTreeLevel(row) + (subRows ? 1 : 0);
     if (!(level == 1 && subRows)) textLeft = level * 12 + rect.left + 2;
+    const std::wstring note = UnreadNote(store->GetTreeUnreadSides(row), true);
     if (ScanSet && ScanSet->PairCount() > 1 && store->GetTreeRelPath(row).empty())
-        return FormatPairCaption(row, rect.right - 2 * textLeft);
-    if (store->IsTreeTopRow(row)) return Lang(TLang::SG_HomeDir);
-    return store->GetTreeCaption(row);
+        return FormatPairCaption(row, rect.right - 2 * textLeft - TTextMeasure(MenuFont).Width(note)) + note;
+    if (store->IsTreeTopRow(row)) return Lang(TLang::SG_HomeDir) + note;
+    return store->GetTreeCaption(row) + note;
 }
 
 void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawState state) {
@@ -467,7 +494,7 @@ void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawSt
     const int side = store->GetTreeFolderSide(row);
     const TFont& font = side == 1 ? LeftColumnsFont : side == 2 ? RightColumnsFont : MenuFont;
     const bool current = row == SG2->Row(), focused = SG2->HasFocus();
-    TColor text = font.Color(), back = (state & gdFixed) ? clBtnFace : clWindow, pen = MenuFont.Color();
+    TColor text = store->GetTreeUnreadSides(row) ? kUnreadColor : font.Color(), back = (state & gdFixed) ? clBtnFace : clWindow, pen = MenuFont.Color();
     if (current) {
         text = focused ? FocusTextColor : clInactiveCaptionText;
         back = focused ? FocusBackColor : clInactiveCaption;

@@ -470,8 +470,7 @@ void Tform_Main::NavigatorMarks(int32_t kind) {
                       (ComparisonRules & crDaylight) != 0);
     SG1->Invalidate();
     s->CalcStats(true);
-    SetLeftStatusText(SelectionSummaryText(s->LeftStats));
-    SetRightStatusText(SelectionSummaryText(s->RightStats));
+    ShowStatusFigures();
 }
 
 void Tform_Main::actNavAllMarksDefaultExecute() { NavigatorMarks(7); }

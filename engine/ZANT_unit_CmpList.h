@@ -346,6 +346,11 @@ public:
     bool IsFolderRow(int32_t row) const;
     int32_t GetRowFolderSide(int32_t row) const;
     int32_t GetTreeFolderSide(int32_t navRow) const;
+    // The sides whose contents at the row's folder are unknown (1 left, 2 right): the side's folder
+    // could not be listed, or, where the side has no such folder, the nearest one above it that the
+    // side has could not be.
+    uint8_t GetRowUnreadSides(int32_t row) const;
+    uint8_t GetTreeUnreadSides(int32_t navRow) const;
     std::wstring GetDirRelPath(int32_t folder) const;
     std::wstring GetDirRelPathUpper(int32_t folder) const;
     std::wstring GetDirFullPath(int32_t folder) const;
@@ -414,6 +419,7 @@ private:
     const TCmpTreeItem* TreeRowItem(int32_t navRow) const;
     const TCmpFileItem* RowFileItem(int32_t row, bool left) const;
     int32_t FolderSide(int32_t folder) const;
+    uint8_t UnreadSides(int32_t folder) const;
     int32_t DirPairIndex(int32_t folder) const;
     std::wstring DirRelPath(int32_t folder, bool upper) const;
     std::wstring DirFullPath(int32_t folder, bool upper) const;

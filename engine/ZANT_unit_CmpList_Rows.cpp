@@ -349,6 +349,41 @@ int32_t TScanData::GetTreeFolderSide(int32_t navRow) const {
     return t ? FolderSide(t->Dir) : 0;
 }
 
+uint8_t TScanData::UnreadSides(int32_t folder) const {
+    TStoreView v = ViewOf(*this);
+    if (!v.ValidDir(folder)) return 0;
+    const int32_t partner = FolderPartner(v, folder);
+    uint8_t sides = 0;
+    for (uint8_t side = 0; side < 2; ++side) {
+        const int32_t own = v.Dirs[folder].Side == side ? folder : partner;
+        bool unread = false;
+        if (own >= 0) {
+            unread = v.Dirs[own].Unread != 0;
+        } else {
+            // Missing on this side: that holds only when the side's folder above it was listed
+            // whole. Parents sort before their children, which bounds the walk.
+            for (int32_t d = folder, a = v.Dirs[d].Parent; a >= 0 && a < d; d = a, a = v.Dirs[a].Parent) {
+                const int32_t above = FolderPartner(v, a);
+                if (above < 0) continue;
+                unread = v.Dirs[above].Unread != 0;
+                break;
+            }
+        }
+        if (unread) sides |= static_cast<uint8_t>(1u << side);
+    }
+    return sides;
+}
+
+uint8_t TScanData::GetRowUnreadSides(int32_t row) const {
+    const TCmpRowItem* r = GridRow(row);
+    return r ? UnreadSides(r->Dir) : 0;
+}
+
+uint8_t TScanData::GetTreeUnreadSides(int32_t navRow) const {
+    const TCmpTreeItem* t = TreeRowItem(navRow);
+    return t ? UnreadSides(t->Dir) : 0;
+}
+
 std::wstring TScanData::DirRelPath(int32_t folder, bool upper) const {
     TStoreView v = ViewOf(*this);
     if (!v.ValidDir(folder) || IsRoot(v, folder)) return std::wstring();

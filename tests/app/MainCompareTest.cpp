@@ -5,7 +5,9 @@
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_Functions.h"
 #include "base/BKM_unit_Memory.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
@@ -510,6 +512,107 @@ TEST_F(MainCompare, TheTableFilterHidesTheFilesItExcludesFromANewComparison) {
     ASSERT_TRUE(WaitIdle());
     EXPECT_EQ(Store().lstFile.Count(), files + 1);
     EXPECT_EQ(shown(), txt);
+}
+
+// ---------------------------------------------------------------- folders that could not be read
+
+TEST_F(MainCompare, FoldersThatCouldNotBeReadAreCountedInTheStatusAndMarkedOnTheirRows) {
+    ConfirmationsContainer |= 0x80;
+    Write(Left + L"Locked\\l.txt", 1);
+    Write(Right + L"Locked\\r.txt", 2);
+    Write(Right + L"Locked\\Deep\\d.txt", 3);
+    for (const wchar_t* n : {L"1.txt", L"2.txt", L"3.txt"}) Write(Left + L"Broken\\" + n, 1);
+    Write(Right + L"Broken\\1.txt", 1);
+    Write(Left + L"OnlyL\\x.txt", 4);
+    UseFaultyFileSystem();
+    TTempDir logs(L"unreadlog");
+    SetCrashLogPath(L"unread.log", logs.Path(), L"");
+    const TTextWidthFunc chars = [](const std::wstring& t) { return static_cast<int>(t.size()); };
+    auto bar = [&](const std::wstring& rel) -> std::wstring {
+        for (int r = 1; r <= Store().RowCount(); ++r)
+            if (Store().IsFolderRow(r) && Store().GetRowRelPath(r) == rel) return Form->FolderBarText(r, 0, 10000, chars);
+        return L"no row";
+    };
+    auto navigator = [&](const std::wstring& rel) -> std::wstring {
+        for (int n = 0; n < Store().TreeRowCount(); ++n)
+            if (Store().GetTreeRelPath(n) == rel) return Form->GetNavigatorRowText(n, 10000);
+        return L"no row";
+    };
+    const std::wstring onLeft = L"  (could not be read on the left)", onRight = L"  (could not be read on the right)";
+    struct TStep {
+        const char* Name;
+        std::function<void()> Faults;
+        bool Refresh;
+        std::wstring LeftWord, RightWord;  // what each side's status text begins with
+        std::vector<std::pair<std::wstring, std::wstring>> Bars;
+        std::wstring Home = L"* Home Dirs *";  // the navigator's row of the compared folders
+    };
+    const TStep steps[] = {
+        {"a comparison: one folder not listed, one listed part way",
+         [&] {
+             Faulty.Fail(TFsCall::FindFirst, Left + L"Locked\\", ERROR_ACCESS_DENIED);
+             Faulty.Fail(TFsCall::FindNext, Left + L"Broken\\", ERROR_NETNAME_DELETED, -1, 2);
+         },
+         false, L"2 unreadable folder(s), see the error log; ", L"",
+         // Below a folder not read, a folder of the other side alone may be there too.
+         {{L"Locked\\", L"Locked\\" + onLeft},
+          {L"Locked\\Deep\\", L"Locked\\Deep\\" + onLeft},
+          {L"Broken\\", L"Broken\\" + onLeft},
+          {L"OnlyL\\", L"OnlyL\\"},
+          {L"sub\\", L"sub\\"}}},
+        {"a refresh that reads them all", [&] { Faulty.Clear(); }, true, L"", L"",
+         {{L"Locked\\", L"Locked\\"}, {L"Locked\\Deep\\", L"Locked\\Deep\\"}, {L"Broken\\", L"Broken\\"}}},
+        {"a refresh that cannot read a folder of the right",
+         [&] { Faulty.Fail(TFsCall::FindFirst, Right + L"sub\\", ERROR_ACCESS_DENIED); }, true, L"",
+         L"1 unreadable folder(s), see the error log; ", {{L"sub\\", L"sub\\" + onRight}, {L"Locked\\", L"Locked\\"}}},
+        // The compared folder itself has no bar of its own: the navigator tells.
+        {"a refresh that cannot read the left folder",
+         [&] {
+             Faulty.Clear();
+             Faulty.Fail(TFsCall::FindFirst, Left, ERROR_ACCESS_DENIED);
+         },
+         true, L"1 unreadable folder(s), see the error log", L"", {{L"sub\\", L"sub\\" + onLeft}},
+         L"* Home Dirs *" + onLeft},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Faults();
+        if (step.Refresh) {
+            Form->RefreshCompare();
+        } else {
+            Pick(Left, Right);
+            ASSERT_TRUE(Form->actSubDirs->Execute());
+        }
+        ASSERT_TRUE(WaitIdle());
+        const std::wstring texts[] = {Form->GetLeftStatusText(), Form->GetRightStatusText()};
+        const std::wstring words[] = {step.LeftWord, step.RightWord};
+        for (int side = 0; side < 2; ++side) {
+            SCOPED_TRACE(side);
+            const std::wstring& text = texts[side];
+            const std::wstring& word = words[side];
+            if (word.empty()) {
+                EXPECT_EQ(text.find(L"unreadable"), std::wstring::npos) << WideToUtf8(text);
+            } else if (word.ends_with(L"; ")) {
+                EXPECT_EQ(text.rfind(word, 0), 0u) << WideToUtf8(text);
+            } else {
+                EXPECT_EQ(text, word);  // a side with no file has no figures
+                continue;
+            }
+            // The figures follow the word.
+            EXPECT_NE(text.find(L" file(s)"), std::wstring::npos) << WideToUtf8(text);
+        }
+        for (const auto& [rel, text] : step.Bars) {
+            EXPECT_EQ(bar(rel), text) << WideToUtf8(rel);
+            EXPECT_EQ(navigator(rel), text) << WideToUtf8(rel);
+        }
+        EXPECT_EQ(navigator(L""), step.Home);
+    }
+    std::string log;
+    ReadTestFile(CrashLogPath(), log);
+    SetCrashLogPath(L"unread.log", L"", L"");
+    // Every folder not read is in the error log with its path.
+    for (const std::wstring& folder : {Left + L"Locked\\", Left + L"Broken\\", Right + L"sub\\", Left})
+        EXPECT_NE(log.find(WideToUtf8(folder) + " could not be listed"), std::string::npos) << WideToUtf8(folder);
 }
 
 // ---------------------------------------------------------------- rules without a window

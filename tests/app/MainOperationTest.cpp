@@ -329,6 +329,36 @@ TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
     EXPECT_FALSE(form_OperationProgress->Visible());
 }
 
+TEST_F(MainOperation, AMirrorLeavesWhatIsBehindAFolderThatCouldNotBeReadOnTheOtherSide) {
+    ASSERT_TRUE(WriteTestFile(Left / L"Locked\\a.txt", "left a, newer"));
+    ASSERT_TRUE(WriteTestFile(Left / L"new.txt", "left new"));
+    ASSERT_TRUE(WriteTestFile(Right / L"Locked\\a.txt", "right a"));
+    ASSERT_TRUE(WriteTestFile(Right / L"Locked\\only right.txt", "right only"));
+    ASSERT_TRUE(WriteTestFile(Right / L"Locked\\Deep\\d.txt", "right deep"));
+    ASSERT_TRUE(WriteTestFile(Right / L"extra.txt", "right extra"));
+    // The left Locked cannot be listed: what it holds is unknown.
+    TFaultyFileSystem faulty;
+    faulty.Fail(TFsCall::FindFirst, Left / L"Locked\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &faulty;
+    Compare(Left.Path(), Right.Path());
+    DoRun->FileSystem = &DefaultFileSystem();
+    SyncFormContainer = sfMirror | sfLeftToRight;  // no preview, no questions
+    WhenShown(*form_Sync, [&] { Press(*form_Sync, form_Sync->btnOk); });
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actSynchronize->Enabled());
+    Form->actSynchronize->Execute();
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(Right / L"new.txt", text));
+    EXPECT_EQ(text, "left new");
+    EXPECT_FALSE(Exists(Right / L"extra.txt"));
+    // Nothing on the right of it is deleted or overwritten.
+    ASSERT_TRUE(ReadTestFile(Right / L"Locked\\a.txt", text));
+    EXPECT_EQ(text, "right a");
+    EXPECT_TRUE(Exists(Right / L"Locked\\only right.txt"));
+    EXPECT_TRUE(Exists(Right / L"Locked\\Deep\\d.txt"));
+    EXPECT_FALSE(DoRun->IsBusy());
+}
+
 // ---------------------------------------------------------------- Copy To
 
 TEST_F(MainOperation, CopyToFromBothSidesSetsBothPlanTotalsAndCopiesEverySelectedFile) {

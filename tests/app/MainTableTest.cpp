@@ -7,6 +7,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_Functions.h"
+#include "engine/ZANT_unit_FileSystem.h"
 #include "tests/common/TestSupport.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/WindowTests.h"
@@ -654,6 +655,62 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colDateL], 1), window);
     EXPECT_EQ(pixelNearRight(empty, f.ColumnIndexes[K::colAttrR], 1), window);
     CapturePicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
+}
+
+TEST_F(MainTable, FolderRowsThatCouldNotBeReadAreWrittenInTheirOwnColour) {
+    MakeOnePair();
+    MakeFile(L1 + L"Locked\\l.txt", 2, kOld);
+    MakeFile(R1 + L"Locked\\r.txt", 2, kOld);
+    TFaultyFileSystem faulty;
+    faulty.Fail(TFsCall::FindFirst, L1 + L"Locked\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &faulty;
+    Compare({{L1, R1}});
+    DoRun->FileSystem = &DefaultFileSystem();
+    Tform_Main& f = *Form;
+    MiscCheckContainer = (MiscCheckContainer | 0x10) & ~0x20;
+    f.actShowCompare->Execute();
+    f.UpdateSelectionStatus();
+    ProcessMessages();
+    TWindowPicture pic(f.Handle());
+    // The red-brown pixels of a grid's row, in the picture.
+    auto unreadPixels = [&](TDrawGrid& grid, int row) {
+        RECT r = grid.CellRect(0, row);
+        r.right = grid.ClientWidth();
+        MapWindowPoints(grid.Handle(), f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const COLORREF c = pic.ClientPixel(x, y);
+                n += GetRValue(c) > 0x70 && GetGValue(c) < 0x40 && GetBValue(c) < 0x40;
+            }
+        return n;
+    };
+    auto navRow = [&](const std::wstring& rel) {
+        for (int n = 0; n < Store().TreeRowCount(); ++n)
+            if (Store().GetTreeRelPath(n) == rel) return n;
+        return -1;
+    };
+    ASSERT_GT(HeaderRowOf(L"Locked\\"), 0);
+    ASSERT_GE(navRow(L"Locked\\"), 0);
+    EXPECT_GT(unreadPixels(*f.SG1, HeaderRowOf(L"Locked\\")), 0);
+    EXPECT_EQ(unreadPixels(*f.SG1, HeaderRowOf(L"Sub\\")), 0);
+    EXPECT_GT(unreadPixels(*f.SG2, navRow(L"Locked\\")), 0);
+    EXPECT_EQ(unreadPixels(*f.SG2, navRow(L"Sub\\")), 0);
+    CapturePicture(f.Handle(), Dir.Path(), L"table_unread_folders.bmp");
+
+    // With several pairs each half of the bar tells of its own side.
+    MakeFile(L2 + L"k.txt", 1, kOld);
+    MakeFile(R2 + L"k.txt", 2, kOld);
+    DoRun->FileSystem = &faulty;
+    Compare({{L1, R1}, {L2, R2}});
+    DoRun->FileSystem = &DefaultFileSystem();
+    const TTextWidthFunc chars = [](const std::wstring& t) { return static_cast<int>(t.size()); };
+    const int locked = HeaderRowOf(L"Locked\\");
+    ASSERT_GT(locked, 0);
+    EXPECT_EQ(f.FolderBarText(locked, 0, 10000, chars), L1 + L"Locked\\  (could not be read)");
+    EXPECT_EQ(f.FolderBarText(locked, 1, 10000, chars), R1 + L"Locked\\");
+    ProcessMessages();
+    CapturePicture(f.Handle(), Dir.Path(), L"table_unread_folders_two_pairs.bmp");
 }
 
 TEST_F(MainTable, TheStatusBarSumsUpEachSidesFilesMarksAndSelection) {
