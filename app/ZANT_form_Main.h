@@ -425,6 +425,8 @@ public:
     bool FLayingOutVisibilityBar = false;
     // How long closing waits for the jobs to see their stop.
     DWORD CloseBoundMs = TDoRun::kStopBoundMs;
+    // A changed hour shift could not discard the comparison, as a job did not stop.
+    bool HourShiftDiscardPending = false;
     // Ends the process at once, without destroying what a job that did not stop still uses.
     std::function<void()> EndProcessNow = [] { ExitProcess(0); };
     void actSynchronizeExecute();
@@ -460,7 +462,8 @@ public:
     void ApplicationEventsMinimize();
     void ApplicationEventsShortCut(WPARAM key);
     void FormClose();
-    void ApplicationCloseProc(bool terminate);
+    // True when every job ended.
+    bool ApplicationCloseProc(bool terminate);
     bool PreTranslate(MSG& msg) override;
     // Shows the progress window for a run that was (or was not) started, then the after-run step.
     void RunOperationWindow(bool started, int32_t progressKind);

@@ -18,7 +18,7 @@ void Tform_Main::FormClose() {
     ApplicationCloseProc(true);
 }
 
-void Tform_Main::ApplicationCloseProc(bool terminate) {
+bool Tform_Main::ApplicationCloseProc(bool terminate) {
     // Every job is asked to stop (a paused one is resumed so that it sees the stop), and their ends
     // are awaited with the messages handled meanwhile, so their questions and end messages still run.
     std::vector<std::wstring> stuck;
@@ -58,16 +58,17 @@ void Tform_Main::ApplicationCloseProc(bool terminate) {
     }
     if (!terminate) {
         TableReady = true;
-        return;
+        return stuck.empty();
     }
     for (TBKMTree* t : {TreeViewL, TreeViewR})
         if (t) t->AllowChangeNode = false;
     if (!stuck.empty()) {
         EndProcessNow();
-        return;
+        return false;
     }
     // The comparison's memory goes now; an empty store stays for whatever paints until the end.
     DoRun->ScanData = std::make_unique<TScanData>();
+    return true;
 }
 
 LRESULT Tform_Main::WMQueryEndSession() {

@@ -86,6 +86,7 @@ void Tform_Main::FillLastCompareInfo() {
 bool Tform_Main::ClearComparison() {
     // A job that reads or writes the store keeps it: the caller clears once the job has ended.
     if (StoreBusy()) return false;
+    HourShiftDiscardPending = false;
     ClearLastCompareInfo();
     if (DoRun) DoRun->ScanData->ClearScanData();
     if (ScanSet) ScanSet->Clear();

@@ -542,7 +542,8 @@ void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawSt
 
 bool Tform_Main::JumpToNavigatorRow() {
     TScanData* store = TableStore();
-    if (!store || store->TreeRowCount() == 0 || SG1->RowCount() < 2) return false;
+    // The jump selects rows in the store: not while a job reads or writes it.
+    if (!store || StoreBusy() || store->TreeRowCount() == 0 || SG1->RowCount() < 2) return false;
     const int nav = SG2->Row();
     if (nav < 0 || nav >= store->TreeRowCount()) return false;
     const int before = SG1->CursorRow();
@@ -563,8 +564,9 @@ bool Tform_Main::JumpToNavigatorRow() {
 
 void Tform_Main::SelectJumpedRow() {
     TScanData* store = TableStore();
+    if (!store || StoreBusy()) return;
     const int row = SG1->CursorRow();
-    if (store) store->SetSelectedOutside(row, row, false);
+    store->SetSelectedOutside(row, row, false);
     SG1->Invalidate();
     UpdateSelectionStatus();
 }

@@ -937,17 +937,22 @@ void Tform_Main::ApplyOptions() {
         g->SetOptions((g->Options() & ~TGridOptions{goVertLine | goHorzLine}) | lines);
 
     // A changed hour shift makes every time comparison of the table wrong: the comparison goes.
-    if (HourShiftChanged) {
+    // A job that does not stop keeps the store it reads, and the comparison with it until a later
+    // apply finds every job ended.
+    if (HourShiftChanged || HourShiftDiscardPending) {
         // Stops every job and empties the store and the compared pairs.
-        ApplicationCloseProc(false);
-        if (TScanData* s = Store()) s->ClearView();
-        SG1->SetEnabled(false);
-        SG2->SetEnabled(false);
-        ClearComparison();
-        SG1->SetCursorRow(1);
-        SG2->SetRowCount(2);
-        SG2->SetFixedRows(0);
-        FillCompareTable();
+        if (ApplicationCloseProc(false)) {
+            if (TScanData* s = Store()) s->ClearView();
+            SG1->SetEnabled(false);
+            SG2->SetEnabled(false);
+            ClearComparison();
+            SG1->SetCursorRow(1);
+            SG2->SetRowCount(2);
+            SG2->SetFixedRows(0);
+            FillCompareTable();
+        } else {
+            HourShiftDiscardPending = true;
+        }
     }
     UpdateTimeShift();
     InitColumnKinds();

@@ -451,6 +451,13 @@ TEST_F(TableCommands, NoMarkCommandKeyOrClickChangesTheStoreWhileAJobRuns) {
     Click(M(), Row(L"b.txt"));
     ClickName(L"c.txt", MK_SHIFT);
     SendMessageW(Grid().Handle(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    // Nor does the navigator take the table to another folder, by key or click.
+    const int cursor = Grid().CursorRow();
+    ASSERT_GE(Store().TreeRowCount(), 2);
+    Form->SG2->SetRow(0);
+    SendMessageW(Form->SG2->Handle(), WM_KEYDOWN, VK_DOWN, 0);
+    Form->SG2MouseUp(TMouseButton::mbLeft, ssLeft, 2, 2);
+    EXPECT_EQ(Grid().CursorRow(), cursor);
     EXPECT_EQ(Marks(), marks);
     EXPECT_EQ(Selected(), selected);
     // Nor does a header click rebuild the rows under the job.

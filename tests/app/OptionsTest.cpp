@@ -1053,3 +1053,51 @@ TEST_F(MainOptions, ConfiguringOpenWithOpensItsSheetAndItsShortcutsFollow) {
         return a.key == want.key && a.fVirt == want.fVirt && a.cmd == action->Id();
     }));
 }
+
+// A changed hour shift discards the comparison. A job that does not stop when asked keeps the store
+// it reads, and with it the comparison, until the options are applied again with every job ended.
+TEST_F(MainOptions, AChangedHourShiftKeepsTheComparisonThatAJobStillReads) {
+    TTempDir left(L"hsl"), right(L"hsr"), other(L"hsbusy");
+    ASSERT_TRUE(WriteTestFile(left / L"a.txt", "a"));
+    ASSERT_TRUE(WriteTestFile(right / L"b.txt", "b"));
+    TMessageRecorder recorder;
+    ASSERT_TRUE(ComparePairToEnd(left.Path(), right.Path(), recorder));
+    Form->BuildCompareView(*DoRun->ScanData);
+    Form->FillCompareTable();
+    const int32_t rows = DoRun->ScanData->RowCount();
+    ASSERT_GT(rows, 0);
+    // A refresh of another pair waits in its listing and sees no stop request meanwhile.
+    TGateFileSystem gate;
+    DoRun->FileSystem = &gate;
+    TScanSet set;
+    set.Pairs.AddPair(other.Path(), other.Path(), 1);
+    ASSERT_TRUE(DoRun->StartScan(set, recorder.Handle(), ScanModeRefresh));
+    ASSERT_TRUE(PumpUntil([&] { return gate.Listings > 0; }));
+    Form->CloseBoundMs = 300;
+    TAnsweringDialogs boxes;
+    TimezoneContainer = 1;
+    auto okWithShift = [&](const wchar_t* hours) {
+        WhenShown(*form_Options, [&] {
+            form_Options->spnTimezone.SetText(hours);
+            Press(*form_Options, form_Options->btnOk);
+        });
+        Form->actOptions->Execute();
+    };
+    okWithShift(L"4");
+    EXPECT_EQ(TimezoneContainer, 4);
+    ASSERT_EQ(boxes.Asked.size(), 1u);
+    EXPECT_NE(boxes.Asked[0].Text.find(L"TScanDirThread"), std::wstring::npos);
+    EXPECT_EQ(DoRun->ScanData->RowCount(), rows);
+    EXPECT_EQ(ScanSet->PairCount(), 1);
+    EXPECT_EQ(Form->SG1->RowCount(), rows + 1);
+
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !DoRun->ScanSlot.Running(); }));
+    DoRun->ScanFinished();
+    DoRun->FileSystem = &DefaultFileSystem();
+    okWithShift(L"4");
+    EXPECT_EQ(boxes.Asked.size(), 1u);
+    EXPECT_EQ(DoRun->ScanData->RowCount(), 0);
+    EXPECT_EQ(ScanSet->PairCount(), 0);
+    EXPECT_EQ(Form->SG1->RowCount(), 2);
+}
