@@ -214,7 +214,11 @@ void Tform_Main::EndScanJob(bool refresh) {
     else
         ShowComparisonRows();
     UpdateActions();
-    UpdateSelectionStatus();
+    // The rebuilt navigator follows the table's cursor row; then the figures.
+    if (refresh)
+        SyncNavigatorRow();
+    else
+        UpdateSelectionStatus();
     // After the selection figures, which would overwrite it.
     if (aborted) SetLeftStatusText(Lang(TLang::qstUser_abort));
     PlayDoneSound();
@@ -284,7 +288,13 @@ void Tform_Main::WMContent(WPARAM code, LPARAM lp) {
         case CONTENT_FINISHED:
             MainStatusBar.SetSimplePanel(false);
             DoRun->ContentFinished();
+            // The content results may show other rows: the cursor stays on its file, so that no
+            // row that takes its place gets selected.
+            DoRun->ScanData->ForgetRememberedRow();
+            DoRun->ScanData->RememberRow(SG1->CursorRow() - 1);
             ShowComparisonRows();
+            // The content results change marks: the navigator follows the table, the figures are new.
+            SyncNavigatorRow();
             UpdateActions();
             break;
         case CONTENT_FAILED: {

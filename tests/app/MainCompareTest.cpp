@@ -516,6 +516,16 @@ TEST_F(MainCompare, TheTableFilterHidesTheFilesItExcludesFromANewComparison) {
 
 // ---------------------------------------------------------------- folders that could not be read
 
+// A file's last-write time, hours after a fixed moment.
+void SetHoursAfter(const std::wstring& path, int hours) {
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    const uint64_t t = 132223104000000000ull + static_cast<uint64_t>(hours) * 36000000000ull;
+    FILETIME ft{static_cast<DWORD>(t), static_cast<DWORD>(t >> 32)};
+    EXPECT_TRUE(SetFileTime(h, nullptr, nullptr, &ft));
+    CloseHandle(h);
+}
+
 TEST_F(MainCompare, FoldersThatCouldNotBeReadAreCountedInTheStatusAndMarkedOnTheirRows) {
     ConfirmationsContainer |= 0x80;
     Write(Left + L"Locked\\l.txt", 1);
@@ -613,6 +623,66 @@ TEST_F(MainCompare, FoldersThatCouldNotBeReadAreCountedInTheStatusAndMarkedOnThe
     // Every folder not read is in the error log with its path.
     for (const std::wstring& folder : {Left + L"Locked\\", Left + L"Broken\\", Right + L"sub\\", Left})
         EXPECT_NE(log.find(WideToUtf8(folder) + " could not be listed"), std::string::npos) << WideToUtf8(folder);
+}
+
+// The navigator shows the folder of the table's cursor row, and the status its figures, also once a
+// refresh or a content comparison has built the rows again.
+TEST_F(MainCompare, AfterARefreshOrAContentComparisonTheNavigatorFollowsTheTableAndTheFiguresAreNew) {
+    ConfirmationsContainer |= 0x80;
+    ComparisonRules = 0x1B;  // size, time within 2 seconds; no content view, no daylight or hour tolerance
+    ContentComparison = false;
+    Form->actContentComparison->SetChecked(false);
+    ShadowGridFlag = 223;
+    VisibilityFilterIndex = 1;
+    // The content view then shows only pairs that differ and single files.
+    CntVisibilityFilterIndex = 102;
+    // In sub: a pair of one size and content whose right file is five hours newer.
+    Write(Left + L"sub\\t.txt", 10);
+    Write(Right + L"sub\\t.txt", 10);
+    SetHoursAfter(Left + L"sub\\t.txt", 0);
+    SetHoursAfter(Right + L"sub\\t.txt", 5);
+    Pick(Left, Right);
+    ASSERT_TRUE(Form->actSubDirs->Execute());
+    ASSERT_TRUE(WaitIdle());
+    auto navRowOf = [&](const std::wstring& rel) {
+        for (int n = 0; n < Store().TreeRowCount(); ++n)
+            if (Store().GetTreeRelPath(n) == rel) return n;
+        return -1;
+    };
+    // The table goes to sub's first row, c.txt, the one row selected.
+    ASSERT_GE(navRowOf(L"sub\\"), 1);
+    Form->SG2->SetRow(navRowOf(L"sub\\"));
+    Form->SG2MouseUp(TMouseButton::mbLeft, ssLeft, 2, 2);
+    ASSERT_EQ(Store().GetRowFileName(Form->SG1->CursorRow(), true), L"c.txt");
+
+    struct TStep {
+        const char* Name;
+        std::function<void()> Run;
+        std::wstring Left, Right;
+    };
+    const TStep steps[] = {
+        // Left: a, b, c, t and the new file; b and the new file marked; c selected.
+        {"a refresh that finds a new file",
+         [&] {
+             Write(Left + L"sub\\new.txt", 7);
+             Form->RefreshCompare();
+         },
+         SelectionSummaryText(5, 10 + 20 + 30 + 10 + 7, 2, 20 + 7, 1, 30),
+         SelectionSummaryText(4, 10 + 5 + 31 + 10, 2, 5 + 10, 1, 31)},
+        // Equal content: a.txt and t.txt are no longer shown.
+        {"a content comparison", [&] { ASSERT_TRUE(Form->actContentComparison->Execute()); },
+         SelectionSummaryText(3, 20 + 30 + 7, 2, 20 + 7, 1, 30), SelectionSummaryText(2, 5 + 31, 1, 5, 1, 31)},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        Form->UpdateActions();
+        step.Run();
+        ASSERT_TRUE(WaitIdle());
+        EXPECT_EQ(Store().GetRowFileName(Form->SG1->CursorRow(), true), L"c.txt");
+        EXPECT_EQ(Form->SG2->Row(), navRowOf(L"sub\\"));
+        EXPECT_EQ(Form->GetLeftStatusText(), step.Left);
+        EXPECT_EQ(Form->GetRightStatusText(), step.Right);
+    }
 }
 
 // ---------------------------------------------------------------- rules without a window
