@@ -438,7 +438,8 @@ public:
     void DeleteSelectedFiles();
     // side: 1 left, 2 right, 3 both.
     bool ConfirmDeleteFiles(int32_t& side, int32_t& count);
-    void MarkForDelete(int32_t side);
+    // Builds the delete plan of the side code; false (told in the error box) when it could not.
+    bool MarkForDelete(int32_t side);
     void RunDelete();
     void AfterOperation(bool deleteRun);
     // Tells the user that a run could not start: another job still works on the comparison.

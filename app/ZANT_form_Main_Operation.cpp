@@ -134,7 +134,8 @@ void Tform_Main::DeleteSelectedFiles() {
         ShowJobRefused();
         return;
     }
-    MarkForDelete(side);
+    // Without its plan the run would delete nothing and call that a success.
+    if (!MarkForDelete(side)) return;
     RunDelete();
 }
 
@@ -210,12 +211,12 @@ bool Tform_Main::ConfirmDeleteFiles(int32_t& side, int32_t& count) {
     }
 }
 
-void Tform_Main::MarkForDelete(int32_t side) {
+bool Tform_Main::MarkForDelete(int32_t side) {
     const DWORD code = Store().BuildDeleteList(side == 1 || side == 3, side == 2 || side == 3);
-    if (code != 0) {
-        std::wstring text;
-        ShowErrorBox(code, Lang(TLang::qstDelete), text, L"");
-    }
+    if (code == 0) return true;
+    std::wstring text;
+    ShowErrorBox(code, Lang(TLang::qstDelete), text, L"");
+    return false;
 }
 
 void Tform_Main::RunDelete() {

@@ -4,6 +4,7 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Memory.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
@@ -281,6 +282,34 @@ TEST_F(MainOperation, ARunTheControllerRefusesIsReportedAndOpensNoProgressWindow
     EXPECT_NE(Boxes.Asked[0].Text.find(L"could not be started"), std::wstring::npos);
     EXPECT_EQ(RemoveEmpty->HasQueued, 0);
     EXPECT_TRUE(Exists(Left / L"a.txt"));
+}
+
+// A delete plan that cannot be built (no memory for it) is told and starts no run: without its plan
+// the run would delete nothing and log that as done.
+TEST_F(MainOperation, ADeleteWhosePlanCannotBeBuiltIsToldAndStartsNoRun) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"a.txt"});
+    // Once the question is answered, the plan's table gets no memory.
+    WhenShown(*form_ConfirmSimple, [&] {
+        TGrowBlock::SetSizeLimit(1);
+        Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
+    });
+    int runs = 0;
+    WhenShown(*form_OperationProgress, [&] {
+        ++runs;
+        TGrowBlock::SetSizeLimit(0);
+    });
+    Form->DeleteSelectedFiles();
+    TGrowBlock::SetSizeLimit(0);
+    form_OperationProgress->OnShow = nullptr;
+    EXPECT_EQ(runs, 0);
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Delete:");
+    EXPECT_EQ(Boxes.Asked[0].Text, SysErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
+    EXPECT_TRUE(FilesIn(Logs.Path()).empty()) << "no log tells of a run";
+    EXPECT_FALSE(DoRun->IsBusy());
 }
 
 // ---------------------------------------------------------------- synchronise
