@@ -101,13 +101,8 @@ void Tform_Options::ApplyLogSettings() {
     LogFolder = TrimText(cmbLogFolder.Text());
     LogFolderHistory.insert(LogFolderHistory.begin(), cmbLogFolder.Text());
     NormalizeStrList(LogFolderHistory, std::nullopt, HistoryCount);
-    // The next run writes into the new folder, not into the one of the program's start ("Save
-    // settings" does not check the folder: a missing one waits for the next start).
-    const std::wstring folder = ExpandEnvText(LogFolder);
-    if (FolderExists(folder)) {
-        LogFolderInUse = folder;
-        if (DoRun) DoRun->LogFolder = folder;
-    }
+    // The next run writes into the new folder, not into the one of the program's start.
+    ResolveLogFolder(ProgramPath);
     FillLogHistory();
 }
 

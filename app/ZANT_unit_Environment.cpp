@@ -155,6 +155,7 @@ void InitEnvironment(const TEnvironmentLinks& links) {
     OwnedDoRun = std::make_unique<TDoRun>();
     DoRun = OwnedDoRun.get();
     DoRun->LogHistory = &LogFileHistory;
+    DoRun->TakeSettings = TakeJobSettings;
     // 6.
     Remake(ScanSet);
     Remake(ReportSet);

@@ -316,7 +316,14 @@ bool SaveSettings(const std::wstring& programPath);
 // Where zant.ini lives: LocalAppDataFolder\Brockmyr\ZANT\, or the program folder when the shell
 // reported no data folder. With trailing backslash.
 std::wstring SettingsDataFolder(const std::wstring& programPath);
+// The log folder when none is set: the documents folder's ZANT\Logs\, or Logs\ in the data
+// folder above when the shell reported no documents folder.
+std::wstring DefaultLogFolder(const std::wstring& programFolder);
+// Copies the settings the engine's jobs obey (log folder in use, confirmations, recycle bin,
+// content mode) into the run controller; InitEnvironment binds it as DoRun's TakeSettings.
+void TakeJobSettings(TDoRun& run);
 // Test seam: called as a save adds each section; what it throws fails that part of the save.
 extern std::function<void(const std::wstring& section)> SettingsSectionProbe;
-// Recomputes LogFolderInUse from LogFolder (making the folder); the fallback holds for this run.
+// Recomputes LogFolderInUse from LogFolder (one that expands to nothing is the default; the folder
+// is made) and hands it to DoRun; the fallback holds for this run.
 void ResolveLogFolder(const std::wstring& programPath);

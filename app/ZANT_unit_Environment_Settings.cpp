@@ -90,6 +90,13 @@ std::wstring ProgramFolderOf(const std::wstring& programPath) {
     return slash == std::wstring::npos ? std::wstring() : programPath.substr(0, slash + 1);
 }
 
+// The program's data folder: no data folder reported gives the program folder, never a folder
+// below the current one.
+std::wstring DataFolderIn(const std::wstring& programFolder) {
+    if (LocalAppDataFolder.empty()) return programFolder;
+    return AppendPathDelim(LocalAppDataFolder) + L"Brockmyr\\ZANT\\";
+}
+
 // ---------------------------------------------------------------- numbered keys
 
 // The numbers n in 1..count for which the section holds a key made from the pattern: a name with
@@ -886,8 +893,7 @@ std::wstring TextDefault(const TKey& k) {
         case TTextDefault::Fixed: return k.DefText;
         case TTextDefault::MenuFontName: return MenuFont.Name();
         case TTextDefault::SectionName: return GSectionName;
-        case TTextDefault::LogFolder:
-            return (MyDocumentsFolder.empty() ? std::wstring() : AppendPathDelim(MyDocumentsFolder)) + L"ZANT\\Logs\\";
+        case TTextDefault::LogFolder: return DefaultLogFolder(GProgramFolder);
         case TTextDefault::LanguageFolder: return GProgramFolder + L"Language\\";
     }
     return {};
@@ -1046,21 +1052,32 @@ bool MakeFolder(const std::wstring& folder) {
 
 // ---------------------------------------------------------------- entry points
 
-std::wstring SettingsDataFolder(const std::wstring& programPath) {
-    // No data folder reported: the program folder, never a folder below the current one.
-    if (LocalAppDataFolder.empty()) return ProgramFolderOf(programPath);
-    return AppendPathDelim(LocalAppDataFolder) + L"Brockmyr\\ZANT\\";
+std::wstring SettingsDataFolder(const std::wstring& programPath) { return DataFolderIn(ProgramFolderOf(programPath)); }
+
+std::wstring DefaultLogFolder(const std::wstring& programFolder) {
+    if (!MyDocumentsFolder.empty()) return AppendPathDelim(MyDocumentsFolder) + L"ZANT\\Logs\\";
+    return DataFolderIn(programFolder) + L"Logs\\";
 }
 
 void ResolveLogFolder(const std::wstring& programPath) {
-    const std::wstring folder = ExpandEnvText(TrimText(LogFolder));
+    std::wstring folder = TrimText(ExpandEnvText(TrimText(LogFolder)));
+    // No folder (also a reference to nothing) is the default one: an empty path would pass for
+    // the root of the current drive, and every log would then be refused.
+    if (folder.empty()) folder = DefaultLogFolder(ProgramFolderOf(programPath));
     LogFolderInUse = folder;
     if (!MakeFolder(folder)) {
         // For this run only: the stored folder may be on a drive that is back next time.
         const std::wstring fallback = ProgramFolderOf(programPath) + L"Logs";
         if (MakeFolder(fallback)) LogFolderInUse = fallback;
     }
-    if (DoRun) DoRun->LogFolder = LogFolderInUse;
+    if (DoRun) DoRun->RefreshSettings();
+}
+
+void TakeJobSettings(TDoRun& run) {
+    run.LogFolder = LogFolderInUse;
+    run.ConfirmationsContainer = static_cast<uint32_t>(ConfirmationsContainer);
+    run.DeleteToRecycleBin = (GeneralCheckContainer & 0x04) != 0;
+    run.ContentCompare = (ComparisonRules & 0x20) != 0;
 }
 
 void LoadSettings(const std::wstring& programPath) {

@@ -159,6 +159,7 @@ bool TDoRun::StartDelete(HWND mainWnd, HWND progressWnd) {
 
 bool TDoRun::StartOperation() {
     if (OperationRefused()) return false;
+    RefreshSettings();
     OperationBusy = true;
     CopyProgress.Reset();
     auto configure = [this](TBaseLog& log, const TOperationLogSettings& s) {
@@ -245,6 +246,7 @@ void TDoRun::AbortChangeAttr() { ChangeAttrSlot.Stop(); }
 bool TDoRun::StartRemoveEmpty(HWND wnd, TRemoveEmpty& settings) {
     TakeLostEnds();
     if (RemoveSlot.Set() || OperationSlot.Set() || ChangeAttrSlot.Set()) return false;
+    RefreshSettings();
     settings.HasQueued = 0;
     RemoveProgress.Reset();
     auto control = std::make_shared<TJobControl>();

@@ -99,8 +99,13 @@ public:
     int32_t OperationKind = 0;
     bool HasDeletes = false;
     bool HasCopies = false;
-    // Settings the main window keeps current: the logs, the confirmations, the recycle bin, and
-    // whether the table shows content results.
+    // Settings the jobs obey: the logs, the confirmations, the recycle bin, and whether the table
+    // shows content results. TakeSettings fills them from the program's settings at every start of
+    // a job that reads them, so a job obeys the options of the moment it starts.
+    std::function<void(TDoRun&)> TakeSettings;
+    void RefreshSettings() {
+        if (TakeSettings) TakeSettings(*this);
+    }
     std::wstring LogFolder;
     TOperationLogSettings LogFullSettings, LogErrorSettings;
     uint32_t ConfirmationsContainer = kDefaultConfirmations;

@@ -72,7 +72,8 @@ protected:
         GeneralCheckContainer &= ~0x01;    // no settings file written on closing
         ConfirmationsContainer &= ~0x100;  // no summary
         RecompareCheckContainer = 0;
-        DoRun->LogFolder = Logs.Path();
+        LogFolder = Logs.Path();
+        ResolveLogFolder(Form->ProgramPath);
         RemoveEmptyHistory.clear();
     }
     void TearDown() override {

@@ -3,9 +3,11 @@
 // and closing the program while jobs run.
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Options.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_unit_Memory.h"
 #include "dialogs/ZANT_form_AskAction.h"
+#include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_CopyTo.h"
@@ -23,6 +25,7 @@
 #include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <algorithm>
 #include <atomic>
@@ -59,8 +62,9 @@ protected:
         GeneralCheckContainer &= ~0x01;          // no settings file written on closing
         ConfirmationsContainer &= ~0x100;        // no summary unless a test asks for it
         RecompareCheckContainer = 0;
-        DoRun->LogFolder = Logs.Path();
-        DoRun->DeleteToRecycleBin = false;
+        LogFolder = Logs.Path();
+        ResolveLogFolder(Form->ProgramPath);
+        GeneralCheckContainer &= ~0x04;          // deletes are for good
         DialogEnv.ApplicationActive = [this] { return Active; };
         Form->EndProcessNow = [this] { ++HardEnds; };
     }
@@ -741,6 +745,267 @@ TEST_F(MainOperation, TheEndOfTheSessionClosesTheWindowWhenItMayClose) {
     }
     Form->OnCloseQuery = nullptr;
     SessionEnding = false;
+}
+
+// ---------------------------------------------------------------- the options the runs obey
+
+// Whether a file of this name is in the recycle bin.
+bool InRecycleBin(const std::wstring& name) {
+    LPITEMIDLIST raw = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, CSIDL_BITBUCKET, &raw))) return false;
+    TPidl bin(raw);
+    TComPtr<IShellFolder> desktop, folder;
+    TComPtr<IEnumIDList> items;
+    if (FAILED(SHGetDesktopFolder(desktop.Out())) ||
+        FAILED(desktop->BindToObject(bin.Get(), nullptr, IID_IShellFolder, folder.OutVoid())) ||
+        folder->EnumObjects(nullptr, SHCONTF_FOLDERS | SHCONTF_NONFOLDERS, items.Out()) != S_OK)
+        return false;
+    while (items->Next(1, &raw, nullptr) == S_OK) {
+        TPidl item(raw);
+        STRRET text{};
+        if (FAILED(folder->GetDisplayNameOf(item.Get(), SHGDN_NORMAL, &text)) || text.uType != STRRET_WSTR) continue;
+        const bool found = name == text.pOleStr;
+        CoTaskMemFree(text.pOleStr);
+        if (found) return true;
+    }
+    return false;
+}
+
+// A name no other run of any test has used.
+std::wstring UniqueName(const wchar_t* stem) {
+    static int n = 0;
+    return stem + std::to_wstring(GetCurrentProcessId()) + L"-" + std::to_wstring(GetTickCount64()) + L"-" +
+           std::to_wstring(++n) + L".txt";
+}
+
+// The identity of a file: a file written anew under its name is another one.
+uint64_t FileIdentity(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, 0, nullptr);
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool ok = h != INVALID_HANDLE_VALUE && GetFileInformationByHandle(h, &info);
+    if (h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    return ok ? (static_cast<uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow : 0;
+}
+
+FILETIME WriteTime(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return data.ftLastWriteTime;
+}
+
+// The runs of the window as the person sets them up: the options chosen in the options window,
+// opened from the main window and closed with OK.
+class MainRunOptions : public MainOperation {
+protected:
+    void SetUp() override {
+        MainOperation::SetUp();
+        for (const TWindowEntry& w : WindowCreationOrder())
+            for (const wchar_t* name : {L"form_ChangeAttr", L"form_Options"})
+                if (std::wstring(w.Global) == name) w.Create();
+        ASSERT_TRUE(form_Options);
+        ComparisonRules |= 0x10;  // hidden files are shown, so they can be chosen
+    }
+    using TBox = TCheckBox Tform_Options::*;
+    void SetOptions(std::initializer_list<std::pair<TBox, bool>> boxes) {
+        WhenShown(*form_Options, [&] {
+            for (const auto& [box, on] : boxes)
+                if ((form_Options->*box).Checked() != on) SendMessageW((form_Options->*box).Handle(), BM_CLICK, 0, 0);
+            Press(*form_Options, form_Options->btnOk);
+        });
+        Form->actOptions->Execute();
+        for (const auto& [box, on] : boxes) ASSERT_EQ((form_Options->*box).Checked(), on);
+    }
+    // Mirror copy from left to right, without preview and questions.
+    void Mirror() {
+        SyncFormContainer = 0x08 | 0x40;
+        WhenShown(*form_Sync, [&] { Press(*form_Sync, form_Sync->btnOk); });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+    }
+    void DeleteSelected() {
+        WhenShown(*form_ConfirmSimple, [&] { Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk); });
+        Form->DeleteSelectedFiles();
+    }
+};
+
+// With "Delete to Recycle Bin" ticked, what a delete from the table or a synchronisation removes
+// goes to the recycle bin; without it, it is gone for good.
+TEST_F(MainRunOptions, TheRecycleBinOptionDecidesWhereDeletedFilesGo) {
+    struct TCase {
+        const char* Name;
+        bool Recycle, Sync;
+    };
+    const TCase cases[] = {{"table, recycle bin", true, false},
+                           {"table, for good", false, false},
+                           {"mirror copy, recycle bin", true, true},
+                           {"mirror copy, for good", false, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SetOptions({{&Tform_Options::chkDeleteToRecycleBin, c.Recycle}});
+        TTempDir l(L"binl"), r(L"binr");
+        const std::wstring name = UniqueName(L"zant bin ");
+        ASSERT_TRUE(WriteTestFile(r / name, "only right"));
+        Compare(l.Path(), r.Path());
+        if (c.Sync) {
+            Mirror();
+        } else {
+            Select({name.c_str()});
+            DeleteSelected();
+        }
+        EXPECT_FALSE(Exists(r / name));
+        EXPECT_EQ(InRecycleBin(name), c.Recycle);
+    }
+}
+
+// Each box of the confirmations sheet decides whether its runs ask: deleting or overwriting a
+// protected file, a failed delete, copy or attribute change. Without the box the run goes on by
+// itself (protected files are done, failures skipped).
+TEST_F(MainRunOptions, TheConfirmationsSheetDecidesWhichQuestionsTheRunsAsk) {
+    enum TRun { rDelete, rCopyTo, rAttributes };
+    struct TCase {
+        const char* Name;
+        TBox Box;
+        TRun Run;
+        DWORD Attributes;  // of the file the run deletes or overwrites
+        bool Failing;      // the file is held open during a delete, or gone before a copy or change
+        int Answer;        // to the question, when asked
+    };
+    const TCase cases[] = {
+        {"delete read-only", &Tform_Options::chkDel_RO, rDelete, FILE_ATTRIBUTE_READONLY, false, oaYes},
+        {"delete hidden", &Tform_Options::chkDel_HS, rDelete, FILE_ATTRIBUTE_HIDDEN, false, oaYes},
+        {"delete error", &Tform_Options::chkDel_Err, rDelete, 0, true, oaSkip},
+        {"overwrite read-only", &Tform_Options::chkOwr_RO, rCopyTo, FILE_ATTRIBUTE_READONLY, false, oaYes},
+        {"overwrite hidden", &Tform_Options::chkOwr_HS, rCopyTo, FILE_ATTRIBUTE_HIDDEN, false, oaYes},
+        {"overwrite error", &Tform_Options::chkOwr_Err, rCopyTo, 0, true, oaSkip},
+        {"attribute error", &Tform_Options::chkAttr_Err, rAttributes, 0, true, oaSkip},
+    };
+    for (const TCase& c : cases) {
+        for (const bool ask : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (ask ? ", asked" : ", not asked"));
+            SetOptions({{c.Box, ask}});
+            TTempDir l(L"cfl"), r(L"cfr"), dest(L"cfd");
+            const std::wstring file = l / L"f.txt", target = dest / L"f.txt";
+            ASSERT_TRUE(WriteTestFile(file, "new"));
+            ASSERT_TRUE(WriteTestFile(target, "old"));
+            SetFileAttributesW((c.Run == rCopyTo ? target : file).c_str(), c.Attributes);
+            Compare(l.Path(), r.Path());
+            Select({L"f.txt"});
+            HANDLE held = INVALID_HANDLE_VALUE;
+            if (c.Failing && c.Run == rDelete)
+                held = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+            if (c.Failing && c.Run != rDelete) {
+                ASSERT_TRUE(DeleteFileW(file.c_str()));
+            }
+            int asked = 0;
+            WhenShown(*form_ConfirmCopy, [&] {
+                ++asked;
+                if (TButton* b = ConfirmCopyButton(c.Answer))
+                    Press(*form_ConfirmCopy, *b);
+                else
+                    form_ConfirmCopy->SetModalResult(c.Answer);
+            });
+            switch (c.Run) {
+                case rDelete: DeleteSelected(); break;
+                case rCopyTo:
+                    WhenShown(*form_CopyTo, [&] {
+                        form_CopyTo->edtDestination.SetText(dest.Path());
+                        form_CopyTo->rbtOverwrite.SetChecked(true);
+                        Press(*form_CopyTo, form_CopyTo->btnOk);
+                    });
+                    Form->actCopyToExecute();
+                    break;
+                case rAttributes:
+                    WhenShown(*form_ChangeAttr, [&] {
+                        form_ChangeAttr->chkArchive.SetState(TCheckBoxState::cbChecked);
+                        Press(*form_ChangeAttr, form_ChangeAttr->btnOk);
+                    });
+                    Form->actChangeAttributesExecute();
+                    break;
+            }
+            form_ConfirmCopy->OnShow = nullptr;
+            if (held != INVALID_HANDLE_VALUE) CloseHandle(held);
+            EXPECT_EQ(asked, ask ? 1 : 0);
+            EXPECT_FALSE(DoRun->IsBusy());
+            // Protected files are done either way; a failure is skipped either way.
+            std::string text;
+            if (c.Run == rDelete) {
+                EXPECT_EQ(Exists(file), c.Failing);
+            } else if (c.Run == rCopyTo) {
+                EXPECT_TRUE(ReadTestFile(target, text));
+                EXPECT_EQ(text, c.Failing ? "old" : "new");
+            }
+            SetFileAttributesW(target.c_str(), 0);
+            SetFileAttributesW(file.c_str(), 0);
+        }
+    }
+}
+
+// With the content comparison on, a synchronised pair whose contents were found equal only gets
+// the source's times: the target stays the same file. With it off the file is copied anew.
+TEST_F(MainRunOptions, WithTheContentComparisonOnAnEqualFileOnlyTakesTheSourcesTimes) {
+    SetOptions({{&Tform_Options::chkSafeCopying, true}});
+    ConfirmationsContainer |= 0x80;  // no pattern hint
+    // All made before a tree reads their parent, which it reads once.
+    const TTempDir folders[2][2] = {{TTempDir(L"ctonl"), TTempDir(L"ctonr")}, {TTempDir(L"ctoffl"), TTempDir(L"ctoffr")}};
+    for (const bool content : {true, false}) {
+        SCOPED_TRACE(content ? "content comparison on" : "off");
+        const TTempDir &l = folders[content ? 0 : 1][0], &r = folders[content ? 0 : 1][1];
+        const std::wstring source = l / L"same.txt", target = r / L"same.txt";
+        ASSERT_TRUE(WriteTestFile(source, "the same bytes"));
+        ASSERT_TRUE(WriteTestFile(target, "the same bytes"));
+        FILETIME old{};
+        old.dwHighDateTime = 0x01D00000;
+        HANDLE h = CreateFileW(target.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SetFileTime(h, nullptr, nullptr, &old);
+        CloseHandle(h);
+        // As the person does: the content switch, the two folders in the trees, compare.
+        if (Form->actContentComparison->Checked() != content) {
+            ASSERT_TRUE(Form->actContentComparison->Execute());
+        }
+        Form->TreeViewL->SelectPath(l.Path(), nullptr);
+        Form->TreeViewR->SelectPath(r.Path(), nullptr);
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actCompare->Execute());
+        ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
+        const uint64_t before = FileIdentity(target);
+        Mirror();
+        const FILETIME from = WriteTime(source), to = WriteTime(target);
+        EXPECT_EQ(CompareFileTime(&to, &from), 0) << "the source's time";
+        EXPECT_EQ(FileIdentity(target) == before, content);
+        std::string text;
+        ASSERT_TRUE(ReadTestFile(target, text));
+        EXPECT_EQ(text, "the same bytes");
+    }
+}
+
+// A stored log folder that comes to nothing is the default one: the runs' logs are written there,
+// not refused.
+TEST_F(MainRunOptions, AStoredLogFolderOfNothingSendsTheLogsToTheDefaultOne) {
+    TTempDir data(L"lfdata"), docs(L"lfdocs");
+    LocalAppDataFolder = data.Path();
+    MyDocumentsFolder = docs.Path();
+    ASSERT_TRUE(WriteTestFile(SettingsDataFolder(Form->ProgramPath) + L"zant.ini",
+                              "[LogSettingsSection]\r\nLogFull_bUse=1\r\nLogFolder=%ZANT_TEST_NOTHING%\r\n"));
+    SetEnvironmentVariableW(L"ZANT_TEST_NOTHING", L"");
+    LoadSettings(Form->ProgramPath);
+    SetEnvironmentVariableW(L"ZANT_TEST_NOTHING", nullptr);
+    // What the fixture chose, which the file's defaults replaced.
+    ViewState = vsTreesTable;
+    GeneralCheckContainer &= ~(0x01 | 0x04);
+    ConfirmationsContainer &= ~0x100;
+    RecompareCheckContainer = 0;
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    Select({L"a.txt"});
+    DeleteSelected();
+    EXPECT_FALSE(Exists(Left / L"a.txt"));
+    EXPECT_EQ(LogFolderInUse, docs / L"ZANT\\Logs\\");
+    std::string log;
+    ASSERT_TRUE(ReadTestFile(docs / L"ZANT\\Logs\\ZANT_full.log", log));
+    EXPECT_NE(log.find("a.txt"), std::string::npos);
 }
 
 }  // namespace

@@ -851,6 +851,29 @@ TEST_F(Settings, TheLogFolderFallbackHoldsForOneRun) {
     // No stored folder: the documents folder's.
     LoadText("");
     EXPECT_EQ(LogFolder, FDir / L"docs\\ZANT\\Logs\\");
+    // One that expands to nothing is the default one too, not the root of the current drive; the
+    // stored text stays.
+    SetEnvironmentVariableW(L"ZANT_TEST_NOTHING", L"");
+    LoadText("[LogSettingsSection]\r\nLogFolder=%ZANT_TEST_NOTHING%\r\n");
+    SetEnvironmentVariableW(L"ZANT_TEST_NOTHING", nullptr);
+    EXPECT_EQ(LogFolder, L"%ZANT_TEST_NOTHING%");
+    EXPECT_EQ(LogFolderInUse, FDir / L"docs\\ZANT\\Logs\\");
+    EXPECT_EQ(DoRun->LogFolder, LogFolderInUse);
+
+    // The shell reports no documents folder: below the data folder, or the program folder when
+    // there is none either; never below the current folder.
+    for (const bool dataFolder : {true, false}) {
+        SCOPED_TRACE(dataFolder ? "data folder" : "no data folder");
+        DeleteFileW(DataFile().c_str());
+        Fresh();
+        MyDocumentsFolder.clear();
+        if (!dataFolder) LocalAppDataFolder.clear();
+        LoadSettings(Program());
+        const std::wstring expected = (dataFolder ? DataFolder() : ProgramFolder()) + L"Logs\\";
+        EXPECT_EQ(LogFolder, expected);
+        EXPECT_EQ(LogFolderInUse, expected);
+        EXPECT_TRUE(FolderExists(expected));
+    }
 }
 
 }  // namespace
