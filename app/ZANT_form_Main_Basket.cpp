@@ -561,7 +561,7 @@ void Tform_Main::actSaveGroupExecute() {
     FillGroupsGrid(saved, true);
     UpdateBasketActionsAndStatus();
     // A failed write leaves the old file; the groups stay here and go with the next save.
-    SaveSettings(ProgramPath);
+    SaveSettingsAndReport(Handle(), ProgramPath);
 }
 
 void Tform_Main::actRenameGroupExecute() {

@@ -14,7 +14,8 @@
 
 void Tform_Main::FormClose() {
     StoreWindowPlacement();
-    if (GeneralCheckContainer & 0x01) SaveSettings(ProgramPath);
+    // A save that fails is told; the program still closes afterwards.
+    if (GeneralCheckContainer & 0x01) SaveSettingsAndReport(Handle(), ProgramPath);
     ApplicationCloseProc(true);
 }
 

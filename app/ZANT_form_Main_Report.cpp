@@ -28,7 +28,7 @@ void Tform_Main::BindReportDialog(Tform_Report& report) {
     report.CompareEndTime = &CompareEndTime;
     report.HistoryCount = HistoryCount;
     report.DocumentsFolder = MyDocumentsFolder;
-    report.SaveSettings = [this] { SaveSettings(ProgramPath); };
+    report.SaveSettings = [this, &report] { SaveSettingsAndReport(report.Handle(), ProgramPath); };
     // The pictures beside the row kinds are the table's mark pictures.
     InitTableImages();
     if (!DialogEnv.GridImages) DialogEnv.GridImages = SGImages16.Handle();

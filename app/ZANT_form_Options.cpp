@@ -100,18 +100,10 @@ Tform_Options::Tform_Options() {
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    btnApply.OnClick = [this] {
-        if (!ValidateValues() || !ValidateLogFolder()) return;
-        ApplyToSettings();
-        if (ApplyToProgram) ApplyToProgram();
-        if (IconSizeChanged) ArrangeSheets();
-        CheckOutClick();
-    };
+    btnApply.OnClick = [this] { ApplyChecked(); };
+    // The file gets only what passed the checks: an empty log folder would refuse every log.
     btnSaveSettings.OnClick = [this] {
-        ApplyToSettings();
-        if (ApplyToProgram) ApplyToProgram();
-        CheckOutClick();
-        SaveSettings(ProgramPath);
+        if (ApplyChecked()) SaveSettingsAndReport(Handle(), ProgramPath);
     };
     btnHelp.OnClick = [this] {
         SelectSheet();
@@ -407,6 +399,15 @@ void Tform_Options::ApplyToSettings() {
     const int32_t shift = SpinNumber(spnTimezone);
     HourShiftChanged = shift != TimezoneContainer;
     TimezoneContainer = shift;
+}
+
+bool Tform_Options::ApplyChecked() {
+    if (!ValidateValues() || !ValidateLogFolder()) return false;
+    ApplyToSettings();
+    if (ApplyToProgram) ApplyToProgram();
+    if (IconSizeChanged) ArrangeSheets();
+    CheckOutClick();
+    return true;
 }
 
 bool Tform_Options::ValidateValues() {

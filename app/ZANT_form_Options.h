@@ -59,6 +59,9 @@ public:
     // True when the log folder exists, or the user had it made; else the log files sheet is
     // shown with the folder box focused.
     bool ValidateLogFolder();
+    // What Apply and "Save settings" do first: the checks, then the settings and the main window
+    // take the controls. False when a check kept them (nothing changed).
+    bool ApplyChecked();
     void ArrangeSheets();
     void LoadTexts();
     // Runs the main window's ApplyOptions; null: nothing (a window test without a main window).

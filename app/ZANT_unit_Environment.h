@@ -310,9 +310,17 @@ bool GridIsFolderRow(int row);
 // ---- settings file
 // programPath: the program's full file name.
 void LoadSettings(const std::wstring& programPath);
+// Which file a failed save could not write, and the Windows error.
+struct TSettingsSaveError {
+    std::wstring File;
+    DWORD Code = 0;
+};
 // Writes the whole file; the old file stays as it was unless the new one is complete. False when
-// nothing was written (the reason goes to the error log).
-bool SaveSettings(const std::wstring& programPath);
+// nothing was written (the reason goes to the error log, and into error when given).
+bool SaveSettings(const std::wstring& programPath, TSettingsSaveError* error = nullptr);
+// SaveSettings, and when it fails a warning box owned by owner names the file and the Windows
+// error. Every save the person asks for or relies on goes through here.
+bool SaveSettingsAndReport(HWND owner, const std::wstring& programPath);
 // Where zant.ini lives: LocalAppDataFolder\Brockmyr\ZANT\, or the program folder when the shell
 // reported no data folder. With trailing backslash.
 std::wstring SettingsDataFolder(const std::wstring& programPath);

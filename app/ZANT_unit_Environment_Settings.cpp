@@ -6,9 +6,11 @@
 
 #include "base/BKM_unit_Ini.h"
 #include "core/ZANT_unit_ErrorLog.h"
+#include "ui/ZUI_Dialogs.h"
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <unordered_set>
 #include <variant>
 
@@ -1104,7 +1106,7 @@ void LoadSettings(const std::wstring& programPath) {
     if (SettingsHooks.AfterLoad) SettingsHooks.AfterLoad();
 }
 
-bool SaveSettings(const std::wstring& programPath) {
+bool SaveSettings(const std::wstring& programPath, TSettingsSaveError* error) {
     GProgramFolder = ProgramFolderOf(programPath);
     if (SettingsHooks.BeforeSave) SettingsHooks.BeforeSave();
     ComparisonRules = ContentComparison ? (ComparisonRules | 0x20) : (ComparisonRules & ~0x20);
@@ -1115,7 +1117,7 @@ bool SaveSettings(const std::wstring& programPath) {
     TBKMIni ini;
     TWriter w(ini);
     GSectionName.clear();
-    bool complete = true;
+    DWORD failure = 0;
     const std::vector<TKey>& keys = SettingsKeys();
     size_t i = 0;
     for (size_t b = 0; b < std::size(SaveBlocks); ++b) {
@@ -1125,19 +1127,28 @@ bool SaveSettings(const std::wstring& programPath) {
                 w.Section(keys[i].Section);
                 SaveKey(w, keys[i], nullptr);
             }
-        } catch (const std::exception&) {
+        } catch (const std::exception& e) {
             LogException(SaveBlocks[b].LogText);
-            complete = false;
+            if (!failure) failure = dynamic_cast<const std::bad_alloc*>(&e) ? ERROR_NOT_ENOUGH_MEMORY : ERROR_INVALID_DATA;
             while (i < keys.size() && !(next && keys[i].Section == next)) ++i;
         }
     }
-    if (!complete) return false;
-    const DWORD code = ini.SaveToFile(file);
-    if (code != 0) {
+    if (!failure) {
+        failure = ini.SaveToFile(file);
         for (const TBKMIni::TRefusedItem& item : ini.RefusedItems())
             LogException(L"SaveSettings: [" + item.Section + L"] " + item.Key + L" is too long for the file");
-        LogException(L"SaveSettings: " + file + L": " + SysErrorText(code));
-        return false;
+        if (failure) LogException(L"SaveSettings: " + file + L": " + SysErrorText(failure));
     }
-    return true;
+    if (failure && error) *error = {file, failure};
+    return failure == 0;
+}
+
+bool SaveSettingsAndReport(HWND owner, const std::wstring& programPath) {
+    TSettingsSaveError error;
+    if (SaveSettings(programPath, &error)) return true;
+    ShowMessageBox(owner,
+                   Lang(TLang::v200_msgUnableCreateFile) + L"\r\n\r\n" + error.File + L"\r\n\r\n" +
+                       Lang(TLang::v200_msgDueToReason) + L"\r\n" + SysErrorText(error.Code),
+                   Lang(TLang::v200_cptFailedCreateFile), MB_OK | MB_ICONWARNING);
+    return false;
 }

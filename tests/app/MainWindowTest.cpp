@@ -1,12 +1,18 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Options.h"
 #include "app/ZANT_form_Splash.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
+#include "dialogs/ZANT_form_Report.h"
+#include "dialogs/ZANT_form_ReportProgress.h"
+#include "dialogs/ZANT_form_SaveGroup.h"
 
 #include "tests/app/MainFormFixture.h"
+#include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
+#include "tests/dialogs/DialogTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -619,6 +625,91 @@ TEST(ProgramWindows, AreMadeInTheProgramsFixedOrder) {
     EXPECT_EQ(std::wstring(WindowCreationOrder().front().Global), L"form_Main");
     EXPECT_EQ(std::wstring(WindowCreationOrder().back().Global), L"form_test");
     EXPECT_GE(WindowCreationOrder().size(), 9u);
+}
+
+// Every save of the settings that fails tells the person which file could not be written and why:
+// closing with autosave (the program still closes), "Save settings" of the options and of the
+// report dialog, and saving a group of pairs.
+class MainSettingsSave : public TMainFormTest {
+protected:
+    void SetUp() override {
+        TMainFormTest::SetUp();
+        for (const TWindowEntry& w : WindowCreationOrder())
+            for (const wchar_t* name : {L"form_SaveGroup", L"form_Options"})
+                if (std::wstring(w.Global) == name) w.Create();
+        // As the creation order binds them, to this window.
+        Form->BindReportDialog(*CreateForm_Report());
+        Form->BindReportProgress(*CreateForm_ReportProgress());
+        ASSERT_TRUE(form_Options && form_SaveGroup);
+        LogFolder = Dir / L"logs\\";
+        ResolveLogFolder(Form->ProgramPath);
+        // A folder stands where the file goes: the save cannot replace it.
+        LocalAppDataFolder = Dir / L"appdata";
+        DWORD code = 0;
+        ASSERT_TRUE(ForceFolders(SettingsDataFolder(Form->ProgramPath) + L"zant.ini\\", code));
+    }
+    void TearDown() override {
+        for (TForm* f : std::initializer_list<TForm*>{form_Options, form_Report, form_SaveGroup}) f->OnShow = nullptr;
+        TMainFormTest::TearDown();
+    }
+    TTempDir Dir{L"savefail"};
+    TAnsweringDialogs Boxes;
+};
+
+TEST_F(MainSettingsSave, EveryFailedSaveNamesTheFileAndTheWindowsError) {
+    TSettingsSaveError error;
+    ASSERT_FALSE(SaveSettings(Form->ProgramPath, &error));
+    EXPECT_EQ(error.File, SettingsDataFolder(Form->ProgramPath) + L"zant.ini");
+    EXPECT_NE(error.Code, 0u);
+    const std::wstring told = L"Unable to create the file:\r\n\r\n" + error.File +
+                              L"\r\n\r\ndue to the following reason:\r\n" + SysErrorText(error.Code);
+    struct TCase {
+        const char* Name;
+        std::function<void()> Save;
+    };
+    const TCase cases[] = {
+        {"options: Save settings",
+         [&] {
+             WhenShown(*form_Options, [&] {
+                 ClickButton(form_Options->btnSaveSettings);
+                 Press(*form_Options, form_Options->btnCancel);
+             });
+             Form->actOptions->Execute();
+         }},
+        {"report: Save settings",
+         [&] {
+             WhenShown(*form_Report, [&] {
+                 ClickButton(form_Report->btnSaveSettings);
+                 Press(*form_Report, form_Report->btnCancel);
+             });
+             Form->actComparisonReportExecute();
+         }},
+        {"a group saved",
+         [&] {
+             WhenShown(*form_SaveGroup, [&] {
+                 form_SaveGroup->edtGroupName.SetText(L"Weekly");
+                 Press(*form_SaveGroup, form_SaveGroup->btnOk);
+             });
+             Form->actSaveGroupExecute();
+         }},
+        {"closing with autosave",
+         [&] {
+             GeneralCheckContainer |= 0x01;
+             Form->Show();
+             Form->Close();
+         }},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Boxes.Asked.clear();
+        c.Save();
+        ASSERT_EQ(Boxes.Asked.size(), 1u);
+        EXPECT_EQ(Boxes.Asked[0].Caption, L"Warning: unable to create the file");
+        EXPECT_EQ(Boxes.Asked[0].Text, told);
+    }
+    // The message did not keep the program from closing.
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_FALSE(Form->TreeViewL->AllowChangeNode);
 }
 
 }  // namespace

@@ -401,9 +401,10 @@ TEST_F(Options, CancelLeavesEverySettingAsItWas) {
 }
 
 // "Save settings" applies and writes the file and leaves the window open; a file that cannot be
-// written keeps what it held.
+// written keeps what it held, and the person is told which file and why.
 TEST_F(Options, SaveSettingsWritesTheFileOrLeavesTheOldOne) {
     Tform_Options f;
+    TAnsweringDialogs boxes;
     f.ProgramPath = Program();
     const std::string old = "[General]\r\nHistoryCount=7\r\n; the user's file\r\n";
     ASSERT_TRUE(WriteTestFile(SettingsFile(), old));
@@ -416,8 +417,15 @@ TEST_F(Options, SaveSettingsWritesTheFileOrLeavesTheOldOne) {
         std::string now;
         EXPECT_TRUE(ReadTestFile(SettingsFile(), now));
         EXPECT_EQ(now, old);
+        EXPECT_EQ(boxes.Asked.size(), 1u);
+        if (!boxes.Asked.empty()) {
+            EXPECT_EQ(boxes.Asked[0].Text, L"Unable to create the file:\r\n\r\n" + SettingsFile() +
+                                               L"\r\n\r\ndue to the following reason:\r\n" +
+                                               SysErrorText(ERROR_NOT_ENOUGH_MEMORY));
+        }
         SettingsSectionProbe = nullptr;
         Click(f.btnSaveSettings);
+        EXPECT_EQ(boxes.Asked.size(), 1u);
         EXPECT_TRUE(f.Showing());
         EXPECT_FALSE(f.btnApply.Enabled());
         Press(f, f.btnCancel);
@@ -939,17 +947,23 @@ TEST_F(Options, TheLogFolderMustExistOrBeMade) {
     EXPECT_NE(boxes.Asked[0].Text.find(L"The folder for Log files does not exist.\r\n\r\n" + missing +
                                        L"\r\n\r\n"),
               std::wstring::npos);
-    // "Save settings" does not ask.
+    // "Save settings" makes the same check: an empty folder stored would refuse every later log.
     boxes.Asked.clear();
     f.ProgramPath = Program();
+    DeleteFileW(SettingsFile().c_str());
+    const std::wstring kept = LogFolder;
     Run(f, [&] {
+        f.ShowSheet(osGeneral);
         f.cmbLogFolder.SetText(L"");
         Click(f.btnSaveSettings);
         EXPECT_TRUE(f.Showing());
-        EXPECT_TRUE(LogFolder.empty());
+        EXPECT_EQ(f.CurrentSheet(), osLogSettings);
         Press(f, f.btnCancel);
     });
-    EXPECT_TRUE(boxes.Asked.empty());
+    ASSERT_EQ(boxes.Asked.size(), 1u);
+    EXPECT_EQ(Narrow(boxes.Asked[0].Caption), "Warning: empty field");
+    EXPECT_EQ(LogFolder, kept);
+    EXPECT_FALSE(PathExists(SettingsFile()));
 }
 
 // ---------------------------------------------------------------- in the program
