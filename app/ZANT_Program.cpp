@@ -44,11 +44,14 @@
 #include "dialogs/ZANT_form_Variables.h"
 #include "dialogs/ZANT_form_ViewDirMask.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
+#include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_ImgList.h"
 
 #include <objbase.h>
+#include <shlobj.h>
 #include <ole2.h>
 
+#include <exception>
 #include <map>
 #include <memory>
 
@@ -232,6 +235,39 @@ void CreateProgramWindows() {
     for (const TWindowEntry& w : WindowCreationOrder()) w.Create();
 }
 
+std::function<void(const std::wstring& global)> WindowCreationProbe;
+
+bool StartProgramWindows() {
+    std::wstring making;
+    std::wstring what;
+    try {
+        for (const TWindowEntry& w : WindowCreationOrder()) {
+            making = w.Global;
+            if (WindowCreationProbe) WindowCreationProbe(making);
+            w.Create();
+        }
+        return true;
+    } catch (const std::exception& e) {
+        what = Utf8ToWide(e.what());
+    } catch (...) {
+        what = L"unknown exception";
+    }
+    // The main window sets the error log's place; it may not have come that far.
+    if (CrashLogPath().empty()) {
+        wchar_t path[MAX_PATH] = {};
+        GetModuleFileNameW(nullptr, path, MAX_PATH);
+        SetCrashLogPath(CrashLogFileName(), GetSpecialFolderPath(CSIDL_PERSONAL), ProgramFolderOf(path));
+    }
+    const std::wstring failure = L"making " + making + L" failed: " + what;
+    LogException(L"Start: " + failure);
+    FreeSplash();
+    ShowMessageBox(nullptr,
+                   L"The program could not start: " + failure + L"\r\n\r\nThe error log: " + CrashLogPath(),
+                   ApplicationTitle, MB_OK | MB_ICONERROR);
+    DestroyProgramWindows();
+    return false;
+}
+
 void DestroyProgramWindows() {
     const auto& order = WindowCreationOrder();
     for (auto it = order.rbegin(); it != order.rend(); ++it) it->Destroy();
@@ -255,9 +291,9 @@ int ProgramMain() {
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     StartingUp = true;
     ShowSplash();
-    CreateProgramWindows();
-    int code = 0;
-    if (form_Main) {
+    const bool started = StartProgramWindows();
+    int code = started ? 0 : 1;
+    if (started && form_Main) {
         form_Main->ShowAtStart();
         EndResourcePicturePrefetch();
         HWND main = form_Main->Handle();
@@ -267,7 +303,7 @@ int ProgramMain() {
     }
     EndResourcePicturePrefetch();
     FreeSplash();
-    DestroyProgramWindows();
+    if (started) DestroyProgramWindows();
     EndRootIconPrefetch();
     if (SUCCEEDED(ole)) OleUninitialize();
     return code;

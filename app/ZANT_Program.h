@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,5 +32,12 @@ const std::vector<TWindowEntry>& WindowCreationOrder();
 void CreateProgramWindows();
 // In reverse order.
 void DestroyProgramWindows();
+// The windows of the start made as CreateProgramWindows makes them. When the making of one
+// throws, that is written to the error log and shown, the windows made go again, and the
+// result is false.
+bool StartProgramWindows();
+// Test seam: called with a window's global before StartProgramWindows makes it; what it throws
+// fails that window's making.
+extern std::function<void(const std::wstring& global)> WindowCreationProbe;
 
 int ProgramMain();

@@ -5,6 +5,7 @@
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_Report.h"
 #include "dialogs/ZANT_form_ReportProgress.h"
 #include "dialogs/ZANT_form_SaveGroup.h"
@@ -17,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -625,6 +627,30 @@ TEST(ProgramWindows, AreMadeInTheProgramsFixedOrder) {
     EXPECT_EQ(std::wstring(WindowCreationOrder().front().Global), L"form_Main");
     EXPECT_EQ(std::wstring(WindowCreationOrder().back().Global), L"form_test");
     EXPECT_GE(WindowCreationOrder().size(), 9u);
+}
+
+// A window whose making throws at start ends the start with a word: the failure goes to the error
+// log and into a box, the windows made go again, and the program returns without its loop.
+TEST(ProgramWindows, AStartThatFailsWhileTheWindowsAreMadeIsLoggedAndShown) {
+    TAnsweringDialogs boxes;
+    for (const std::wstring failing : {L"form_Main", L"form_Options"}) {
+        SCOPED_TRACE(WideToUtf8(failing));
+        boxes.Asked.clear();
+        WindowCreationProbe = [&](const std::wstring& global) {
+            if (global == failing) throw std::runtime_error("no room for the window");
+        };
+        EXPECT_EQ(ProgramMain(), 1);
+        WindowCreationProbe = nullptr;
+        const std::wstring what = L"making " + failing + L" failed: no room for the window";
+        ASSERT_EQ(boxes.Asked.size(), 1u);
+        EXPECT_EQ(boxes.Asked[0].Caption, ApplicationTitle);
+        EXPECT_EQ(boxes.Asked[0].Text,
+                  L"The program could not start: " + what + L"\r\n\r\nThe error log: " + CrashLogPath());
+        std::string log;
+        ASSERT_TRUE(ReadTestFile(CrashLogPath(), log)) << WideToUtf8(CrashLogPath());
+        EXPECT_NE(log.find(WideToUtf8(L"Start: " + what)), std::string::npos);
+        EXPECT_EQ(form_Main, nullptr);
+    }
 }
 
 // Every save of the settings that fails tells the person which file could not be written and why:
