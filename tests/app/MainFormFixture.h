@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <initializer_list>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -57,6 +58,13 @@ inline bool PressShortCut(Tform_Main& form, HWND to, TShortCut key) {
                        TranslateAcceleratorW(form.Handle(), form.Accelerators(), &m) != 0;
     SetKeyboardState(saved);
     return taken;
+}
+
+// Makes these windows as the program's creation order makes and binds them.
+inline void CreateProgramWindowsNamed(std::initializer_list<const wchar_t*> names) {
+    for (const TWindowEntry& w : WindowCreationOrder())
+        for (const wchar_t* name : names)
+            if (std::wstring(w.Global) == name) w.Create();
 }
 
 // Compares two folders with their subfolders to the end into the window's store, as the compare

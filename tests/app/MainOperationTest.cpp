@@ -800,9 +800,7 @@ class MainRunOptions : public MainOperation {
 protected:
     void SetUp() override {
         MainOperation::SetUp();
-        for (const TWindowEntry& w : WindowCreationOrder())
-            for (const wchar_t* name : {L"form_ChangeAttr", L"form_Options"})
-                if (std::wstring(w.Global) == name) w.Create();
+        CreateProgramWindowsNamed({L"form_ChangeAttr", L"form_Options"});
         ASSERT_TRUE(form_Options);
         ComparisonRules |= 0x10;  // hidden files are shown, so they can be chosen
     }

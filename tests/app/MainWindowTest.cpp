@@ -660,9 +660,7 @@ class MainSettingsSave : public TMainFormTest {
 protected:
     void SetUp() override {
         TMainFormTest::SetUp();
-        for (const TWindowEntry& w : WindowCreationOrder())
-            for (const wchar_t* name : {L"form_SaveGroup", L"form_Options"})
-                if (std::wstring(w.Global) == name) w.Create();
+        CreateProgramWindowsNamed({L"form_SaveGroup", L"form_Options"});
         // As the creation order binds them, to this window.
         Form->BindReportDialog(*CreateForm_Report());
         Form->BindReportProgress(*CreateForm_ReportProgress());
