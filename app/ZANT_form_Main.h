@@ -798,8 +798,13 @@ public:
     void SGDirGroupsDrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state);
     void SGBasketMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void SGBasketMouseMove(int x, int y);
+    void SGDirGroupsMouseDown(TMouseButton button, TShiftState shift, int x, int y);
     void SGBasketKeyDown(WORD& key, TShiftState shift);
+    void SGBasketKeyUp(WORD& key, TShiftState shift);
     void SGDirGroupsKeyDown(WORD& key, TShiftState shift);
+    void SGDirGroupsKeyUp(WORD& key, TShiftState shift);
+    // A bare Del pressed in the grid: its release deletes.
+    bool BasketDeleteArmed = false, GroupDeleteArmed = false;
     // The sort menu opened on header column col (0 or 2).
     void PopupBasketSorting(int col);
     void mnuSortBasketClick(int tag);

@@ -14,6 +14,7 @@
 #include "ui/ZUI_Graphics.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -39,6 +40,7 @@ void Tform_Main::WireBasket() {
     SGBasket->OnMouseMove = [this](TShiftState, int x, int y) { SGBasketMouseMove(x, y); };
     SGBasket->OnMouseUp = [this](TMouseButton, TShiftState, int, int) { UpdateBasketActionsAndStatus(); };
     SGBasket->OnKeyDown = [this](WORD& key, TShiftState s) { SGBasketKeyDown(key, s); };
+    SGBasket->OnKeyUp = [this](WORD& key, TShiftState s) { SGBasketKeyUp(key, s); };
     SGBasket->OnDblClick = [this] {
         POINT p{};
         GetCursorPos(&p);
@@ -47,12 +49,10 @@ void Tform_Main::WireBasket() {
         SGBasket->MouseToCell(p.x, p.y, col, row);
         if ((col == 0 || col == 2) && row > 0) actEditBasketPair->Execute();
     };
-    SGDirGroups->OnMouseDown = [this](TMouseButton, TShiftState, int, int) { UpdateBasketActionsAndStatus(); };
+    SGDirGroups->OnMouseDown = [this](TMouseButton b, TShiftState s, int x, int y) { SGDirGroupsMouseDown(b, s, x, y); };
     SGDirGroups->OnMouseUp = [this](TMouseButton, TShiftState, int, int) { UpdateBasketActionsAndStatus(); };
     SGDirGroups->OnKeyDown = [this](WORD& key, TShiftState s) { SGDirGroupsKeyDown(key, s); };
-    SGDirGroups->OnDblClick = [this] {
-        if (GetKeyState(VK_LBUTTON) >= 0 && CurrentGroup() >= 0) actCopyGroupContents->Execute();
-    };
+    SGDirGroups->OnKeyUp = [this](WORD& key, TShiftState s) { SGDirGroupsKeyUp(key, s); };
     // The wheel moves the current row as the arrow keys do.
     for (TBKM_BaseGrid* grid : {SGBasket, SGDirGroups}) {
         grid->OnMouseWheelDown = [grid](TShiftState, POINT, bool& handled) {
@@ -67,7 +67,10 @@ void Tform_Main::WireBasket() {
             UpdateBasketFocusColors();
             UpdateBasketActionsAndStatus();
         };
-        grid->OnKillFocus = [this](HWND) { UpdateBasketFocusColors(); };
+        grid->OnKillFocus = [this](HWND) {
+            BasketDeleteArmed = GroupDeleteArmed = false;
+            UpdateBasketFocusColors();
+        };
     }
     TMenuItem& sorting = pupBasketSorting.Items();
     const TLang captions[] = {TLang::v113_mnuByFullPathAsc, TLang::v113_mnuByFullPathDes, TLang::v113_mnuByDirNameAsc,
@@ -325,29 +328,57 @@ void Tform_Main::SGBasketMouseDown(TMouseButton button, TShiftState, int x, int 
     UpdateBasketActionsAndStatus();
 }
 
-void Tform_Main::SGBasketKeyDown(WORD& key, TShiftState shift) {
-    const bool bare = (shift & (ssShift | ssCtrl | ssAlt)) == 0;
-    if (key == VK_DELETE && bare) {
+namespace {
+
+bool BareKey(TShiftState shift) { return (shift & (ssShift | ssCtrl | ssAlt)) == 0; }
+
+// The keys of the basket and groups grids. Enter runs the grid's open command. A bare Del arms
+// the delete command, which runs when the key is released: a held key repeats its press, and must
+// not delete one pair (or ask about one group) after another. False for a bare Del, which leaves
+// the status as it is.
+bool GridKeyDown(WORD& key, TShiftState shift, bool& deleteArmed, TAction& open) {
+    deleteArmed = key == VK_DELETE && BareKey(shift);
+    if (deleteArmed) {
         key = 0;
-        if (actDeletePair->Enabled()) actDeletePair->Execute();
-    } else if (key == VK_RETURN && bare) {
-        key = 0;
-        if (actEditBasketPair->Enabled()) actEditBasketPair->Execute();
+        return false;
     }
-    UpdateBasketActionsAndStatus();
+    if (key == VK_RETURN && BareKey(shift)) {
+        key = 0;
+        if (open.Enabled()) open.Execute();
+    }
+    return true;
 }
 
-void Tform_Main::SGDirGroupsKeyDown(WORD& key, TShiftState shift) {
-    const bool bare = (shift & (ssShift | ssCtrl | ssAlt)) == 0;
-    if (key == VK_DELETE && bare) {
-        key = 0;
-        if (actDeleteGroup->Enabled()) actDeleteGroup->Execute();
-    } else if (key == VK_RETURN && bare) {
-        key = 0;
-        if (actCopyGroupContents->Enabled()) actCopyGroupContents->Execute();
-    }
-    UpdateBasketActionsAndStatus();
+void GridKeyUp(WORD& key, TShiftState shift, bool& deleteArmed, TAction& remove) {
+    if (key != VK_DELETE) return;
+    const bool armed = std::exchange(deleteArmed, false);
+    if (!armed || !BareKey(shift)) return;
+    key = 0;
+    if (remove.Enabled()) remove.Execute();
 }
+
+}  // namespace
+
+void Tform_Main::SGDirGroupsMouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+    UpdateBasketActionsAndStatus();
+    // A double click of the left button on a group loads it.
+    if (button != TMouseButton::mbLeft || !(shift & ssDouble)) return;
+    int col = -1, row = -1;
+    SGDirGroups->MouseToCell(x, y, col, row);
+    if (row >= 0 && row == CurrentGroup()) LoadGroupToBasket(*DirGroupList[static_cast<size_t>(row)]);
+}
+
+void Tform_Main::SGBasketKeyDown(WORD& key, TShiftState shift) {
+    if (GridKeyDown(key, shift, BasketDeleteArmed, *actEditBasketPair)) UpdateBasketActionsAndStatus();
+}
+
+void Tform_Main::SGBasketKeyUp(WORD& key, TShiftState shift) { GridKeyUp(key, shift, BasketDeleteArmed, *actDeletePair); }
+
+void Tform_Main::SGDirGroupsKeyDown(WORD& key, TShiftState shift) {
+    if (GridKeyDown(key, shift, GroupDeleteArmed, *actCopyGroupContents)) UpdateBasketActionsAndStatus();
+}
+
+void Tform_Main::SGDirGroupsKeyUp(WORD& key, TShiftState shift) { GridKeyUp(key, shift, GroupDeleteArmed, *actDeleteGroup); }
 
 // ---------------------------------------------------------------- sorting
 

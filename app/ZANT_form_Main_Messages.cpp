@@ -36,9 +36,13 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ACTIVATEAPP:
             WMActivateApp(wp != 0);
             break;
-        case WM_ACTIVATE:
+        case WM_ACTIVATE: {
             WMActivate(wp);
-            break;
+            LRESULT r = TForm::WndProc(msg, wp, lp);
+            // Activated: the basket's pairs are looked up again, unless a job runs.
+            if (LOWORD(wp) != WA_INACTIVE && !StoreBusy()) RefreshBasket(true, true);
+            return r;
+        }
         case WM_QUERYENDSESSION:
             return WMQueryEndSession();
         // ---- commands

@@ -76,6 +76,12 @@ protected:
         ASSERT_TRUE(add->Enabled());
         add->Execute();
     }
+    // The pair of the folders L and R made in dir, one file each.
+    void AddPairMadeIn(const TTempDir& dir) {
+        ASSERT_TRUE(WriteTestFile(dir / L"L\\f.txt", "x"));
+        ASSERT_TRUE(WriteTestFile(dir / L"R\\f.txt", "x"));
+        Add(dir / L"L", dir / L"R", false);
+    }
     // The basket's pairs in their order: "left|right|subfolders" with the folders' last names.
     Strings Pairs() {
         Strings s;
@@ -226,9 +232,7 @@ TEST_F(MainBasket, APairAlreadyInTheBasketInEitherOrientationIsRefusedWithAWarni
 
 TEST_F(MainBasket, PairsWhoseFoldersAreGoneAreGreyAndCannotBeCompared) {
     TTempDir gone(L"mbgone");
-    ASSERT_TRUE(WriteTestFile(gone / L"L\\f.txt", "x"));
-    ASSERT_TRUE(WriteTestFile(gone / L"R\\f.txt", "x"));
-    Add(gone / L"L", gone / L"R", false);
+    AddPairMadeIn(gone);
     Form->UpdateActions();
     EXPECT_TRUE(Form->actCompareBasket->Enabled());
     EXPECT_TRUE(Form->actGotoBasketPair->Enabled());
@@ -378,4 +382,111 @@ TEST_F(MainBasket, ShiftF6RenamesTheGroupFromTheGroupsAndTheFolderFromATree) {
     EXPECT_NE(edit, nullptr);
     TreeView_EndEditLabelNow(Form->TreeViewL->Handle(), TRUE);
     form_SaveGroup->OnShow = nullptr;
+}
+
+namespace {
+
+// Del held in a grid: one press, the keyboard's repeats of it, the release.
+void HoldDel(HWND grid, uint32_t shift) {
+    THeldKeys held(shift);
+    SendMessageW(grid, WM_KEYDOWN, VK_DELETE, 1);
+    for (int i = 0; i < 3; ++i) SendMessageW(grid, WM_KEYDOWN, VK_DELETE, 0x40000001);
+    SendMessageW(grid, WM_KEYUP, VK_DELETE, 0xC0000001);
+}
+
+}  // namespace
+
+// A held Del repeats its press: the current pair goes once, when the key is released, and the
+// question about a group is asked once. With Shift, Del deletes nothing.
+TEST_F(MainBasket, AHeldDelRemovesOnePairOrAsksOnceAboutTheGroupWhenReleased) {
+    Add(Alpha, AlphaR, false);
+    Add(Zeta, ZetaR, false);
+    Add(Other, AlphaR, false);
+    Form->SGBasket->SetFocus();
+    Form->SGBasket->SetRow(1);
+    Form->UpdateActions();
+    const Strings before = Pairs();
+    ASSERT_EQ(before.size(), 3u);
+    HoldDel(Form->SGBasket->Handle(), 1);
+    EXPECT_EQ(Pairs(), before) << "Shift+Del";
+    HoldDel(Form->SGBasket->Handle(), 0);
+    EXPECT_EQ(Pairs(), (Strings{before[1], before[2]})) << "the current pair, once";
+
+    SaveGroup(L"Music");
+    Form->SGDirGroups->SetFocus();
+    Form->SGDirGroups->SetRow(0);
+    Form->UpdateActions();
+    int asked = 0;
+    bool yes = false;
+    std::function<void()> answer = [&] {
+        ++asked;
+        Press(*form_ConfirmSimple, yes ? form_ConfirmSimple->btnOk : form_ConfirmSimple->btnCancel);
+        WhenShown(*form_ConfirmSimple, answer);
+    };
+    WhenShown(*form_ConfirmSimple, answer);
+    HoldDel(Form->SGDirGroups->Handle(), 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Groups(), Strings{L"Music:2"}) << "cancelled";
+    yes = true;
+    HoldDel(Form->SGDirGroups->Handle(), 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(Groups().empty());
+    form_ConfirmSimple->OnShow = nullptr;
+}
+
+// A double click of the left button on a group loads it into the basket. The button is down in
+// the keyboard state while the double click is handled, as it is for a double click of the mouse;
+// the right button's double click loads nothing.
+TEST_F(MainBasket, ADoubleClickOfTheLeftButtonOnAGroupLoadsIt) {
+    Add(Alpha, AlphaR, false);
+    SaveGroup(L"Music");
+    Add(Zeta, ZetaR, true);
+    const struct {
+        UINT Down, Up, Double;
+        int Key;
+        WPARAM Keys;
+        Strings Basket;
+    } cases[] = {
+        {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDBLCLK, VK_RBUTTON, MK_RBUTTON, {L"Alpha|AlphaR|0", L"Zeta|ZetaR|1"}},
+        {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, VK_LBUTTON, MK_LBUTTON, {L"Alpha|AlphaR|0"}},
+    };
+    // The right button's release opens the grid's menu: closed at once.
+    TPopupMenu::ChooseForTest = [](TPopupMenu&) -> TMenuItem* { return nullptr; };
+    HWND grid = Form->SGDirGroups->Handle();
+    const RECT cell = Form->SGDirGroups->CellRect(0, 0);
+    const LPARAM at = MAKELPARAM(cell.left + 5, (cell.top + cell.bottom) / 2);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Key);
+        auto mouse = [&](UINT msg, bool down) {
+            BYTE state[256] = {};
+            GetKeyboardState(state);
+            state[c.Key] = down ? 0x80 : 0;
+            SetKeyboardState(state);
+            SendMessageW(grid, msg, down ? c.Keys : 0, at);
+        };
+        mouse(c.Down, true);
+        mouse(c.Up, false);
+        mouse(c.Double, true);
+        mouse(c.Up, false);
+        EXPECT_EQ(Pairs(), c.Basket);
+    }
+}
+
+// When the program becomes active again, the basket's folders are looked for again: a pair whose
+// folder went meanwhile is shown missing and cannot be compared. Not while a job runs.
+TEST_F(MainBasket, ActivationLooksForTheBasketsFoldersAgainUnlessAJobRuns) {
+    TTempDir gone(L"mbact");
+    AddPairMadeIn(gone);
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actCompareBasket->Enabled());
+    RemoveTree(gone / L"L");
+    for (bool busy : {true, false}) {
+        SCOPED_TRACE(busy);
+        DoRun->ScanBusy = busy;
+        SendMessageW(Form->Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        DoRun->ScanBusy = false;
+        Form->UpdateActions();
+        EXPECT_EQ(Form->PairIsMissing(1), !busy);
+        EXPECT_EQ(Form->actCompareBasket->Enabled(), busy);
+    }
 }
