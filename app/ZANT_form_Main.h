@@ -459,6 +459,8 @@ public:
     void WMRecheck();
     void WMActivateApp(bool active);
     void WMActivate(WPARAM wp);
+    // A progress window is on the screen with the program while its job works (working), and only then.
+    void ShowProgressWithProgram(TForm* progress, bool working);
     LRESULT WMQueryEndSession();
     void ApplicationEventsMinimize();
     void ApplicationEventsShortCut(WPARAM key);

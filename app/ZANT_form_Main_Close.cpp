@@ -6,6 +6,7 @@
 #include "app/ZANT_unit_Environment.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_ReportProgress.h"
 #include "ui/ZUI_Dialogs.h"
 
 #include <exception>
@@ -86,13 +87,8 @@ void Tform_Main::WMActivateApp(bool active) {
     if (!active) return;
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
     const bool operation = DoRun->OperationBusy || DoRun->ChangeAttrBusy;
-    if (form_OperationProgress && form_OperationProgress->HandleAllocated()) {
-        const bool shown = IsWindowVisible(form_OperationProgress->Handle()) != FALSE;
-        if (operation && !shown && form_OperationProgress->Modal())
-            ShowWindow(form_OperationProgress->Handle(), SW_SHOWNA);
-        else if (!operation && shown && !form_OperationProgress->Modal())
-            form_OperationProgress->Hide();
-    }
+    ShowProgressWithProgram(form_OperationProgress, operation);
+    ShowProgressWithProgram(form_ReportProgress, ReportProgressShown != 0);
     if (operation || ViewState == vsDiskPie) {
         RestoreFromTray();
         return;
@@ -103,6 +99,16 @@ void Tform_Main::WMActivateApp(bool active) {
         SendMessageW(Handle(), WM_ZANT_RECHECK, 0, 0);
     else if (!StoreBusy())
         RecheckPending = 1;
+}
+
+void Tform_Main::ShowProgressWithProgram(TForm* progress, bool working) {
+    if (!progress || !progress->HandleAllocated()) return;
+    HWND wnd = progress->Handle();
+    const bool shown = IsWindowVisible(wnd) && !IsIconic(wnd);
+    if (working && !shown && progress->Modal())
+        ShowWindow(wnd, IsIconic(wnd) ? SW_SHOWNOACTIVATE : SW_SHOWNA);
+    else if (!working && IsWindowVisible(wnd) && !progress->Modal())
+        progress->Hide();
 }
 
 void Tform_Main::WMActivate(WPARAM wp) {

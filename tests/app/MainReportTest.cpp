@@ -182,3 +182,30 @@ TEST_F(MainReport, AnAbortedReportLeavesTheOldReport) {
     EXPECT_EQ(FilesIn(Out.Path()), std::vector<std::wstring>{L"kept.html"});
     EXPECT_FALSE(DoRun->IsBusy());
 }
+
+// The report's progress window, minimised while the report is written, is on the screen again when
+// the program becomes active.
+TEST_F(MainReport, TheProgressWindowComesBackWithTheProgramWhileTheReportIsWritten) {
+    const std::wstring path = Out / L"back.html";
+    TFaultyFileSystem fs;
+    DoRun->FileSystem = &fs;
+    wchar_t unique[40];
+    swprintf(unique, 40, L".~zant%lx.tmp", GetCurrentProcessId());
+    fs.Hold(path + unique);
+    bool minimised = false, back = false;
+    RunReport(L"back.html", false, [&] {
+        const bool held = PumpUntil([&] { return fs.HeldReached(); });
+        EXPECT_TRUE(held);
+        if (held) {
+            HWND progress = form_ReportProgress->Handle();
+            ShowWindow(progress, SW_MINIMIZE);
+            minimised = IsIconic(progress) != FALSE;
+            SendMessageW(Form->Handle(), WM_ACTIVATEAPP, TRUE, 0);
+            back = IsWindowVisible(progress) && !IsIconic(progress);
+        }
+        fs.Release();
+    });
+    EXPECT_TRUE(minimised);
+    EXPECT_TRUE(back);
+    EXPECT_FALSE(DoRun->IsBusy());
+}
