@@ -405,6 +405,7 @@ void Tform_Main::FormCreate() {
     UpdateActions();
     OnShow = [this] { FormShow(); };
     OnClose = [this](TCloseAction&) { FormClose(); };
+    OnApplicationHint = [this](const std::wstring& hint) { ShowHint(hint); };
     Timer.OnTimer = [this] { TimerTimer(); };
     Timer.SetInterval(250);
     Timer.SetEnabled(true);
@@ -472,6 +473,7 @@ void Tform_Main::ShowAtStart() {
 }
 
 void Tform_Main::FormDestroy() {
+    OnApplicationHint = nullptr;
     Timer.SetEnabled(false);
     TrayIcon.Delete();
     // ---- tree events
@@ -501,6 +503,20 @@ void Tform_Main::CloneMenuItems(TMenuItem& target, TMenuItem& source) {
 }
 
 void Tform_Main::ShowHint(const std::wstring& hint) {
+    // The texts a hint covers come back when it goes, unless something wrote the bar meanwhile.
+    const std::wstring left = MainStatusBar.SimplePanel() ? MainStatusBar.SimpleText() : GetLeftStatusText();
+    const bool hintShown = FHintShown && left == FHintText && GetRightStatusText() == FHintText;
+    if (hint.empty()) {
+        if (hintShown) {
+            SetLeftStatusText(FHintCovered[0]);
+            SetRightStatusText(FHintCovered[1]);
+        }
+        FHintShown = false;
+        return;
+    }
+    if (!hintShown) FHintCovered = {left, GetRightStatusText()};
+    FHintShown = true;
+    FHintText = hint;
     SetLeftStatusText(hint);
     SetRightStatusText(hint);
 }

@@ -364,6 +364,7 @@ public:
     // ---- helpers
     void ShowErrorBox(DWORD code, const std::wstring& caption, std::wstring& systemText, const std::wstring& message);
     void CloneMenuItems(TMenuItem& target, TMenuItem& source);
+    // The application hint (a menu item's, a tool button's) in both status texts while it lasts.
     void ShowHint(const std::wstring& hint);
     void SetLeftStatusText(const std::wstring& text);
     void SetRightStatusText(const std::wstring& text);
@@ -998,6 +999,10 @@ private:
     void InitImageLists();
     void ToggleLayoutBit(int32_t bit);
     UINT FTaskbarCreatedMsg = 0;
+    // The hint in the status bar, and the texts it covers.
+    bool FHintShown = false;
+    std::wstring FHintText;
+    std::array<std::wstring, 2> FHintCovered;
     bool FApplyingSplitters = false;
     TIconHandle FHistoryGlyph, FFavoritesGlyph;  // the path bars' button images
     TIconHandle FNavigatorTreeGlyph, FPatternsGlyph;  // the table captions' button images

@@ -654,6 +654,9 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             }
             break;
         }
+        case WM_MENUSELECT:
+            MenuSelected(wp, lp);
+            break;
         case WM_MENUCHAR: {
             LRESULT found = 0;
             if (OwnerDrawnMenuChar(static_cast<wchar_t>(LOWORD(wp)), reinterpret_cast<HMENU>(lp), found)) return found;

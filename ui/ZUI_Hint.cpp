@@ -35,3 +35,19 @@ void TControlHint::Clear() {
     FText.clear();
     if (FTip && IsWindow(FTip)) SendMessageW(FTip, TTM_ACTIVATE, FALSE, 0);
 }
+
+namespace {
+
+std::wstring GApplicationHint;
+
+}  // namespace
+
+std::function<void(const std::wstring& hint)> OnApplicationHint;
+
+void SetApplicationHint(const std::wstring& hint) {
+    if (hint == GApplicationHint) return;
+    GApplicationHint = hint;
+    if (OnApplicationHint) OnApplicationHint(hint);
+}
+
+const std::wstring& ApplicationHint() { return GApplicationHint; }

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 class TControlHint {
@@ -25,3 +26,10 @@ private:
     HWND FControl = nullptr;
     std::wstring FText;
 };
+
+// The hint of what the mouse or a menu's selection is on now (a tool button, a menu item), as a
+// status bar shows it; empty when it is on nothing that has one. OnApplicationHint learns of each
+// change.
+void SetApplicationHint(const std::wstring& hint);
+const std::wstring& ApplicationHint();
+extern std::function<void(const std::wstring& hint)> OnApplicationHint;

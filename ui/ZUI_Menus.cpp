@@ -3,6 +3,7 @@
 #include "ui/ZUI_Graphics.h"
 
 #include "ui/ZUI_Actions.h"
+#include "ui/ZUI_Hint.h"
 
 #include <algorithm>
 #include <set>
@@ -37,16 +38,16 @@ std::wstring KeyName(WORD key) {
     return std::wstring();
 }
 
-// The owner-drawn items of every native menu built and not yet destroyed: a menu message's item
-// data is taken only when it is one of these.
-std::set<const TMenuItem*>& DrawnItems() {
+// The items of every native menu built and not yet destroyed, each the item data of its native
+// item: a menu message's item data is taken only when it is one of these.
+std::set<const TMenuItem*>& BuiltItems() {
     static std::set<const TMenuItem*> items;
     return items;
 }
 
-TMenuItem* DrawnItem(ULONG_PTR data) {
+TMenuItem* BuiltItem(ULONG_PTR data) {
     auto* item = reinterpret_cast<TMenuItem*>(data);
-    return item && DrawnItems().count(item) ? item : nullptr;
+    return item && BuiltItems().count(item) ? item : nullptr;
 }
 
 // The menu font of the system, selected into a DC while the guard lives.
@@ -139,7 +140,8 @@ TMenuItem* TMenuItem::Find(const std::wstring& name) {
 void TMenuItem::CopyFromAction() {
     if (!FAction) return;
     FCaption = FAction->Caption();
-    FShortCut = FAction->ShortCut();
+    FHint = FAction->Hint();
+    FShortCut = FShortCutShown ? FShortCutShown : FAction->ShortCut();
     FImageIndex = FAction->ImageIndex();
     FEnabled = FAction->Enabled();
     FChecked = FAction->Checked();
@@ -170,13 +172,13 @@ void TMenuItem::Click() {
 std::function<TMenuItem*(TPopupMenu& menu)> TPopupMenu::ChooseForTest;
 
 TPopupMenu::~TPopupMenu() {
-    ForgetDrawn();
+    ForgetBuilt();
     if (FNative) DestroyMenu(FNative);
 }
 
-void TPopupMenu::ForgetDrawn() {
-    for (TMenuItem* item : FDrawn) DrawnItems().erase(item);
-    FDrawn.clear();
+void TPopupMenu::ForgetBuilt() {
+    for (TMenuItem* item : FBuilt) BuiltItems().erase(item);
+    FBuilt.clear();
 }
 
 HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
@@ -193,15 +195,16 @@ HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
         std::wstring key = ShortCutToText(item.ShortCut());
         if (!key.empty()) text += L"\t" + key;
         UINT flags = MF_STRING | (item.Enabled() ? 0 : MF_GRAYED) | (item.Checked() ? MF_CHECKED : 0);
-        // An owner-drawn item carries the item itself in place of its text.
+        // An owner-drawn item carries the item itself in place of its text; any other carries it
+        // as its data.
         const bool drawn = item.DrawHandler() != nullptr;
         const wchar_t* data = text.c_str();
         if (drawn) {
             flags |= MF_OWNERDRAW;
             data = reinterpret_cast<const wchar_t*>(&item);
-            FDrawn.push_back(&item);
-            DrawnItems().insert(&item);
         }
+        FBuilt.push_back(&item);
+        BuiltItems().insert(&item);
         if (item.Count() > 0) {
             AppendMenuW(menu, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildLevel(item)), data);
         } else {
@@ -210,12 +213,19 @@ HMENU TPopupMenu::BuildLevel(TMenuItem& parent) {
             AppendMenuW(menu, flags, id, data);
             if (item.Checked() && item.RadioItem()) CheckMenuRadioItem(menu, id, id, id, MF_BYCOMMAND);
         }
+        if (!drawn) {
+            MENUITEMINFOW info{};
+            info.cbSize = sizeof info;
+            info.fMask = MIIM_DATA;
+            info.dwItemData = reinterpret_cast<ULONG_PTR>(&item);
+            SetMenuItemInfoW(menu, static_cast<UINT>(GetMenuItemCount(menu) - 1), TRUE, &info);
+        }
     }
     return menu;
 }
 
 HMENU TPopupMenu::BuildNative() {
-    ForgetDrawn();
+    ForgetBuilt();
     if (FNative) DestroyMenu(FNative);
     FCommands.clear();
     FNextCommand = 1;
@@ -241,14 +251,16 @@ TMenuItem* TPopupMenu::Popup(HWND owner, int x, int y, UINT flags) {
             TrackPopupMenuEx(menu, flags | TPM_RETURNCMD | TPM_NONOTIFY, x, y, owner, nullptr));
         if (owner) PostMessageW(owner, WM_NULL, 0, 0);
         chosen = ItemOfCommand(id);
+        // Closed: the selection's hint goes with it.
+        SetApplicationHint(L"");
     }
     if (chosen && chosen->Enabled()) chosen->Click();
     return chosen;
 }
 
 bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure) {
-    TMenuItem* item = DrawnItem(measure.itemData);
-    if (!item) return false;
+    TMenuItem* item = BuiltItem(measure.itemData);
+    if (!item || !item->DrawHandler()) return false;
     TMeasureDC dc;
     int width = 0, height = 0;
     {
@@ -270,7 +282,7 @@ bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure) {
 }
 
 bool DrawOwnerDrawnMenuItem(const DRAWITEMSTRUCT& draw) {
-    TMenuItem* item = DrawnItem(draw.itemData);
+    TMenuItem* item = BuiltItem(draw.itemData);
     const TMenuDrawEvent* handler = item ? item->DrawHandler() : nullptr;
     if (!handler) return false;
     TMenuFontIn font(draw.hDC);
@@ -285,7 +297,7 @@ bool OwnerDrawnMenuChar(wchar_t key, HMENU menu, LRESULT& result) {
         info.cbSize = sizeof info;
         info.fMask = MIIM_DATA | MIIM_FTYPE | MIIM_STATE;
         if (!GetMenuItemInfoW(menu, static_cast<UINT>(i), TRUE, &info) || !(info.fType & MFT_OWNERDRAW)) continue;
-        TMenuItem* item = DrawnItem(info.dwItemData);
+        TMenuItem* item = BuiltItem(info.dwItemData);
         if (!item || (info.fState & MFS_DISABLED)) continue;
         wchar_t letter = MnemonicOf(item->Caption());
         if (letter && Upper(letter) == Upper(key)) {
@@ -294,4 +306,18 @@ bool OwnerDrawnMenuChar(wchar_t key, HMENU menu, LRESULT& result) {
         }
     }
     return false;
+}
+
+void MenuSelected(WPARAM wp, LPARAM lp) {
+    const UINT flags = HIWORD(wp);
+    HMENU menu = reinterpret_cast<HMENU>(lp);
+    const TMenuItem* item = nullptr;
+    if (menu && flags != 0xFFFF && !(flags & MF_SEPARATOR)) {
+        // A submenu's item is named by its position, any other by its command id.
+        MENUITEMINFOW info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        if (GetMenuItemInfoW(menu, LOWORD(wp), (flags & MF_POPUP) != 0, &info)) item = BuiltItem(info.dwItemData);
+    }
+    SetApplicationHint(item ? item->Hint() : std::wstring());
 }

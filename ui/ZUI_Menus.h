@@ -42,6 +42,15 @@ public:
     bool IsLine() const { return FCaption == L"-"; }  // a separator
     TShortCut ShortCut() const { return FShortCut; }
     void SetShortCut(TShortCut shortCut) { FShortCut = shortCut; }
+    // A key shown beside an item bound to an action in place of the action's own: the key of
+    // another command that does the same where the menu opens. The action does not take it.
+    void SetShortCutShown(TShortCut shortCut) {
+        FShortCutShown = shortCut;
+        CopyFromAction();
+    }
+    // What the status bar shows while the item is selected; an action's item shows the action's.
+    const std::wstring& Hint() const { return FHint; }
+    void SetHint(const std::wstring& hint) { FHint = hint; }
     bool Enabled() const { return FEnabled; }
     void SetEnabled(bool value) { FEnabled = value; }
     bool Checked() const { return FChecked; }
@@ -72,7 +81,7 @@ public:
     TMenuDrawEvent OnAdvancedDrawItem;
     const TMenuDrawEvent* DrawHandler() const;
     const TMenuMeasureEvent* MeasureHandler() const;
-    // Caption, shortcut, image, enabled and checked taken from the action, when bound.
+    // Caption, hint, shortcut, image, enabled and checked taken from the action, when bound.
     void CopyFromAction();
     // Runs the action or OnClick.
     void Click();
@@ -92,8 +101,8 @@ public:
 
 private:
     friend class TMenu;
-    std::wstring FCaption;
-    TShortCut FShortCut = 0;
+    std::wstring FCaption, FHint;
+    TShortCut FShortCut = 0, FShortCutShown = 0;
     bool FEnabled = true;
     bool FChecked = false;
     bool FRadioItem = false;
@@ -150,9 +159,9 @@ public:
 
 private:
     HMENU BuildLevel(TMenuItem& parent);
-    void ForgetDrawn();
+    void ForgetBuilt();
     HMENU FNative = nullptr;
-    std::vector<TMenuItem*> FDrawn;  // the owner-drawn items of the native menu
+    std::vector<TMenuItem*> FBuilt;  // the items of the native menu
     std::map<UINT, TMenuItem*> FCommands;
     UINT FNextCommand = 1;
 };
@@ -163,3 +172,5 @@ private:
 bool MeasureOwnerDrawnMenuItem(MEASUREITEMSTRUCT& measure);
 bool DrawOwnerDrawnMenuItem(const DRAWITEMSTRUCT& draw);
 bool OwnerDrawnMenuChar(wchar_t key, HMENU menu, LRESULT& result);
+// WM_MENUSELECT of a showing menu: the application hint becomes the selected item's.
+void MenuSelected(WPARAM wp, LPARAM lp);

@@ -1,6 +1,7 @@
 #include "ui/ZUI_ToolBars.h"
 
 #include "ui/ZUI_Actions.h"
+#include "ui/ZUI_Hint.h"
 #include "ui/ZUI_Menus.h"
 
 #include <algorithm>
@@ -75,6 +76,12 @@ void TToolBar::SetWrapable(bool value) {
 void TToolBar::SetButtonSize(int width, int height) {
     FButtonSize = SIZE{width, height};
     if (FHandle) RebuildNative();
+}
+
+std::wstring TToolBar::HintOf(const TToolButton& b) const {
+    if (!b.Hint.empty()) return b.Hint;
+    if (b.Action && !b.Action->Hint().empty()) return b.Action->Hint();
+    return TextOf(b);
 }
 
 std::wstring TToolBar::TextOf(const TToolButton& b) const {
@@ -347,10 +354,18 @@ LRESULT TToolBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 int index = static_cast<int>(hdr->idFrom) - static_cast<int>(KFirstButtonId);
                 if (index >= 0 && index < ButtonCount()) {
                     static std::wstring tip;
-                    const TToolButton& b = FButtons[static_cast<size_t>(index)];
-                    tip = !b.Hint.empty() ? b.Hint : b.Action && !b.Action->Hint().empty() ? b.Action->Hint() : TextOf(b);
+                    tip = HintOf(FButtons[static_cast<size_t>(index)]);
                     di->lpszText = tip.data();
                 }
+                return 0;
+            }
+            if (hdr->code == TBN_HOTITEMCHANGE) {
+                // The button under the mouse tells the status bar what it does.
+                auto* hot = reinterpret_cast<NMTBHOTITEM*>(lp);
+                const int index = hot->dwFlags & HICF_LEAVING ? -1 : hot->idNew - static_cast<int>(KFirstButtonId);
+                const bool button = index >= 0 && index < ButtonCount() &&
+                                    FButtons[static_cast<size_t>(index)].Kind != TToolButtonKind::tbkSeparator;
+                SetApplicationHint(button ? HintOf(FButtons[static_cast<size_t>(index)]) : std::wstring());
                 return 0;
             }
             break;

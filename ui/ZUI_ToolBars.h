@@ -86,6 +86,8 @@ private:
     void SyncButton(int index);
     void FitSize();
     std::wstring TextOf(const TToolButton& b) const;
+    // Its tip, and the application hint while the mouse is on it.
+    std::wstring HintOf(const TToolButton& b) const;
     int ImageOf(const TToolButton& b) const;
     void ShowDropDown(int index);
     void Unbind();

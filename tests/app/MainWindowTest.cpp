@@ -548,6 +548,67 @@ TEST_F(MainWindow, AcceleratorsAndMenusReachTheActions) {
     EXPECT_EQ(ViewState, vsTrees);
 }
 
+// A tool button's or a menu item's hint shows in both status texts while the mouse or the menu's
+// selection is on it; the texts it covered come back when it goes.
+TEST_F(MainWindow, MenuAndToolButtonHintsShowInTheStatusBarWhileTheyLast) {
+    Tform_Main& f = *Form;
+    f.actShowTrees->Execute();
+    f.Show();
+    Pump();
+    // The focus on the window itself: a tree that takes it back (when other programs on the display
+    // take the activation and give it back) writes its folder into the status bar.
+    SetFocus(f.Handle());
+    using TTexts = std::pair<std::wstring, std::wstring>;
+    const TTexts before{L"left before", L"right before"};
+    f.SetLeftStatusText(before.first);
+    f.SetRightStatusText(before.second);
+    auto texts = [&] { return TTexts{f.GetLeftStatusText(), f.GetRightStatusText()}; };
+
+    // The mouse onto the table's view button, then off the bar.
+    const TToolButton& button = f.tlbViews.Button(Tform_Main::btnViewCompare);
+    const std::wstring buttonHint = !button.Hint.empty() ? button.Hint : button.Action->Hint();
+    ASSERT_FALSE(buttonHint.empty());
+    const RECT r = f.tlbViews.ButtonRect(Tform_Main::btnViewCompare);
+    SendMessageW(f.tlbViews.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+    EXPECT_EQ(texts(), (TTexts{buttonHint, buttonHint}));
+    KeepPicture(f.Handle(), L"main_status_bar_hint");
+    SendMessageW(f.tlbViews.Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(texts(), before);
+
+    // The View menu opened, its selection moved onto its first item by the keyboard.
+    static TTexts during;
+    static HWND owner;
+    static int step;
+    during = {};
+    owner = f.Handle();
+    step = 0;
+    UINT_PTR timer = SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR, DWORD) {
+        switch (step++) {
+            case 0:
+                form_Main->SetLeftStatusText(L"left before");
+                form_Main->SetRightStatusText(L"right before");
+                PostMessageW(owner, WM_KEYDOWN, VK_DOWN, 1);
+                PostMessageW(owner, WM_KEYUP, VK_DOWN, 0xC0000001);
+                break;
+            case 2:
+                during = {form_Main->GetLeftStatusText(), form_Main->GetRightStatusText()};
+                EndMenu();
+                break;
+            default:
+                break;
+        }
+    });
+    {
+        TMenuGuard guard(f.Handle());
+        f.pupView.Popup(f.Handle(), 100, 100);
+    }
+    KillTimer(nullptr, timer);
+    const std::wstring itemHint = f.actShowTrees->Hint();
+    ASSERT_EQ(f.pupView.Items().Item(0).Action(), f.actShowTrees);
+    EXPECT_EQ(during, (TTexts{itemHint, itemHint}));
+    EXPECT_EQ(texts(), before);
+}
+
 TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
     Tform_Main& f = *Form;
     const wchar_t* menus[] = {L"&File", L"&Network", L"&View", L"File o&perations", L"&Mark", L"Sho&w",
