@@ -75,6 +75,8 @@ void Tform_Main::UpdateActions() {
     UpdateControlStates(state);
     // The disk-usage view's properties and explore are offered where the window's are not.
     if (frmPie) frmPie->FollowMainActions(actProperties->Enabled(), actExplore->Enabled());
+    // The "open with" programs start on the table's cursor row, as the file commands act on it.
+    for (int i = 0; i < OpenWithActions.Count(); ++i) OpenWithActions.Action(i).SetEnabled(actCopyTo->Enabled());
     // ---- commands
     UpdateSortChecks();
 }

@@ -521,10 +521,10 @@ void Tform_Main::pupNavigatorPopup() {
     items.AddLine();
     const std::wstring folder = GetNavigatorFolder();
     if (!folder.empty()) {
-        actAddDirPattern->SetShortCut(ShortCut(VK_INSERT, 0));
         actAddDirPattern->SetCaption(FormatLang(L"Add \"%s\" to exclude pattern list", {folder}));
         actAddDirPattern->SetHint(folder);
-        items.Add(*actAddDirPattern);
+        // Ins stays actIns's key, which does this for the navigator's folder: the item only shows it.
+        items.Add(*actAddDirPattern).SetShortCutShown(ShortCut(VK_INSERT, 0));
         items.AddLine();
     }
     int32_t leftFree = 0, rightFree = 0;
@@ -830,6 +830,7 @@ void Tform_Main::CreateOpenWithActions() {
         a.SetCaption(OpenWith->Description(i));
         a.SetShortCut(static_cast<TShortCut>(shortcut));
         a.Tag = i;
+        a.SetEnabled(actCopyTo->Enabled());
         a.OnExecute = [this, i] { OpenWithClick(i); };
     }
     FAccelStale = true;

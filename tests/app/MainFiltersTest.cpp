@@ -209,3 +209,64 @@ TEST_F(MainFilters, PredefinedFiltersReachTheSettingsFileAndAFailedWriteKeepsThe
     EXPECT_EQ(DefinedFolderFilters[0]->Name, L"Outputs");
     EXPECT_EQ(DefinedFolderFilters[0]->Masks(), (std::vector<std::wstring>{L"obj"}));
 }
+
+// Ins is the navigator's key for adding its folder to the patterns: the editor opens proposing the
+// navigator's folder, and Ins elsewhere opens nothing. The navigator's menu shows the key beside
+// its "Add ... to exclude pattern list" item, without that item taking it over.
+TEST_F(MainFilters, InsProposesTheNavigatorsFolderAlsoAfterItsMenuShowedTheKey) {
+    CompareWithSubfolders();
+    if (!(MiscCheckContainer & 0x10)) Form->actNavigator->Execute();
+    Form->Show();
+    ProcessMessages();
+    auto navigatorRow = [&](const std::wstring& folder) {
+        for (int32_t row = 0; row < Store().TreeRowCount(); ++row)
+            if (Store().GetTreeRelPath(row) == folder + L"\\") return static_cast<int>(row);
+        return -1;
+    };
+    ASSERT_GT(navigatorRow(L"keep"), 0);
+    ASSERT_GT(navigatorRow(L"Skip"), 0);
+
+    // The menu opened on "keep".
+    Form->SG2->SetRow(navigatorRow(L"keep"));
+    TShortCut shown = 0;
+    std::wstring caption;
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+        HMENU native = menu.BuildNative();
+        for (int i = 0; i < GetMenuItemCount(native); ++i)
+            if (TMenuItem* item = menu.ItemOfCommand(GetMenuItemID(native, i)); item && item->Action() == Form->actAddDirPattern) {
+                shown = item->ShortCut();
+                caption = item->Caption();
+            }
+        return nullptr;
+    };
+    const RECT r = Form->SG2->CellRect(0, Form->SG2->Row());
+    const LPARAM at = MAKELPARAM(r.left + 2, (r.top + r.bottom) / 2);
+    SendMessageW(Form->SG2->Handle(), WM_RBUTTONDOWN, MK_RBUTTON, at);
+    SendMessageW(Form->SG2->Handle(), WM_RBUTTONUP, 0, at);
+    TPopupMenu::ChooseForTest = nullptr;
+    EXPECT_EQ(caption, L"Add \"keep\" to exclude pattern list");
+    EXPECT_EQ(shown, ShortCut(VK_INSERT, 0));
+
+    // Ins where the focus is, as the message loop hands it over; what the editor proposes, or
+    // "(no editor)".
+    auto pressIns = [&](TControl& focused) {
+        std::wstring proposed = L"(no editor)";
+        WhenShown(*form_FolderFilters, [&] {
+            proposed = form_FolderFilters->edtDirPattern.Text();
+            Press(*form_FolderFilters, form_FolderFilters->btnCancel);
+        });
+        focused.SetFocus();
+        MSG key{};
+        key.hwnd = focused.Handle();
+        key.message = WM_KEYDOWN;
+        key.wParam = VK_INSERT;
+        key.lParam = 1;
+        if (!TranslateAcceleratorW(Form->Handle(), Form->Accelerators(), &key)) DispatchMessageW(&key);
+        form_FolderFilters->OnShow = nullptr;
+        return proposed;
+    };
+    Form->SG2->SetRow(navigatorRow(L"Skip"));
+    EXPECT_EQ(pressIns(*Form->SG2), L"Skip");
+    EXPECT_EQ(pressIns(*Form->SG1), L"(no editor)");
+    EXPECT_TRUE(DirPatternList.empty());
+}

@@ -1287,6 +1287,41 @@ TEST_F(TableCommands, AnOpenWithShortcutRunsItsProgramOnTheCursorRow) {
     EXPECT_TRUE(calls.empty());
 }
 
+// An "open with" shortcut starts its program on the table's cursor row only while the table is
+// shown: with the trees alone the key starts nothing on the hidden row.
+TEST_F(TableCommands, AnOpenWithShortcutStartsNothingWhileTheTableIsHidden) {
+    TOpenWithList list{{L"Viewer", L"view.exe", L"%PFL"}};
+    const int32_t alt5 = ShortCut('5', scAlt);
+    ASSERT_EQ(OpenWith->Add(L"Diff", L"diff.exe", alt5, L"%PFL %PFR"), owValid);
+    Form->CreateOpenWithActions();
+    int started = 0;
+    TShellExecuteCapture capture(
+        [&](const TShellExecuteCall&) {
+            ++started;
+            return 42u;
+        },
+        nullptr);
+    ClickName(L"a.txt");
+    const struct {
+        TAction* View;
+        bool Starts;
+    } cases[] = {{Form->actShowTrees, false}, {Form->actShowTreesCompare, true}, {Form->actShowCompare, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(Narrow(c.View->Name()));
+        c.View->Execute();
+        Pump();
+        started = 0;
+        MSG key{};
+        key.hwnd = Form->Handle();
+        key.message = WM_SYSKEYDOWN;
+        key.wParam = '5';
+        key.lParam = 1 | (1 << 29);
+        THeldKeys alt(ssAlt);
+        TranslateAcceleratorW(Form->Handle(), Form->Accelerators(), &key);
+        EXPECT_EQ(started, c.Starts ? 1 : 0);
+    }
+}
+
 // The table's menu as the screen shows it, with its "open with" submenu open: both menus are on the
 // screen, the submenu with a line per program, the separator and the configure item.
 TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {

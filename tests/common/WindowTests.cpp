@@ -230,6 +230,7 @@ THeldKeys::THeldKeys(uint32_t shift) {
     BYTE state[256];
     memcpy(state, FSaved, sizeof state);
     if (shift & 1) state[VK_SHIFT] = 0x80;
+    if (shift & 2) state[VK_MENU] = 0x80;
     if (shift & 4) state[VK_CONTROL] = 0x80;
     SetKeyboardState(state);
 }

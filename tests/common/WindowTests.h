@@ -84,7 +84,7 @@ private:
     HHOOK FHook = nullptr;
 };
 
-// Holds Shift and Ctrl (ui's ssShift 1 and ssCtrl 4) down in the thread's keyboard state while
+// Holds Shift, Alt and Ctrl (ui's ssShift 1, ssAlt 2 and ssCtrl 4) down in the thread's keyboard state while
 // alive, for key messages sent straight to a window.
 class THeldKeys {
 public:
