@@ -78,6 +78,9 @@ LRESULT Tform_Main::WMChangeAttr(WPARAM wp, LPARAM lp) {
 void Tform_Main::AfterChangeAttr() {
     RestoreRunTitle();
     DoRun->ChangeAttrFinished();
+    SoundPending = true;
     UpdateActions();
     CompareAgainAfterRun(0x08, 0x08);
+    // In the background the sound is what tells the user that the change is over.
+    if (!IsApplicationActive()) PlayDoneSound();
 }

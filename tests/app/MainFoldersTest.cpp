@@ -162,3 +162,47 @@ TEST_F(MainFolderCommands, ChangeAttributesGivesOnlyTheSelectedFilesTheChosenAtt
     EXPECT_FALSE(DoRun->ChangeAttrSlot.Set());  // the job was handed on
     EXPECT_FALSE(Form->StoreBusy());
 }
+
+namespace {
+
+int GAttrSounds = 0;
+BOOL WINAPI CountAttrSound(LPCWSTR, HMODULE, DWORD) {
+    ++GAttrSounds;
+    return TRUE;
+}
+
+}  // namespace
+
+// An attribute change that ends while the program is in the background sounds once, when the
+// finishing sound is asked for; in front it does not.
+TEST_F(MainFolderCommands, AnAttributeChangeEndingInTheBackgroundSounds) {
+    const auto systemSound = Tform_Main::PlaySoundCall;
+    Tform_Main::PlaySoundCall = CountAttrSound;
+    bool active = true;
+    DialogEnv.ApplicationActive = [&] { return active; };
+    const struct {
+        int32_t General;
+        bool Active;
+        int Sounds;
+    } cases[] = {{0x20, false, 1}, {0x20, true, 0}, {0, false, 0}};
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    Compare(Left.Path(), Right.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "general " << c.General << " active " << c.Active);
+        Select(L"a.txt");
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actChangeAttributes->Enabled());
+        GeneralCheckContainer = (GeneralCheckContainer & ~0x20) | c.General;
+        active = c.Active;
+        GAttrSounds = 0;
+        WhenShown(*form_ChangeAttr, [&] {
+            form_ChangeAttr->chkArchive.SetState(TCheckBoxState::cbChecked);
+            Press(*form_ChangeAttr, form_ChangeAttr->btnOk);
+        });
+        Form->actChangeAttributesExecute();
+        EXPECT_FALSE(Form->StoreBusy());
+        EXPECT_EQ(GAttrSounds, c.Sounds);
+    }
+    DialogEnv.ApplicationActive = nullptr;
+    Tform_Main::PlaySoundCall = systemSound;
+}
