@@ -125,7 +125,13 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
         {L"form_About", [] { CreateForm_About(); }, [] {}},
         {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
         {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
-        {L"form_Information", [] { CreateForm_Information()->LastCompare = &InfoLastCompare; }, [] {}},
+        {L"form_Information",
+         [] {
+             Tform_Information* f = CreateForm_Information();
+             f->LastCompare = &InfoLastCompare;
+             f->ProgramStarted = &ProgramStartTime;
+         },
+         [] {}},
         {L"form_SetFolder", [] { CreateForm_SetFolder()->History = &NewDirHistory; }, [] {}},
         {L"form_OrganizeFavorites",
          [] {
@@ -303,8 +309,14 @@ int ProgramMain() {
     }
     EndResourcePicturePrefetch();
     FreeSplash();
-    if (started) DestroyProgramWindows();
-    EndRootIconPrefetch();
-    if (SUCCEEDED(ole)) OleUninitialize();
+    EndProgram(started, SUCCEEDED(ole));
     return code;
+}
+
+void EndProgram(bool windowsMade, bool oleStarted) {
+    if (windowsMade) DestroyProgramWindows();
+    EndRootIconPrefetch();
+    // The shared objects hold shell interfaces: they go while COM still runs.
+    DoneEnvironment();
+    if (oleStarted) OleUninitialize();
 }

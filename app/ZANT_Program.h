@@ -41,3 +41,6 @@ bool StartProgramWindows();
 extern std::function<void(const std::wstring& global)> WindowCreationProbe;
 
 int ProgramMain();
+// After the message loop: the windows go (when they were made), then the shared objects of the
+// environment, and COM and OLE of this thread last (when ProgramMain started them).
+void EndProgram(bool windowsMade, bool oleStarted);

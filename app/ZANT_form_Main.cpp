@@ -452,6 +452,7 @@ void Tform_Main::FormShow() {
     }
     for (TBKMTree* t : {TreeViewL, TreeViewR})
         if (t && t->Selected()) t->MakeVisible(t->Selected());
+    if (FirstShow) ProgramStartTime = NowDateTime();
     // The close buttons of the caption bars are square.
     for (TBKMSpeedBtn* b : {&btnCloseBasket, &btnCloseGroups})
         b->SetBounds(b->Left(), b->Top(), b->Height(), b->Height());
@@ -468,6 +469,9 @@ void Tform_Main::ShowAtStart() {
     // paint in any case), so that the window is made meanwhile.
     if (!SystemImageList) {
         ReadSystemImageList();
+        // The disk-usage tree goes without its icons; the program goes on.
+        if (!SystemImageList)
+            ShowMessageBox(Handle(), L"ImageListHandle=INVALID_HANDLE_VALUE", ApplicationTitle, MB_OK | MB_ICONWARNING);
         UseSystemImageList();
     }
 }

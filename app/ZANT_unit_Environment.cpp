@@ -2,6 +2,7 @@
 
 #include "controls/BKMTree.h"
 
+#include "ui/ZUI_ComCtrls.h"
 #include "ui/ZUI_ExtCtrls.h"
 #include "ui/ZUI_Grids.h"
 #include "ui/ZUI_StdCtrls.h"
@@ -34,6 +35,7 @@ bool RulesChanged = true;
 bool HourShiftChanged = true;
 bool IconSizeChanged = false;
 TInfo_LastCompare InfoLastCompare;
+double ProgramStartTime = 0;
 
 HIMAGELIST ActionImagesSmall = nullptr;
 HIMAGELIST ActionImagesLarge = nullptr;
@@ -250,9 +252,11 @@ void InitMenuFont() {
     MenuFont.Assign(f);
 }
 
+DWORD_PTR(WINAPI* ShellFileInfoCall)(LPCWSTR, DWORD, SHFILEINFOW*, UINT, UINT) = SHGetFileInfoW;
+
 void ReadSystemImageList() {
     SHFILEINFOW sfi{};
-    SystemImageList = reinterpret_cast<HIMAGELIST>(SHGetFileInfoW(
+    SystemImageList = reinterpret_cast<HIMAGELIST>(ShellFileInfoCall(
         L"C:\\", 0, &sfi, sizeof sfi, SHGFI_SYSICONINDEX | SHGFI_SMALLICON | SHGFI_SELECTED));
 }
 
@@ -362,7 +366,7 @@ void ApplySystemFont(TControl& control) {
                             dynamic_cast<TPanel*>(&c) || dynamic_cast<TGroupBox*>(&c) ||
                             dynamic_cast<TRadioButton*>(&c) || dynamic_cast<TEdit*>(&c) ||
                             dynamic_cast<TBKMListBox*>(&c) || dynamic_cast<TToolBar*>(&c) ||
-                            dynamic_cast<TComboBox*>(&c) ||
+                            dynamic_cast<TComboBox*>(&c) || dynamic_cast<TPageControl*>(&c) ||
                             dynamic_cast<TStatusBar*>(&c);
         if (listed) c.Font().SetName(name);
     });

@@ -24,6 +24,8 @@
 #include "ui/ZUI_Control.h"
 #include "ui/ZUI_Form.h"
 
+#include <shellapi.h>
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -78,6 +80,8 @@ extern bool HourShiftChanged;
 // The options changed between small and large icons.
 extern bool IconSizeChanged;
 extern TInfo_LastCompare InfoLastCompare;
+// When the main window was first shown (local date-time; 0 before), for the information window.
+extern double ProgramStartTime;
 
 // The main window's action image lists, set by the main window; SetFormIcon takes from them.
 extern HIMAGELIST ActionImagesSmall;
@@ -259,8 +263,10 @@ void DoneEnvironment();
 // The message font of the non-client metrics, else the icon-title font, else the stock system font.
 void InitMenuFont();
 void InitFolderIcons();
-// The shell's small system image list into SystemImageList.
+// The shell's small system image list into SystemImageList (null when the shell gives none).
 void ReadSystemImageList();
+// The shell's file information call that ReadSystemImageList makes; tests make it fail.
+extern DWORD_PTR(WINAPI* ShellFileInfoCall)(LPCWSTR, DWORD, SHFILEINFOW*, UINT, UINT);
 TFontStyles IntToFontStyle(int32_t value);
 int32_t FontStyleToInt(TFontStyles style);
 // The image list SetFormIcon takes from: the large one when SmallIconSize is above 24.

@@ -144,6 +144,16 @@ std::wstring InstallDateText(std::optional<uint32_t> seconds) {
     return std::wstring(date) + L" " + time;
 }
 
+std::wstring ProgramStartedText(double localDateTime) {
+    SYSTEMTIME st;
+    wchar_t date[128] = {}, time[128] = {};
+    if (!DateTimeToSystemTime(localDateTime, st) ||
+        !GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, date, 128) ||
+        !GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &st, nullptr, time, 128))
+        return FormatLang(Lang(TLang::s_ProgramStarted), {Lang(TLang::c_strUnknown)});
+    return FormatLang(Lang(TLang::s_ProgramStarted), {std::wstring(date) + L" " + time});
+}
+
 std::wstring ListSizesText(const TScanData& store) {
     const uint64_t dirs = store.lstDir.Count(), files = store.lstFile.Count();
     const uint64_t fileUnits = store.lstNameF.Used() / 2, dirUnits = store.lstNameD.Used() / 2;
@@ -209,7 +219,8 @@ Tform_Information::Tform_Information() {
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
     SetWindowActionIcon(*this, L"actInfo");
-    for (TLabel* l : {&lblWindows, &lblTimeOSstarted, &lblMemory, &lblCPU, &lblNet, &LPath, &RPath}) l->SetShowAccelChar(false);
+    for (TLabel* l : {&lblWindows, &lblTimeOSstarted, &lblTimeProgramStarted, &lblMemory, &lblCPU, &lblNet, &LPath, &RPath})
+        l->SetShowAccelChar(false);
     Memo1.SetReadOnly(true);
     Memo1.SetVisible(false);
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
@@ -276,6 +287,9 @@ void Tform_Information::DoShow() {
 
 void Tform_Information::ReadOperatingSystem() {
     lblTimeOSstarted.SetCaption(UptimeText(Sources.TickCount ? Sources.TickCount() : 0));
+    const bool started = ProgramStarted && *ProgramStarted > 0;
+    lblTimeProgramStarted.SetCaption(started ? ProgramStartedText(*ProgramStarted) : std::wstring());
+    lblTimeProgramStarted.SetVisible(started);
     std::wstring owner, organization, product, productId;
     std::optional<uint32_t> installed;
     {
@@ -368,11 +382,12 @@ void Tform_Information::Layout() {
     const int valueLeft = KMargin + captionWidth + 12;
     int systemWidth = 0, top = KMargin;
     const std::vector<std::pair<TLabel*, std::vector<TLabel*>>> sections = {
-        {&nfo_OS, {&lblWindows, &lblTimeOSstarted}}, {&nfo_Memory, {&lblMemory}}, {&nfo_CPU, {&lblCPU}},
-        {&nfo_Network, {&lblNet}}};
+        {&nfo_OS, {&lblWindows, &lblTimeOSstarted, &lblTimeProgramStarted}}, {&nfo_Memory, {&lblMemory}},
+        {&nfo_CPU, {&lblCPU}}, {&nfo_Network, {&lblNet}}};
     for (const auto& [caption, values] : sections) {
         caption->SetBounds(KMargin, top, caption->Width(), caption->Height());
         for (TLabel* v : values) {
+            if (!v->Visible()) continue;
             v->SetBounds(valueLeft, top, v->Width(), v->Height());
             systemWidth = std::max(systemWidth, valueLeft + v->Width());
             top += v->Height();

@@ -43,6 +43,8 @@ std::wstring UptimeText(uint64_t milliseconds);
 // The two memory lines, sizes in kilobytes.
 std::wstring MemoryText(const MEMORYSTATUSEX& status);
 std::wstring CpuText(const TCpuFacts& cpu, double clockMHz);
+// "Program started: " and the local date-time in the system's short date and long time.
+std::wstring ProgramStartedText(double localDateTime);
 // The local date and time of seconds since 1970 as they stand (no time zone applied); "unknown"
 // without a value.
 std::wstring InstallDateText(std::optional<uint32_t> secondsSince1970);
@@ -60,6 +62,8 @@ public:
 
     // The figures of the last comparison; null: none known.
     const TInfo_LastCompare* LastCompare = nullptr;
+    // When the program started (local date-time); null or 0: not known.
+    const double* ProgramStarted = nullptr;
     // The run controller whose store is described; null: DoRun.
     TDoRun* Run = nullptr;
     TInfoSources Sources;
@@ -71,7 +75,8 @@ public:
     TPageControl pctrlInfo{this};
     TTabSheet tbsSystemInfo{&pctrlInfo};
     TTabSheet tbsCompareInfo{&pctrlInfo};
-    TLabel nfo_OS{&tbsSystemInfo}, lblWindows{&tbsSystemInfo}, lblTimeOSstarted{&tbsSystemInfo};
+    TLabel nfo_OS{&tbsSystemInfo}, lblWindows{&tbsSystemInfo}, lblTimeOSstarted{&tbsSystemInfo},
+        lblTimeProgramStarted{&tbsSystemInfo};
     TLabel nfo_Memory{&tbsSystemInfo}, lblMemory{&tbsSystemInfo};
     TLabel nfo_CPU{&tbsSystemInfo}, lblCPU{&tbsSystemInfo};
     TLabel nfo_Network{&tbsSystemInfo}, lblNet{&tbsSystemInfo};

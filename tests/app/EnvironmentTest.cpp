@@ -191,6 +191,7 @@ TEST(Environment, ApplySystemFontGivesTheNameAndKeepsEverythingElse) {
     TToolBar& bar = panel.Make<TToolBar>();
     TComboBox& combo = panel.Make<TComboBox>();
     TStatusBar& status = form.Make<TStatusBar>();
+    TPageControl& pages = form.Make<TPageControl>();
     struct TCase {
         TControl* Control;
         int Size;
@@ -204,7 +205,7 @@ TEST(Environment, ApplySystemFontGivesTheNameAndKeepsEverythingElse) {
         {&memo, 7, fsStrikeOut, clRed, true}, {&button, 13, fsBold, clBlue, true},
         {&list, 10, fsItalic, clGreen, true}, {&tree, 15, fsBold, clRed, false},
         {&bar, 9, fsBold, clNavy, true},        {&combo, 11, 0, clRed, true},
-        {&status, 7, 0, clGray, true},
+        {&status, 7, 0, clGray, true},          {&pages, 12, fsItalic, clNavy, true},
     };
     for (TCase& c : cases) {
         c.Control->Font().SetName(L"Courier New");

@@ -83,3 +83,36 @@ TEST_F(MainInfoAbout, CtrlIAndTheAboutCommandOpenTheirWindows) {
     EXPECT_TRUE(aboutShown);
     InfoLastCompare = TInfo_LastCompare{};
 }
+
+// The System page tells when the program started: the main window's first showing, kept when it
+// is shown again.
+TEST_F(MainInfoAbout, TheSystemPageTellsWhenTheProgramStarted) {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    wchar_t today[128] = {};
+    ASSERT_GT(GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, today, 128), 0);
+    std::wstring shown;
+    bool visible = false;
+    auto showInfo = [&] {
+        WhenShown(*form_Information, [&] {
+            shown = form_Information->lblTimeProgramStarted.Caption();
+            visible = form_Information->lblTimeProgramStarted.Visible();
+            CaptureDialog(*form_Information, L"MainInformationSystem");
+            Press(*form_Information, form_Information->btnOk);
+        });
+        Form->UpdateActions();
+        Form->actInfo->Execute();
+    };
+    Form->Show();
+    ProcessMessages();
+    showInfo();
+    const std::wstring first = shown;
+    EXPECT_TRUE(visible);
+    EXPECT_EQ(first.rfind(L"Program started: " + std::wstring(today), 0), 0u) << WideToUtf8(first);
+    Form->Hide();
+    Sleep(1100);
+    Form->Show();
+    ProcessMessages();
+    showInfo();
+    EXPECT_EQ(shown, first);
+}

@@ -609,6 +609,19 @@ TEST_F(MainWindow, MenuAndToolButtonHintsShowInTheStatusBarWhileTheyLast) {
     EXPECT_EQ(texts(), before);
 }
 
+// Without the shell's image list the start goes on after a message that says so.
+TEST_F(MainWindow, AMissingSystemImageListIsToldAndTheStartGoesOn) {
+    TAnsweringDialogs boxes;
+    const auto shell = ShellFileInfoCall;
+    ShellFileInfoCall = [](LPCWSTR, DWORD, SHFILEINFOW*, UINT, UINT) -> DWORD_PTR { return 0; };
+    SystemImageList = nullptr;
+    Form->ShowAtStart();
+    ShellFileInfoCall = shell;
+    ASSERT_EQ(boxes.Asked.size(), 1u);
+    EXPECT_EQ(boxes.Asked[0].Text, L"ImageListHandle=INVALID_HANDLE_VALUE");
+    EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+}
+
 TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
     Tform_Main& f = *Form;
     const wchar_t* menus[] = {L"&File", L"&Network", L"&View", L"File o&perations", L"&Mark", L"Sho&w",
@@ -795,6 +808,64 @@ TEST_F(MainSettingsSave, EveryFailedSaveNamesTheFileAndTheWindowsError) {
     // The message did not keep the program from closing.
     EXPECT_FALSE(Form->Visible());
     EXPECT_FALSE(Form->TreeViewL->AllowChangeNode);
+}
+
+}  // namespace
+
+namespace {
+
+// A shell folder that notes whether COM still ran on this thread when it was let go.
+class TEndProbe : public IShellFolder {
+public:
+    static inline bool Released = false, ReleasedWithCom = false;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {
+        *out = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return ++FRefs; }
+    ULONG STDMETHODCALLTYPE Release() override {
+        if (--FRefs) return FRefs;
+        Released = true;
+        const HRESULT hr = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+        ReleasedWithCom = hr == S_FALSE;
+        if (SUCCEEDED(hr)) CoUninitialize();
+        delete this;
+        return 0;
+    }
+    HRESULT STDMETHODCALLTYPE ParseDisplayName(HWND, IBindCtx*, LPWSTR, ULONG*, PIDLIST_RELATIVE*, ULONG*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE EnumObjects(HWND, SHCONTF, IEnumIDList**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BindToObject(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE BindToStorage(PCUIDLIST_RELATIVE, IBindCtx*, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CompareIDs(LPARAM, PCUIDLIST_RELATIVE, PCUIDLIST_RELATIVE) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CreateViewObject(HWND, REFIID, void**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetAttributesOf(UINT, PCUITEMID_CHILD_ARRAY, SFGAOF*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetUIObjectOf(HWND, UINT, PCUITEMID_CHILD_ARRAY, REFIID, UINT*, void**) override {
+        return E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE GetDisplayNameOf(PCUITEMID_CHILD, SHGDNF, STRRET*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE SetNameOf(HWND, PCUITEMID_CHILD, LPCWSTR, SHGDNF, PITEMID_CHILD*) override {
+        return E_NOTIMPL;
+    }
+
+private:
+    ULONG FRefs = 1;
+};
+
+// At the end the program lets go of what its environment holds (the shell's desktop folder among
+// it) while COM still runs, and only then ends COM.
+TEST(ProgramWindows, TheEndLetsGoOfTheEnvironmentBeforeCom) {
+    ASSERT_TRUE(SUCCEEDED(OleInitialize(nullptr)));
+    StartingUp = true;
+    CreateProgramWindows();
+    ASSERT_NE(form_Main, nullptr);
+    *DesktopFolder.Out() = new TEndProbe;
+    EndProgram(true, true);
+    EXPECT_TRUE(TEndProbe::Released);
+    EXPECT_TRUE(TEndProbe::ReleasedWithCom);
+    EXPECT_EQ(DoRun, nullptr);
+    EXPECT_EQ(form_Main, nullptr);
 }
 
 }  // namespace
