@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <new>
 #include <optional>
 
 Tform_LogViewer* form_LogViewer = nullptr;
@@ -47,6 +48,18 @@ bool LogFileSize(const std::wstring& path, uint64_t& size) {
     if (!ok || li.QuadPart < 0) return false;
     size = static_cast<uint64_t>(li.QuadPart);
     return true;
+}
+
+// Makes the file writable and deletes it: 0 or the Windows error code. A file that cannot be
+// deleted (open in another program) keeps its attributes.
+DWORD DeleteLogFile(const std::wstring& path) {
+    const std::wstring name = LongPathName(path);
+    const DWORD attributes = GetFileAttributesW(name.c_str());
+    if (!SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL)) return GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    if (DeleteFileW(name.c_str())) return 0;
+    const DWORD code = GetLastError() ? GetLastError() : ERROR_ACCESS_DENIED;
+    if (attributes != INVALID_FILE_ATTRIBUTES) SetFileAttributesW(name.c_str(), attributes);
+    return code;
 }
 
 }  // namespace
@@ -409,18 +422,24 @@ void Tform_LogViewer::SelectFile() {
     FErrorText.clear();
     FTimeKnown = false;
     MakeMemo();
-    if (LoadFile(path) != 0) {
-        FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading), path});
-        FReadOk = false;
-    } else {
+    FReadOk = LoadFile(path) == 0 && ShowBuffer();
+    if (!FReadOk) FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading), path});
+    UpdateState();
+}
+
+bool Tform_LogViewer::ShowBuffer() {
+    bool shown = false;
+    try {
         const char* bytes = reinterpret_cast<const char*>(FBuffer.Data());
         const std::wstring text = chkUTF8.Checked() ? Utf8BufToWide(bytes, FBuffer.Size())
                                                     : AnsiBufToWide(bytes, FBuffer.Size(), CP_ACP);
         ResetBuffer();
-        SetWindowTextW(FMemo->Handle(), text.c_str());
-        FReadOk = true;
+        shown = SetWindowTextW(FMemo->Handle(), text.c_str()) != FALSE;
+    } catch (const std::bad_alloc&) {
+        // A log too large for the memory there is: shown as a failed read, like any other.
     }
-    UpdateState();
+    ResetBuffer();
+    return shown;
 }
 
 // ---------------------------------------------------------------- state
@@ -557,12 +576,15 @@ void Tform_LogViewer::btnRemoveClick() {
                                       Lang(TLang::v121_ConfirmDelete), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDNO) return;
     if (PathExists(path)) {
-        // A file that cannot be deleted (open in another program) keeps its attributes.
-        const std::wstring name = LongPathName(path);
-        const DWORD attributes = GetFileAttributesW(name.c_str());
-        if (SetFileAttributesW(name.c_str(), FILE_ATTRIBUTE_NORMAL) && !DeleteFileW(name.c_str()) &&
-            attributes != INVALID_FILE_ATTRIBUTES)
-            SetFileAttributesW(name.c_str(), attributes);
+        const DWORD code = DeleteLogFile(path);
+        if (code) {
+            // The log is still there: its entry stays, and the person learns why.
+            ShowMessageBox(Handle(),
+                           Lang(TLang::s_errCannotDelete) + path + L"\r\n\r\n" + Lang(TLang::v200_msgDueToReason) +
+                               L"\r\n" + SysErrorText(code),
+                           Lang(TLang::s_errFileDelete), MB_OK | MB_ICONWARNING);
+            return;
+        }
     }
     history.erase(history.begin() + index);
     FLastIndex = -1;

@@ -45,8 +45,9 @@ public:
     std::vector<std::wstring>* SearchHistory = nullptr;  // the search texts
     bool* UTF8 = nullptr;                                // read the files as UTF-8
     TFormPlacement* Placement = nullptr;
-    // A file larger than this is not read: it shows as unreadable.
-    static constexpr uint64_t kMaxFileBytes = 64ull << 20;
+    // Only a file larger than the text box can hold (a character per byte at most) is not read:
+    // it shows as unreadable. The largest logs the log settings allow lie far below.
+    static constexpr uint64_t kMaxFileBytes = 0x7FFFFFFE;
     uint64_t MaxFileBytes = kMaxFileBytes;
     static constexpr int kSearchHistoryMax = 100;
 
@@ -106,6 +107,8 @@ private:
     void FillFindCombo();
     void MakeMemo();
     void ResetBuffer();
+    // The buffer decoded into the text box, and emptied; false when the text could not be made.
+    bool ShowBuffer();
     void DrawItem(int index, HDC dc, const RECT& rect, UINT state);
     void ListMouseMove(int x, int y);
     std::wstring ItemLine(int index, bool& shortened, std::wstring& size);

@@ -5,6 +5,7 @@
 #include "app/ZANT_unit_Environment.h"
 #include "dialogs/ZANT_form_LogViewer.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
@@ -64,5 +65,34 @@ TEST_F(MainLogViewer, F10OpensTheViewerOnTheWrittenLogs) {
     EXPECT_TRUE(shown);
     EXPECT_FALSE(form_LogViewer->Visible());
     EXPECT_EQ(LogFileHistory, TStringList{log});
+    LogFileHistory = savedHistory;
+}
+
+// A log another program holds open cannot be deleted: it stays in the settings' list, and the
+// person is told why.
+TEST_F(MainLogViewer, ALogThatCannotBeDeletedStaysInTheWrittenLogs) {
+    TTempDir dir(L"mainlogheld");
+    const std::wstring log = dir / L"ZANT_error.log";
+    ASSERT_TRUE(WriteTestFile(log, "Failed C:\\a.txt\r\n"));
+    HANDLE hold = CreateFileW(log.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                              0, nullptr);
+    ASSERT_NE(hold, INVALID_HANDLE_VALUE);
+    const TStringList savedHistory = LogFileHistory;
+    LogFileHistory = {log};
+    TAnsweringDialogs boxes;
+    boxes.Answers = {IDYES, IDOK};
+    WhenShown(*form_LogViewer, [&] {
+        form_LogViewer->lbxLogList.SetItemIndex(0);
+        form_LogViewer->SelectFile();
+        Press(*form_LogViewer, form_LogViewer->btnRemove);
+        EXPECT_EQ(form_LogViewer->lbxLogList.Count(), 1);
+        Press(*form_LogViewer, form_LogViewer->btnClose);
+    });
+    ShowLogViewer();
+    CloseHandle(hold);
+    EXPECT_EQ(LogFileHistory, TStringList{log});
+    ASSERT_EQ(boxes.Asked.size(), 2u);
+    EXPECT_EQ(boxes.Asked[1].Caption, L"File delete error");
+    EXPECT_TRUE(PathExists(log));
     LogFileHistory = savedHistory;
 }

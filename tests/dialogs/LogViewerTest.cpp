@@ -285,6 +285,21 @@ TEST(LogViewer, ALargeLogIsReadWholeWithinTheBoundAndALargerOneShowsAsUnreadable
     EXPECT_EQ(x.f.BufferBytes(), bytes.size());
 }
 
+// The log settings let a log grow to 100,000 KB before a new one is begun: a log well over 64 MB
+// is one the program writes, and the viewer reads it whole. (Shown in Wine's text box, a log of
+// this size takes most of a minute, so the reading is checked here and the showing above.)
+TEST(LogViewer, ALogAsLargeAsTheLogSettingsAllowIsReadWhole) {
+    TViewer x;
+    const std::string line = "Copied C:\\Data\\" + std::string(100, 'x') + ".txt to D:\\Backup\\\r\n";
+    std::string bytes;
+    bytes.reserve(100000u * 1024 + line.size());
+    while (bytes.size() < 100000u * 1024) bytes += line;
+    const std::wstring path = x.Log(L"ZANT_full.log", bytes);
+    EXPECT_EQ(x.f.MaxFileBytes, Tform_LogViewer::kMaxFileBytes);
+    ASSERT_EQ(x.f.LoadFile(path), 0u);
+    ASSERT_EQ(x.f.BufferBytes(), bytes.size());
+}
+
 TEST(LogViewer, ALogOfMoreThan4GBIsSizedWhollyAndNotRead) {
     TViewer x;
     // A sparse file of 4 GiB and 100 bytes: its low 32 bits would make it a 100-byte file.
@@ -442,6 +457,7 @@ TEST(LogViewer, ALogThatCannotBeDeletedKeepsItsAttributes) {
     });
     CloseHandle(hold);
     EXPECT_TRUE(PathExists(held));
+    EXPECT_EQ(x.history, std::vector<std::wstring>{held});
     EXPECT_EQ(GetFileAttributesW(held.c_str()) & attributes, attributes);
     SetFileAttributesW(held.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
@@ -493,7 +509,9 @@ TEST(LogViewer, RemoveDeletesTheLogOnlyAfterYesAndShowsTheNextOne) {
     EXPECT_EQ(x.dialogs.Asked.size(), 4u);
 }
 
-TEST(LogViewer, RemovingALogThatIsGoneOrHeldDropsItsEntryAndTouchesNoOtherFile) {
+// The entry of a log goes only with the log: one that is gone already goes at once; one another
+// program holds open stays on disk and listed, and the person is told why it was not deleted.
+TEST(LogViewer, RemovingALogThatIsGoneDropsItsEntryAndOneThatIsHeldStaysListedWithTheReason) {
     TViewer x;
     const std::wstring missing = x.dir / L"missing.log";
     x.history.push_back(missing);
@@ -503,16 +521,26 @@ TEST(LogViewer, RemovingALogThatIsGoneOrHeldDropsItsEntryAndTouchesNoOtherFile) 
                               0, nullptr);
     ASSERT_NE(hold, INVALID_HANDLE_VALUE);
     x.Show([&] {
-        x.dialogs.Answers = {IDYES, IDYES};
+        x.dialogs.Answers = {IDYES, IDYES, IDOK};
         x.Click(0);
         x.Remove();
         EXPECT_EQ(x.history, (std::vector<std::wstring>{held, kept}));
         EXPECT_EQ(x.f.lbxLogList.ItemIndex(), 0);
         EXPECT_EQ(x.MemoText(), L"in use\r\n");
-        // A log another program holds open stays on disk; its entry goes.
+        ASSERT_EQ(x.dialogs.Asked.size(), 1u) << "a log that is gone needs no explanation";
+
         x.Remove();
-        EXPECT_EQ(x.history, (std::vector<std::wstring>{kept}));
-        EXPECT_EQ(x.MemoText(), L"kept\r\n");
+        EXPECT_EQ(x.history, (std::vector<std::wstring>{held, kept}));
+        EXPECT_EQ(x.f.lbxLogList.Count(), 2);
+        EXPECT_EQ(x.f.lbxLogList.ItemIndex(), 0);
+        EXPECT_EQ(x.MemoText(), L"in use\r\n");
+        ASSERT_EQ(x.dialogs.Asked.size(), 3u);
+        const auto& told = x.dialogs.Asked[2];
+        EXPECT_EQ(told.Caption, L"File delete error");
+        EXPECT_EQ(told.Text, L"Cannot delete " + held + L"\r\n\r\ndue to the following reason:\r\n" +
+                                 SysErrorText(ERROR_SHARING_VIOLATION));
+        EXPECT_EQ(told.Flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+        CaptureDialog(x.f, L"LogViewer_held");
     });
     CloseHandle(hold);
     EXPECT_TRUE(PathExists(held));
