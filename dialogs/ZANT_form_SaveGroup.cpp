@@ -3,6 +3,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_HelpFile.h"
 #include "core/ZANT_unit_Language.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <algorithm>
@@ -29,7 +30,23 @@ Tform_SaveGroup::Tform_SaveGroup() {
     btnCancel.SetCancel(true);
     for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), HelpContext()); };
+    OnCloseQuery = [this](bool& canClose) {
+        if (ModalResult() == mrOk && SaveMode == 2) canClose = ReplaceConfirmed();
+    };
     LoadTexts();
+}
+
+bool Tform_SaveGroup::ReplaceConfirmed() {
+    const int i = lbxGroups.ItemIndex();
+    if (i < 0 || i >= lbxGroups.Count()) return true;
+    // The group's pairs would be gone for good: asked first, as a predefined filter is.
+    Tform_ConfirmSimple* box = CreateForm_ConfirmSimple();
+    const int32_t count = BasketCount ? BasketCount() : 0;
+    box->Setup(cfOk | cfCancel | cfHelp, ciQuestion, Lang(TLang::s_sdg_ReplaceCaption),
+               FormatLang(Lang(TLang::s_sdg_ReplaceGroup),
+                          {lbxGroups.Item(i), FormatThousands(static_cast<uint32_t>(std::max(0, count)))}),
+               HelpContext());
+    return box->ShowModal() == mrOk;
 }
 
 void Tform_SaveGroup::LoadTexts() {

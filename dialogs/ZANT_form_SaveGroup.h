@@ -1,6 +1,7 @@
 // Asks for the name under which the basket is saved as a group of folder pairs (SaveMode 2), or
 // for a group's new name (SaveMode 1; the caller puts the current name into edtGroupName). The
-// program tells it the groups' captions and the basket's size.
+// program tells it the groups' captions and the basket's size. Saving over an existing group
+// asks first; a refusal keeps the dialog open.
 //
 //   form_SaveGroup->SaveMode = 2;
 //   if (form_SaveGroup->ShowModal() == mrOk) ... GroupIndex (-1: a new group), edtGroupName ...
@@ -48,6 +49,8 @@ private:
     void edtGroupNameChange();
     void lbxGroupsClick();
     int FindGroup(const std::wstring& name) const;
+    // Saving over the group chosen in the list: true when the person agrees (or none is chosen).
+    bool ReplaceConfirmed();
 };
 
 extern Tform_SaveGroup* form_SaveGroup;

@@ -264,13 +264,31 @@ TEST_F(MainBasket, GroupsAreReplacedRenamedLoadedAndDeleted) {
     SaveGroup(L"Backup");
     EXPECT_EQ(Groups(), (Strings{L"Backup:2", L"Music:1"})) << "sorted by caption";
 
-    // Over an existing group, by its name in other letters: it takes the new caption, its place
-    // by that caption and the basket's pairs.
+    // Over an existing group, by its name in other letters: asked first. Refused, the dialog
+    // stays open and the group as it was; agreed, it takes the new caption, its place by that
+    // caption and the basket's pairs.
     Form->SGBasket->SetRow(1);
     Form->actDeletePair->Execute();  // Alpha goes
-    SaveGroup(L"music");
-    EXPECT_EQ(Groups(), (Strings{L"Backup:2", L"music:1"}));
+    std::vector<std::wstring> asked;
+    for (bool ok : {false, true}) {
+        WhenShown(*form_ConfirmSimple, [&, ok] {
+            asked.push_back(form_ConfirmSimple->Caption() + L"|" + form_ConfirmSimple->lblInfo.Caption());
+            if (!ok) CaptureDialog(*form_ConfirmSimple, L"MainBasket_replace_group");
+            ClickButton(ok ? form_ConfirmSimple->btnOk : form_ConfirmSimple->btnCancel);
+            // Refused, the dialog is still there to be cancelled.
+            if (!ok) ClickButton(form_SaveGroup->btnCancel);
+        });
+        WhenShown(*form_SaveGroup, [&] {
+            form_SaveGroup->edtGroupName.SetText(L"music");
+            ClickButton(form_SaveGroup->btnOk);
+        });
+        Form->actSaveGroup->Execute();
+        EXPECT_EQ(Groups(), ok ? (Strings{L"Backup:2", L"music:1"}) : (Strings{L"Backup:2", L"Music:1"}));
+    }
+    EXPECT_EQ(asked, Strings(2, L"Confirm replacing existing group|Do you really want to replace the pairs of the "
+                                L"group \"Music\" with the 1 pair(s) of the basket?"));
     EXPECT_EQ(LastName(DirGroupList[1]->Pairs[0]->LeftFull), L"Zeta");
+    form_ConfirmSimple->OnShow = nullptr;
 
     // Cancelled, the settings are written still.
     DeleteFileW(SettingsFile().c_str());

@@ -106,6 +106,7 @@ TEST(SaveGroup, SavingFindsAnExistingGroupByItsNameInAnyCase) {
     } cases[] = {
         {L"photos", 1, true}, {L"New one", -1, true}, {L"", -1, false}, {L"   ", -1, false}, {L"WORK", 2, true},
     };
+    int asked = 0;
     ShowModalAnd(x.f, [&] {
         EXPECT_EQ(x.f.Caption(), L"Save pairs as group");
         EXPECT_NE(x.f.lblInfo.Caption().find(L"saving of 1,234 pair(s)"), std::wstring::npos) << WideToUtf8(x.f.lblInfo.Caption());
@@ -126,8 +127,22 @@ TEST(SaveGroup, SavingFindsAnExistingGroupByItsNameInAnyCase) {
         EXPECT_EQ(x.f.edtGroupName.Text(), L"Daily");
         x.f.edtGroupName.SetText(L"photos");
         CaptureDialog(x.f, L"save_group");
+        // OK over an existing group asks first; Cancel there keeps the dialog open, and the
+        // second OK, agreed to, closes it.
+        CreateForm_ConfirmSimple();
+        WhenShown(*form_ConfirmSimple, [&] {
+            ++asked;
+            ClickButton(form_ConfirmSimple->btnCancel);
+            WhenShown(*form_ConfirmSimple, [&] {
+                ++asked;
+                ClickButton(form_ConfirmSimple->btnOk);
+            });
+            ClickButton(x.f.btnOk);
+        });
         ClickButton(x.f.btnOk);
     });
+    EXPECT_EQ(asked, 2);
+    form_ConfirmSimple->OnShow = nullptr;
     EXPECT_EQ(x.f.GroupIndex, 1) << "OK replaces the group of that name";
     EXPECT_EQ(x.f.edtGroupName.Text(), L"photos");
 
