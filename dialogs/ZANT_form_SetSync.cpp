@@ -72,10 +72,20 @@ uint32_t WithSyncCodes(uint32_t customSync, const TSyncCodes& codes) {
     return customSync;
 }
 
+int SyncMethodOf(int32_t syncForm) { return syncForm & sfBackup ? 2 : syncForm & sfCustom ? 3 : 1; }
+
+TSyncCodes SyncRuleCodes(int32_t syncForm, int32_t customSync) {
+    const int method = SyncMethodOf(syncForm);
+    if (method == 3) return SyncCodesOf(static_cast<uint32_t>(customSync));
+    return SyncPresetCodes(method, (syncForm & sfLeftToRight) != 0);
+}
+
 DWORD BuildSyncPlan(TScanData& store, int32_t syncForm, int32_t customSync) {
     if (syncForm & sfMarksMode)
         return store.BuildSyncList(true, (syncForm & sfLeftSource) != 0, TSyncRules{}, (syncForm & sfRightSource) != 0);
-    return store.BuildSyncList(false, false, TSyncRules::FromContainer(static_cast<uint32_t>(customSync)), false);
+    // A preset plans by its own codes: the custom rules are the person's, kept for the custom mode.
+    const uint32_t rules = WithSyncCodes(0, SyncRuleCodes(syncForm, customSync));
+    return store.BuildSyncList(false, false, TSyncRules::FromContainer(rules), false);
 }
 
 // ---------------------------------------------------------------- window
@@ -277,7 +287,8 @@ void Tform_Sync::Setup(int mode, int32_t pairsCount, const std::wstring& leftRoo
     chkConfirmOverwrites.SetChecked(word & sfConfirmOverwrites);
     chkShowSyncPreview.SetChecked(word & sfShowPreview);
     (word & sfMarksMode ? rbtMarksDependent : rbtMirrorCopyBackup).SetChecked(true);
-    (word & sfBackup ? rbtBackupCopy : word & sfCustom ? rbtCustom : rbtMirrorCopy).SetChecked(true);
+    const int method = SyncMethodOf(word);
+    (method == 2 ? rbtBackupCopy : method == 3 ? rbtCustom : rbtMirrorCopy).SetChecked(true);
     (word & sfLeftToRight ? rbtCopyLtoR : rbtCopyRtoL).SetChecked(true);
     chkRemoveEmptyL.SetChecked(re.SyncRemoveLeft);
     chkRemoveEmptyR.SetChecked(re.SyncRemoveRight);
@@ -407,10 +418,15 @@ void Tform_Sync::UpdateOkButton() {
 // ---------------------------------------------------------------- storing and closing
 
 void Tform_Sync::StoreSettings() {
-    TSyncCodes codes{};
-    for (int s = 0; s < SyncStateCount; ++s) codes[static_cast<size_t>(s)] = SelectedCode(s);
-    int32_t& custom = CustomWord();
-    custom = static_cast<int32_t>(WithSyncCodes(static_cast<uint32_t>(custom), codes));
+    // Only choices made in the custom mode are custom rules; a state this comparison does not
+    // offer keeps the rule the person gave it before.
+    if (rbtCustom.Checked()) {
+        int32_t& custom = CustomWord();
+        TSyncCodes codes = SyncCodesOf(static_cast<uint32_t>(custom));
+        for (int s = 0; s < SyncStateCount; ++s)
+            if (StateOccurs(s)) codes[static_cast<size_t>(s)] = SelectedCode(s);
+        custom = static_cast<int32_t>(WithSyncCodes(static_cast<uint32_t>(custom), codes));
+    }
     bool left, right;
     if (FLeftSource && FRightSource) {
         left = chkSourcePathL.Checked();

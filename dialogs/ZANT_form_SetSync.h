@@ -50,6 +50,11 @@ TSyncCodes SyncPresetCodes(int method, bool leftToRight);
 TSyncCodes SyncCodesOf(uint32_t customSync);
 // The word with the seven fields replaced; other bits kept.
 uint32_t WithSyncCodes(uint32_t customSync, const TSyncCodes& codes);
+// The method of the settings word: 1 mirror copy, 2 backup copy (before the others), 3 custom.
+int SyncMethodOf(int32_t syncForm);
+// The seven rules a plan of the extended mode follows: the preset's codes in its direction, or
+// the custom rules.
+TSyncCodes SyncRuleCodes(int32_t syncForm, int32_t customSync);
 // Builds the store's plan as the settings words say: by the marks of the allowed sides, or by
 // the seven rules. 0 or the Windows error code of the build.
 DWORD BuildSyncPlan(TScanData& store, int32_t syncForm, int32_t customSync);

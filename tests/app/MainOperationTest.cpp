@@ -332,6 +332,9 @@ TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
     Compare(Left.Path(), Right.Path());
     SyncFormContainer = 0x08 | 0x40 | 0x02;  // mirror copy from left to right with its preview, no questions
     ConfirmationsContainer |= 0x100;         // and the summary
+    // The person's custom rules: deleting, which a mirror copy never does.
+    const int32_t custom = static_cast<int32_t>(WithSyncCodes(0, {3, 4, 5, 1, 1, 2, 2}));
+    CustomSyncContainer = custom;
     std::vector<std::string> shown;
     WhenShown(*form_Sync, [&] {
         shown.push_back("dialog");
@@ -358,8 +361,49 @@ TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
     ASSERT_TRUE(ReadTestFile(Right / L"sub\\b.txt", text));
     EXPECT_EQ(text, "left b, newer");
     EXPECT_FALSE(Exists(Right / L"extra.txt"));
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
     EXPECT_FALSE(DoRun->IsBusy());
     EXPECT_FALSE(form_OperationProgress->Visible());
+    EXPECT_EQ(CustomSyncContainer, custom) << "the mirror copy leaves the custom rules as they were";
+}
+
+// The custom rules change only by choices made in the custom mode, whatever closes the dialog,
+// and a file state this comparison lacks keeps its rule.
+TEST_F(MainOperation, TheCustomRulesKeepWhatTheComparisonDoesNotOffer) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "only left"));
+    Compare(Left.Path(), Right.Path());
+    const TSyncCodes stored{3, 4, 5, 1, 1, 2, 2};
+    struct TCase {
+        const char* Name;
+        int32_t Method;
+        TSyncCodes Kept;
+    } cases[] = {
+        {"backup, cancelled", 0x10 | 0x40, stored},
+        // Only the single left files occur: their rule is the one chosen, to copy them.
+        {"custom, cancelled", 0x20, {3, 4, 5, 1, 1, 1, 2}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        SyncFormContainer = c.Method;
+        CustomSyncContainer = static_cast<int32_t>(WithSyncCodes(0, stored));
+        WhenShown(*form_Sync, [&] {
+            form_Sync->rbtMirrorCopyBackup.SetChecked(true);
+            if (c.Method & 0x20) {
+                EXPECT_EQ(form_Sync->SelectedCode(ssSingleL), 2);
+                EXPECT_EQ(form_Sync->RuleCombo(ssNewerL).Items().size(), 1u);
+                // The person picks "Copy" in the drop-down with the keyboard.
+                form_Sync->cmbSingleL.SetFocus();
+                SendMessageW(form_Sync->cmbSingleL.Handle(), WM_KEYDOWN, VK_UP, 0);
+                EXPECT_EQ(form_Sync->SelectedCode(ssSingleL), 1);
+            }
+            Press(*form_Sync, form_Sync->btnCancel);
+        });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+        EXPECT_EQ(SyncCodesOf(static_cast<uint32_t>(CustomSyncContainer)), c.Kept);
+    }
+    EXPECT_FALSE(Exists(Right / L"a.txt"));
 }
 
 TEST_F(MainOperation, AMirrorLeavesWhatIsBehindAFolderThatCouldNotBeReadOnTheOtherSide) {

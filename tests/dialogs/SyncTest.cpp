@@ -74,6 +74,8 @@ TEST(SyncDialog, EachPresetChoosesItsRuleCodesAndThePlanFollowsThem) {
         TSyncStore store;
         TSyncDialog d(store.S);
         d.syncForm = sfConfirmOverwrites | sfMarksMode | sfCustom;  // starts elsewhere on purpose
+        const uint32_t custom = WithSyncCodes(0x7000000, {3, 4, 5, 1, 1, 2, 2});
+        d.customSync = static_cast<int32_t>(custom);
         d.Setup(store.S);
         const int result = ShowModalAnd(d.f, [&] {
             d.f.rbtMirrorCopyBackup.SetChecked(true);
@@ -85,9 +87,10 @@ TEST(SyncDialog, EachPresetChoosesItsRuleCodesAndThePlanFollowsThem) {
             ClickButton(d.f.btnOk);
         });
         ASSERT_EQ(result, mrOk);
-        EXPECT_EQ(SyncCodesOf(static_cast<uint32_t>(d.customSync)), c.Codes);
+        EXPECT_EQ(static_cast<uint32_t>(d.customSync), custom) << "a preset leaves the custom rules alone";
         EXPECT_EQ(d.syncForm & (sfMarksMode | sfMirror | sfBackup | sfCustom | sfLeftToRight),
                   (c.Backup ? sfBackup : sfMirror) | (c.LeftToRight ? sfLeftToRight : 0));
+        EXPECT_EQ(SyncRuleCodes(d.syncForm, d.customSync), c.Codes);
         EXPECT_EQ(CountsOf(store.S.PlanTotals), c.Plan);
     }
 }
@@ -122,8 +125,9 @@ TEST(SyncDialog, DropDownsOfferOnlyStatesThatOccurAndCustomChoicesComeBack) {
         ClickButton(d.f.btnCancel);
     });
     EXPECT_EQ(result, mrCancel);
-    // Cancel still keeps the choices.
-    EXPECT_EQ(SyncCodesOf(static_cast<uint32_t>(d.customSync)), TSyncCodes{});
+    // Cancel still keeps the choices; the single right files, not in this comparison, keep the
+    // rule they had.
+    EXPECT_EQ(SyncCodesOf(static_cast<uint32_t>(d.customSync)), (TSyncCodes{0, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST(SyncDialog, MarksRunsComeFromTheSidesThatHaveMarks) {
