@@ -1,5 +1,6 @@
 #include "dialogs/ZANT_form_NewTitle.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
 
@@ -20,6 +21,8 @@ Tform_NewTitle::Tform_NewTitle() {
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
     lblTitle.SetCaption(L"New title for favorites menu item");
+    // A favourite without a title would be dropped at the next start.
+    txtTitle.OnChange = [this] { btnOk.SetEnabled(!TrimText(txtTitle.Text()).empty()); };
     LoadTexts();
     Layout();
 }
@@ -51,6 +54,7 @@ void Tform_NewTitle::DoShow() {
     lblTitle.SetCaption(Prompt);
     Layout();
     txtTitle.SetText(InitialTitle);
+    btnOk.SetEnabled(!TrimText(txtTitle.Text()).empty());
     txtTitle.SelectAll();
     SetActiveControl(&txtTitle);
     TForm::DoShow();

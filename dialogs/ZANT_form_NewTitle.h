@@ -1,5 +1,6 @@
 // Asks for a new title of a favourite: the prompt and the old title come in, the edited text is
-// read from txtTitle after mrOk. Any text is taken as it is.
+// read from txtTitle after mrOk. Any text but one of blanks only is taken as it is: OK waits
+// for a title.
 //
 //   form_NewTitle->Prompt = ...; form_NewTitle->InitialTitle = item.Title;
 //   if (form_NewTitle->ShowModal() == mrOk) item.Title = form_NewTitle->txtTitle.Text();

@@ -38,6 +38,8 @@ Tform_SetFolder::Tform_SetFolder() {
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), HelpContext()); };
     rbtSibling.SetChecked(true);
     cmbPath.OnDblClick = [this] { cmbPath.DropDown(); };
+    // A favourite needs a title: one of blanks only would be dropped at the next start.
+    edtName.OnChange = [this] { UpdateOkButton(); };
     OnCloseQuery = [this](bool& canClose) {
         if (ModalResult() == mrOk && !TitleMode) canClose = AcceptFolderName();
     };
@@ -168,9 +170,12 @@ void Tform_SetFolder::DoShow() {
     SecondBaseFolder = pair ? RightPath : std::wstring();
     ShowFolder(lblFirstCurrentPath, imgFirstDirIcon, FFirstIcon, firstPath, firstPidl);
     if (pair) ShowFolder(lblSecondCurrentPath, imgSecondDirIcon, FSecondIcon, RightPath, RightPidl);
+    UpdateOkButton();
     SetActiveControl(TitleMode ? static_cast<TControl*>(&edtName) : &cmbPath);
     TForm::DoShow();
 }
+
+void Tform_SetFolder::UpdateOkButton() { btnOk.SetEnabled(!TitleMode || !TrimText(edtName.Text()).empty()); }
 
 std::wstring Tform_SetFolder::NewFolderPath(const std::wstring& name) const {
     const std::wstring base = rbtSibling.Checked() ? ExtractParentFolder(BaseFolder) : BaseFolder;

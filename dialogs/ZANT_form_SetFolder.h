@@ -73,6 +73,8 @@ private:
     void ShowFolder(TLabel& label, TImage& image, TIconHandle& icon, const std::wstring& path, LPCITEMIDLIST pidl);
     void LoadHistory();
     bool AcceptFolderName();
+    // OK is there for a title only once it has more than blanks.
+    void UpdateOkButton();
     void Refuse(const std::wstring& text);
 
     TIconHandle FFirstIcon, FSecondIcon;

@@ -162,6 +162,50 @@ TEST_F(MainFavourites, ACancelledNameAddsNothing) {
     EXPECT_TRUE(FavoritesList->Pairs.empty());
 }
 
+// A favourite whose title is blanks only would be dropped at the next start: neither the name
+// dialog nor the organiser's title dialog takes one, by OK or by Enter.
+TEST_F(MainFavourites, ATitleOfBlanksOnlyIsNeverTaken) {
+    Pick(Data, Backup);
+    // Blank after trimming: OK is off and Enter does nothing.
+    auto expectRefused = [](TForm& dialog, TEdit& edit, TControl& ok) {
+        for (const wchar_t* blank : {L"", L"   "}) {
+            SCOPED_TRACE(WideToUtf8(blank));
+            edit.SetText(blank);
+            EXPECT_FALSE(ok.Enabled());
+            if (PressKeyInActiveForm(dialog, edit.Handle(), VK_RETURN)) EXPECT_EQ(dialog.ModalResult(), mrNone);
+        }
+        edit.SetText(L" x ");
+        EXPECT_TRUE(ok.Enabled());
+    };
+    for (const std::wstring& command : {KAddDir, KAddPair}) {
+        WhenShown(*form_SetFolder, [&] {
+            EXPECT_TRUE(form_SetFolder->btnOk.Enabled()) << "the proposed title";
+            expectRefused(*form_SetFolder, form_SetFolder->edtName, form_SetFolder->btnOk);
+            form_SetFolder->edtName.SetText(L"  ");
+            CaptureDialog(*form_SetFolder, L"MainFavourites_blank_title");
+            Press(*form_SetFolder, form_SetFolder->btnCancel);
+        });
+        Choose(0, command);
+    }
+    EXPECT_TRUE(FavoritesList->Singles.empty());
+    EXPECT_TRUE(FavoritesList->Pairs.empty());
+
+    FavoritesList->AddSingle(L"Backup", Backup, nullptr);
+    WhenShown(*form_OrganizeFavorites, [&] {
+        Tform_OrganizeFavorites& f = *form_OrganizeFavorites;
+        WhenShown(*form_NewTitle, [&] {
+            expectRefused(*form_NewTitle, form_NewTitle->txtTitle, form_NewTitle->btnOk);
+            form_NewTitle->txtTitle.SetText(L"");
+            CaptureDialog(*form_NewTitle, L"MainFavourites_blank_new_title");
+            Press(*form_NewTitle, form_NewTitle->btnCancel);
+        });
+        SendMessageW(f.btnChangeTitle.Handle(), BM_CLICK, 0, 0);
+        Press(f, f.btnOk);
+    });
+    Choose(0, KOrganize);
+    EXPECT_EQ(Titles(FavoritesList->Singles), Strings{L"Backup"});
+}
+
 TEST_F(MainFavourites, OpeningAFavouriteSelectsItsFoldersInTheTrees) {
     FavoritesList->AddSingle(L"Sub", Sub, nullptr);
     FavoritesList->AddPair(L"Both", Sub, Backup, nullptr, nullptr);
