@@ -213,9 +213,23 @@ LRESULT TComboBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case CN_COMMAND:
             if (HIWORD(wp) == CBN_SELCHANGE) {
                 FItemIndex = ItemIndex();
+                // The box puts the chosen entry into its edit only after this notification: the
+                // handler would read the text that stood there before. It gets the chosen one.
+                if (FStyle == TComboBoxStyle::csDropDown && FItemIndex >= 0) {
+                    const LRESULT length = SendMessageW(FHandle, CB_GETLBTEXTLEN, static_cast<WPARAM>(FItemIndex), 0);
+                    if (length >= 0) {
+                        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+                        text.resize(static_cast<size_t>(std::max<LRESULT>(
+                            0, SendMessageW(FHandle, CB_GETLBTEXT, static_cast<WPARAM>(FItemIndex),
+                                            reinterpret_cast<LPARAM>(text.data())))));
+                        FSettingChosen = true;
+                        SetWindowTextW(FHandle, text.c_str());
+                        FSettingChosen = false;
+                    }
+                }
                 if (OnChange) OnChange();
             } else if (HIWORD(wp) == CBN_EDITCHANGE) {
-                if (OnChange) OnChange();
+                if (OnChange && !FSettingChosen) OnChange();
             }
             return 0;
         case CN_DRAWITEM: {

@@ -106,7 +106,8 @@ public:
     // Height of the list's items (owner-drawn boxes); 0: what the control makes of its font.
     void SetItemHeight(int height);
     void DropDown();
-    // The user chose another item, or (csDropDown) changed the text.
+    // The user chose another item (its text is the box's text then), or (csDropDown) changed
+    // the text.
     TNotifyEvent OnChange;
     // index, dc, rect, ODS_* state
     std::function<void(int, HDC, const RECT&, UINT)> OnDrawItem;
@@ -124,6 +125,7 @@ private:
     int FDroppedWidth = 0;
     int FItemHeight = 0;
     bool FOwnerDraw = false;
+    bool FSettingChosen = false;  // the chosen entry is being put into the edit
 };
 
 // A timer of the main thread; fires OnTimer every Interval milliseconds while enabled.

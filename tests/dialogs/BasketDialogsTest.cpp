@@ -180,19 +180,6 @@ TEST(SaveGroup, RenamingNeedsANameNoGroupHas) {
 
 // ---------------------------------------------------------------- pair editor
 
-class TBrowsingDialogs : public TAnsweringDialogs {
-public:
-    std::wstring Chosen;
-    std::wstring StartedIn, Title;
-    bool BrowseFolder(HWND, const std::wstring& title, std::wstring& path) override {
-        Title = title;
-        StartedIn = path;
-        if (Chosen.empty()) return false;
-        path = Chosen;
-        return true;
-    }
-};
-
 struct TEditPairFixture {
     TBasket basket;
     std::vector<std::wstring> left{L"C:\\Old left\\", L"C:\\Data\\"}, right{L"D:\\Old right\\"};
@@ -316,6 +303,22 @@ TEST(EditPair, AVariableGoesIntoTheFocusedPathAndTheActualPathIsExpanded) {
         x.f.cmbPathL.SetFocus();
         x.f.InsertVariable(L"%USERPROFILE%");
         EXPECT_EQ(x.f.cmbPathL.Text(), L"%USERPROFILE%");
+        ClickButton(x.f.btnCancel);
+    });
+}
+
+// A path taken from the history with the keyboard is the one the actual path shows.
+TEST(EditPair, APathChosenFromTheHistoryIsTheActualPath) {
+    TEditPairFixture x;
+    ShowModalAnd(x.f, [&] {
+        ASSERT_EQ(x.f.lblLeft.Caption(), L"C:\\Data");
+        HWND edit = FindWindowExW(x.f.cmbPathL.Handle(), nullptr, L"Edit", nullptr);
+        SetFocus(edit);
+        const int before = x.f.cmbPathL.ItemIndex();
+        SendMessageW(edit, WM_KEYDOWN, before == 0 ? VK_DOWN : VK_UP, 1);
+        const int chosen = x.f.cmbPathL.ItemIndex();
+        ASSERT_NE(chosen, before);
+        EXPECT_EQ(x.f.lblLeft.Caption(), TrimText(x.f.cmbPathL.Items().at(static_cast<size_t>(chosen))));
         ClickButton(x.f.btnCancel);
     });
 }

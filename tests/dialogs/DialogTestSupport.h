@@ -44,6 +44,20 @@ public:
     int MessageDlg(HWND owner, const std::wstring& text, const std::wstring& caption, UINT flags) override;
 };
 
+// Answers the folder browser too: with Chosen (empty: cancelled), noting where it started.
+class TBrowsingDialogs : public TAnsweringDialogs {
+public:
+    std::wstring Chosen;
+    std::wstring StartedIn, Title;
+    bool BrowseFolder(HWND, const std::wstring& title, std::wstring& path) override {
+        Title = title;
+        StartedIn = path;
+        if (Chosen.empty()) return false;
+        path = Chosen;
+        return true;
+    }
+};
+
 // Loads a language file with these entries; the entries get their old texts back afterwards.
 class TTestLanguage {
 public:

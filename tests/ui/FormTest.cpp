@@ -387,6 +387,54 @@ TEST(Controls, ComboBoxesKeepTheirChoiceOrTheirTypedTextAcrossNewItemsAndRecreat
     f.Hide();
 }
 
+// Windows puts a chosen entry into the box's edit only after telling of the choice: the handler
+// must still read the entry it was told of, however it was chosen.
+TEST(Controls, AnEntryChosenFromATypedComboBoxIsItsTextWhenTheChangeIsTold) {
+    struct TWay {
+        const char* Name;
+        std::function<void(TComboBox&)> Choose;  // chooses the second entry
+    } ways[] = {
+        {"arrow key in the box",
+         [](TComboBox& c) {
+             HWND edit = FindWindowExW(c.Handle(), nullptr, L"Edit", nullptr);
+             SetFocus(edit);
+             SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+             SendMessageW(edit, WM_KEYUP, VK_DOWN, 0xC0000001);
+         }},
+        {"click in the dropped list",
+         [](TComboBox& c) {
+             c.DropDown();
+             COMBOBOXINFO info{};
+             info.cbSize = sizeof(info);
+             ASSERT_TRUE(GetComboBoxInfo(c.Handle(), &info));
+             RECT item{};
+             SendMessageW(info.hwndList, LB_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&item));
+             const LPARAM at = MAKELPARAM((item.left + item.right) / 2, (item.top + item.bottom) / 2);
+             SendMessageW(info.hwndList, WM_MOUSEMOVE, 0, at);
+             SendMessageW(info.hwndList, WM_LBUTTONDOWN, MK_LBUTTON, at);
+             SendMessageW(info.hwndList, WM_LBUTTONUP, 0, at);
+         }},
+    };
+    for (const TWay& way : ways) {
+        SCOPED_TRACE(way.Name);
+        TForm f;
+        TComboBox history(&f, TComboBoxStyle::csDropDown);
+        history.SetBounds(10, 10, 200, 150);
+        history.SetItems({L"C:\\first\\", L"C:\\second\\", L"C:\\third\\"});
+        std::vector<std::wstring> told;
+        history.OnChange = [&] { told.push_back(history.Text()); };
+        f.Show();
+        history.SetItemIndex(0);
+        ASSERT_EQ(history.Text(), L"C:\\first\\");
+        way.Choose(history);
+        ProcessMessages();
+        EXPECT_EQ(history.ItemIndex(), 1);
+        EXPECT_EQ(told, std::vector<std::wstring>{L"C:\\second\\"});
+        EXPECT_EQ(history.Text(), L"C:\\second\\");
+        f.Hide();
+    }
+}
+
 TEST(Controls, ClicksOfNativeControlsComeBackAsEvents) {
     TForm f;
     TPanel p(&f);
