@@ -288,6 +288,7 @@ void Tform_Options::DoShow() {
     ArrangeSheets();
     UpdateIniLocation();
     UpdateActualLogFolder();
+    ShowLangResetHint();
     SetActiveControl(&lbxOptionsSheets);
     FLoading = false;
     CheckOutClick();

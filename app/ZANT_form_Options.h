@@ -74,6 +74,8 @@ public:
     void SetLanguage(const std::wstring& path, bool utf8);
     void ScanLangFolder(const std::wstring& folder);
     static std::wstring ReadLangDescription(const std::wstring& path, bool utf8);
+    // The tip of "Reset default".
+    const TControlHint& LangResetHint() const { return FLangResetHint; }
 
     // ---- "open with" sheet: it edits the program list itself, at once.
     void RefreshOpenWithGrid();
@@ -340,6 +342,7 @@ private:
     void UpdateLangSelection();
     void UpdateLangPathPanel();
     void ShowBuiltInLanguage();
+    void ShowLangResetHint();
     void DrawLangItem(int index, HDC dc, const RECT& rect, UINT state);
     void BrowseLangFolder();
     void SetLangClick();
@@ -372,7 +375,7 @@ private:
     bool LogModified(const TLogControls& log) const;
 
     HICON FCaptionIcon = nullptr;
-    TControlHint FIniLocationHint, FLangPathHint, FOpenWithHint, FActualLogHint;
+    TControlHint FIniLocationHint, FLangPathHint, FLangResetHint, FOpenWithHint, FActualLogHint;
     POINT FOpenWithHintCell{-1, -1};
     TFont FOpenWithBold;
     std::vector<int> FSheetOfItem;

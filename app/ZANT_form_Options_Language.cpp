@@ -114,6 +114,7 @@ void Tform_Options::BrowseLangFolder() {
         piece.clear();
     }
     cmbLangPath.SetText(L" " + shown);
+    ScanLangFolder(cmbLangPath.Text());
 }
 
 void Tform_Options::SetLangClick() {
@@ -125,16 +126,20 @@ void Tform_Options::SetLangClick() {
 
 void Tform_Options::SetLanguage(const std::wstring& path, bool utf8) {
     const std::wstring trimmed = TrimText(path);
-    const std::wstring description = trimmed.empty() || !PathExists(trimmed) ? L"" : ReadLangDescription(trimmed, utf8);
+    // The path may hold the environment references of the folder as it was typed.
+    const std::wstring file = ExpandEnvText(trimmed);
+    const std::wstring description = file.empty() || !PathExists(file) ? L"" : ReadLangDescription(file, utf8);
     if (description.empty()) {
         ShowBuiltInLanguage();
         RunLanguageApplier();
         return;
     }
     pnlCurLangDescription.SetCaption(L" " + description);
+    // The encoding goes with the file: the next start reads it as it was read now.
     CurrentLangPath = trimmed;
+    bLangUTF8 = utf8;
     UpdateLangPathPanel();
-    LoadLanguage(trimmed, utf8);
+    LoadLanguage(file, utf8);
 }
 
 void Tform_Options::ShowBuiltInLanguage() {
@@ -152,6 +157,10 @@ void Tform_Options::UpdateLangPathPanel() {
         FLangPathHint.Show(Handle(), pnlCurLangPath.Handle(), CurrentLangPath);
     else
         FLangPathHint.Clear();
+}
+
+void Tform_Options::ShowLangResetHint() {
+    FLangResetHint.Show(Handle(), btnLangResetDefault.Handle(), L"Restore internal language (English). Requires restart.");
 }
 
 void Tform_Options::ResetDefaultClick() {

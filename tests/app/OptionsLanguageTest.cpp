@@ -1,5 +1,6 @@
 // The options window's language sheet on language files made by the test: listing a folder,
-// setting a language (the main window's texts change at once) and going back to English.
+// however it is chosen, setting a language (the main window's texts change at once, and the
+// encoding it was read in goes with it) and going back to English.
 #include "app/ZANT_form_Options.h"
 
 #include "app/ZANT_Program.h"
@@ -7,11 +8,13 @@
 #include "app/ZANT_unit_Environment.h"
 #include "core/ZANT_unit_Language.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -188,4 +191,103 @@ TEST_F(OptionsLanguage, TheUtf8ChoiceReadsTheDescriptionsAgain) {
         Press(f, f.btnOk);
     });
     EXPECT_FALSE(bLangUTF8);
+}
+
+// "Set language" stores the encoding it read the file in with the file, whatever closes the
+// options: the next start reads the file the same way.
+TEST_F(MainLanguage, TheLanguageKeepsTheEncodingItWasSetWith) {
+    TRestoredTexts restore({TLang::cap_Options});
+    const std::wstring folder = FDir / L"ansi\\";
+    const std::string ansi = "Param\xE8tres";  // an ANSI file: not UTF-8
+    ASSERT_TRUE(WriteTestFile(folder + L"fr.lng", LangFile("Fran\xE7" "ais", Entry(TLang::cap_Options, ansi))));
+    const std::wstring expected = AnsiBufToWide(ansi.data(), ansi.size(), CP_ACP);
+    LangBrowsePath = folder;
+    bLangUTF8 = true;
+    Tform_Options& f = *form_Options;
+    ShowModalAnd(f, [&] {
+        f.ShowSheet(osGeneral);
+        f.ShowSheet(osLanguage);
+        Click(f.chkLangUTF8);  // the file is not UTF-8
+        ASSERT_FALSE(f.chkLangUTF8.Checked());
+        ASSERT_TRUE(f.btnSetLang.Enabled());
+        Click(f.btnSetLang);
+        EXPECT_EQ(Lang(TLang::cap_Options), expected);
+        Press(f, f.btnCancel);
+    });
+    EXPECT_EQ(CurrentLangPath, folder + L"fr.lng");
+    EXPECT_FALSE(bLangUTF8);
+    // The next start loads the language from the settings as they are now.
+    Tform_Options next;
+    EXPECT_EQ(Lang(TLang::cap_Options), expected);
+    EXPECT_EQ(next.pnlCurLangDescription.Caption(), L" " + AnsiBufToWide("Fran\xE7" "ais", 8, CP_ACP));
+}
+
+// A source folder written with an environment reference lists its files, and the file chosen
+// there is found through the same reference, now and at the next start.
+TEST_F(MainLanguage, ASourceFolderWithAnEnvironmentReferenceSetsItsLanguage) {
+    TRestoredTexts restore({TLang::cap_Options});
+    const std::wstring folder = FDir / L"env";
+    ASSERT_TRUE(WriteTestFile(folder + L"\\de.lng", LangFile("Deutsch", Entry(TLang::cap_Options, "Einstellungen"))));
+    SetEnvironmentVariableW(L"ZANT_LANG_TEST", folder.c_str());
+    LangBrowsePath = L"%ZANT_LANG_TEST%\\";
+    Tform_Options& f = *form_Options;
+    ShowModalAnd(f, [&] {
+        f.ShowSheet(osGeneral);
+        f.ShowSheet(osLanguage);
+        ASSERT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" de.lng - Deutsch"});
+        Click(f.btnSetLang);
+        EXPECT_EQ(f.pnlCurLangDescription.Caption(), L" Deutsch");
+        EXPECT_EQ(Lang(TLang::cap_Options), L"Einstellungen");
+        Press(f, f.btnCancel);
+    });
+    EXPECT_EQ(CurrentLangPath, L"%ZANT_LANG_TEST%\\de.lng");
+    Lang(TLang::cap_Options) = L"Options";
+    Tform_Options next;
+    EXPECT_EQ(Lang(TLang::cap_Options), L"Einstellungen");
+    SetEnvironmentVariableW(L"ZANT_LANG_TEST", nullptr);
+}
+
+// The folder is listed however it is chosen: by Browse, or from the folder history; "Reset
+// default" says in its tip that English comes with the next start.
+TEST_F(MainLanguage, AFolderChosenByBrowseOrFromTheHistoryIsListed) {
+    const std::wstring first = FDir / L"First\\", second = FDir / L"Second\\";
+    ASSERT_TRUE(WriteTestFile(first + L"a.lng", LangFile("Alpha")));
+    ASSERT_TRUE(WriteTestFile(second + L"b.lng", LangFile("Beta")));
+    LangBrowsePath = first;
+    LangDirHistory = {first, second};
+    TBrowsingDialogs dialogs;
+    dialogs.Chosen = second;
+    Tform_Options& f = *form_Options;
+    ShowModalAnd(f, [&] {
+        f.ShowSheet(osGeneral);
+        f.ShowSheet(osLanguage);
+        ASSERT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" a.lng - Alpha"});
+
+        Click(f.btnBrowse);
+        EXPECT_EQ(dialogs.Title, L"Locate language folder:");
+        EXPECT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" b.lng - Beta"});
+        EXPECT_EQ(LangBrowsePath, second);
+        EXPECT_EQ(LangDirHistory.front(), TrimText(f.cmbLangPath.Text()));
+
+        // The first folder chosen again from the history, with the arrow key in the box.
+        ASSERT_EQ(f.cmbLangPath.ItemIndex(), 0);
+        ASSERT_EQ(f.cmbLangPath.Items().at(1), first);
+        HWND edit = FindWindowExW(f.cmbLangPath.Handle(), nullptr, L"Edit", nullptr);
+        SetFocus(edit);
+        SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 1);
+        EXPECT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" a.lng - Alpha"});
+        EXPECT_EQ(LangBrowsePath, first);
+
+        // The tip of "Reset default" is the button's.
+        TTTOOLINFOW tool{};
+        tool.cbSize = sizeof(tool);
+        tool.hwnd = f.Handle();
+        tool.uId = reinterpret_cast<UINT_PTR>(f.btnLangResetDefault.Handle());
+        wchar_t tip[128] = L"";
+        tool.lpszText = tip;
+        SendMessageW(f.LangResetHint().Handle(), TTM_GETTEXTW, 128, reinterpret_cast<LPARAM>(&tool));
+        EXPECT_STREQ(tip, L"Restore internal language (English). Requires restart.");
+        CaptureDialog(f, L"Options_language_browsed");
+        Press(f, f.btnCancel);
+    });
 }
