@@ -97,8 +97,11 @@ std::wstring FontToCss(const TFont& font, int32_t background) {
                        L"; font-family:" + font.Name() + L"; font-size:" + std::to_wstring(font.Size()) + L"pt; ";
     if (font.Style() & fsBold) css += L"font-weight:bold; ";
     if (font.Style() & fsItalic) css += L"font-style:italic; ";
-    if (font.Style() & fsUnderline) css += L"text-decoration:underline; ";
-    if (font.Style() & fsStrikeOut) css += L"text-decoration:line-through; ";
+    // One declaration for both lines: a second one would replace the first.
+    const bool underline = (font.Style() & fsUnderline) != 0, strikeOut = (font.Style() & fsStrikeOut) != 0;
+    if (underline || strikeOut)
+        css += std::wstring(L"text-decoration:") + (underline ? L"underline" : L"") + (underline && strikeOut ? L" " : L"") +
+               (strikeOut ? L"line-through" : L"") + L"; ";
     return css;
 }
 

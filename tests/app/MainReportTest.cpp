@@ -126,6 +126,18 @@ TEST_F(MainReport, TheDialogIsBoundToTheProgramsSettings) {
     }
 }
 
+// An underlined and struck out style keeps both lines on the page.
+TEST_F(MainReport, AStyleUnderlinedAndStruckOutKeepsBothLines) {
+    TFont saved;
+    saved.Assign(ReportHeaderFont);
+    ReportHeaderFont.SetStyle(fsUnderline | fsStrikeOut);
+    RunReport(L"lines.html", false);
+    ReportHeaderFont.Assign(saved);
+    const std::string html = Text(Out / L"lines.html");
+    EXPECT_NE(html.find("text-decoration:underline line-through; "), std::string::npos);
+    EXPECT_EQ(html.find("text-decoration:line-through"), std::string::npos);
+}
+
 TEST_F(MainReport, TheCommandWritesTheComparedFilesToTheChosenFile) {
     RunReport(L"week.html", false);
     const std::string html = Text(Out / L"week.html");

@@ -89,10 +89,18 @@ TEST(ReportDialog, StylesBecomeCssAndCaptions) {
          L"Header font: Arial, 10, B"},
         {MakeFont(L"Tahoma", 8, 0, 0x800000), 0xFFFFFF,
          L"color:#000080; background:#FFFFFF; font-family:Tahoma; font-size:8pt; ", L"Header font: Tahoma, 8, Normal"},
+        // Both lines in one declaration: a second text-decoration would take the underline away.
         {MakeFont(L"Courier New", 12, fsItalic | fsUnderline | fsStrikeOut, 0x0080FF), 0x010203,
          L"color:#FF8000; background:#030201; font-family:Courier New; font-size:12pt; font-style:italic; "
-         L"text-decoration:underline; text-decoration:line-through; ",
+         L"text-decoration:underline line-through; ",
          L"Header font: Courier New, 12, IUS"},
+        {MakeFont(L"Arial", 9, fsUnderline), 0xFFFFFF,
+         L"color:#000000; background:#FFFFFF; font-family:Arial; font-size:9pt; text-decoration:underline; ",
+         L"Header font: Arial, 9, U"},
+        {MakeFont(L"Arial", 9, fsBold | fsStrikeOut), 0xFFFFFF,
+         L"color:#000000; background:#FFFFFF; font-family:Arial; font-size:9pt; font-weight:bold; "
+         L"text-decoration:line-through; ",
+         L"Header font: Arial, 9, BS"},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.Css));
