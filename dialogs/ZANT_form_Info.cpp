@@ -100,7 +100,7 @@ std::wstring CountText(TLang caption, int32_t count, bool separators) {
 
 TInfoSources::TInfoSources()
     : TickCount([] { return static_cast<uint64_t>(GetTickCount64()); }),
-      MeasureClock(MeasureClockSpeed),
+      MeasureClock([] { return MeasureClockSpeed(); }),
       MemoryStatus([](MEMORYSTATUSEX& status) {
           status.dwLength = sizeof(status);
           return GlobalMemoryStatusEx(&status) != FALSE;
@@ -155,20 +155,28 @@ std::wstring ProgramStartedText(double localDateTime) {
 }
 
 std::wstring ListSizesText(const TScanData& store) {
+    // The records as this program lays them out.
+    constexpr uint64_t dirSize = sizeof(TCmpDirItem), fileSize = sizeof(TCmpFileItem);
+    constexpr uint64_t rowSize = sizeof(TCmpRowItem), navigatorSize = sizeof(TCmpTreeItem);
     const uint64_t dirs = store.lstDir.Count(), files = store.lstFile.Count();
     const uint64_t fileUnits = store.lstNameF.Used() / 2, dirUnits = store.lstNameD.Used() / 2;
     const uint64_t rows = store.lstShadow.Count(), navigator = store.lstNavigator.Count();
-    const uint64_t total = 40 * dirs + 43 * files + 2 * fileUnits + 2 * dirUnits + 28 * rows + 16 * navigator;
-    return L"lstDir: " + Thousands(40 * dirs) + L" (" + Thousands(dirs) + L")" + KCrLf +  //
-           L"lstFile: " + Thousands(43 * files) + L" (" + Thousands(files) + L")" + KCrLf +
+    const uint64_t total = dirSize * dirs + fileSize * files + 2 * fileUnits + 2 * dirUnits + rowSize * rows +
+                           navigatorSize * navigator;
+    return L"lstDir: " + Thousands(dirSize * dirs) + L" (" + Thousands(dirs) + L")" + KCrLf +  //
+           L"lstFile: " + Thousands(fileSize * files) + L" (" + Thousands(files) + L")" + KCrLf +
            L"lstNameF: " + Thousands(fileUnits) + KCrLf +  //
            L"lstNameD: " + Thousands(dirUnits) + KCrLf +
-           L"lstShadow: " + Thousands(28 * rows) + L" (" + Thousands(rows) + L")" + KCrLf +
-           L"lstNavigator: " + Thousands(16 * navigator) + L" (" + Thousands(navigator) + L")" + KCrLf +
+           L"lstShadow: " + Thousands(rowSize * rows) + L" (" + Thousands(rows) + L")" + KCrLf +
+           L"lstNavigator: " + Thousands(navigatorSize * navigator) + L" (" + Thousands(navigator) + L")" + KCrLf +
            L"Summary: " + Thousands(total);
 }
 
-double MeasureClockSpeed() {
+double MeasureClockSpeed(const std::function<void(DWORD)>& wait) {
+    const auto pause = [&](DWORD ms) {
+        if (wait) wait(ms);
+        else Sleep(ms);
+    };
     const HANDLE process = GetCurrentProcess();
     const HANDLE thread = GetCurrentThread();
     // Put back on every way out of here.
@@ -184,11 +192,18 @@ double MeasureClockSpeed() {
     try {
         SetPriorityClass(process, REALTIME_PRIORITY_CLASS);
         SetThreadPriority(thread, THREAD_PRIORITY_TIME_CRITICAL);
-        Sleep(10);
+        pause(10);
+        // The cycles are counted over the time that really passed: a sleep may last longer
+        // than it was asked to.
+        LARGE_INTEGER frequency{}, from{}, to{};
+        if (!QueryPerformanceFrequency(&frequency) || frequency.QuadPart <= 0) return 0;
+        QueryPerformanceCounter(&from);
         const uint64_t start = __rdtsc();
-        Sleep(200);
-        const auto cycles = static_cast<uint32_t>(__rdtsc() - start);
-        return cycles / 200000.0;
+        pause(200);
+        const uint64_t cycles = __rdtsc() - start;
+        QueryPerformanceCounter(&to);
+        const double seconds = static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+        return seconds > 0 ? static_cast<double>(cycles) / seconds / 1e6 : 0;
     } catch (...) {
         return 0;
     }

@@ -52,8 +52,9 @@ std::wstring InstallDateText(std::optional<uint32_t> secondsSince1970);
 std::wstring ListSizesText(const TScanData& store);
 
 // Reads the processor's time-stamp counter over 200 ms at real-time priority; both priorities
-// are put back whatever happens. MHz, 0 when it failed.
-double MeasureClockSpeed();
+// are put back whatever happens. MHz over the time that really passed, 0 when it failed. `wait`
+// sleeps (null: Sleep).
+double MeasureClockSpeed(const std::function<void(DWORD)>& wait = {});
 TCpuFacts ReadCpuFacts();
 
 class Tform_Information : public TForm {

@@ -8,6 +8,7 @@
 #include "tests/dialogs/SyncStoreFixture.h"
 
 #include <gtest/gtest.h>
+#include <x86intrin.h>
 
 #include <string>
 #include <vector>
@@ -146,6 +147,21 @@ TEST(InformationTexts, InstallDateAsItStandsOrUnknown) {
     EXPECT_NE(InstallDateText(1000000000u).find(L"2001"), std::wstring::npos);
 }
 
+// A sleep that lasts longer than asked (a busy machine) must not make the processor faster: the
+// cycles are counted over the time that really passed.
+TEST(InformationTexts, TheClockIsCountedOverTheTimeThatReallyPassed) {
+    LARGE_INTEGER frequency{}, from{}, now{};
+    ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+    QueryPerformanceCounter(&from);
+    const uint64_t start = __rdtsc();
+    do QueryPerformanceCounter(&now);
+    while (now.QuadPart - from.QuadPart < frequency.QuadPart / 4);
+    const double reference =
+        static_cast<double>(__rdtsc() - start) / (static_cast<double>(now.QuadPart - from.QuadPart) / frequency.QuadPart) / 1e6;
+    const double measured = MeasureClockSpeed([](DWORD ms) { Sleep(3 * ms); });
+    EXPECT_NEAR(measured, reference, reference * 0.15);
+}
+
 TEST(InformationTexts, TheClockIsMeasuredAtRealTimeAndThePrioritiesComeBack) {
     const DWORD priorityClass = GetPriorityClass(GetCurrentProcess());
     const int priority = GetThreadPriority(GetCurrentThread());
@@ -272,8 +288,9 @@ TEST(Information, ADoubleClickOnTheButtonPanelTogglesTheListSizes) {
         EXPECT_LE(x.f.Memo1.Top() + x.f.Memo1.Height(), x.f.tbsCompareInfo.ClientHeight());
         EXPECT_GT(x.f.Memo1.Top(), x.f.lblMemoryPeak.Top() + x.f.lblMemoryPeak.Height() - 1);
         // 7 distinct file names of 6 units each with their ends; C:\L\, C:\R\ and Sub with theirs.
-        EXPECT_EQ(x.f.Memo1.Text(), L"lstDir: 120 (3)\r\nlstFile: 473 (11)\r\nlstNameF: 42\r\nlstNameD: 16\r\n"
-                                    L"lstShadow: 224 (8)\r\nlstNavigator: 32 (2)\r\nSummary: 965");
+        // The records are 36, 43, 25 and 16 bytes long.
+        EXPECT_EQ(x.f.Memo1.Text(), L"lstDir: 108 (3)\r\nlstFile: 473 (11)\r\nlstNameF: 42\r\nlstNameD: 16\r\n"
+                                    L"lstShadow: 200 (8)\r\nlstNavigator: 32 (2)\r\nSummary: 929");
         CaptureDialog(x.f, L"information_list_sizes");
         SendMessageW(x.f.pnlButtons.Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(5, 5));
         SendMessageW(x.f.pnlButtons.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
