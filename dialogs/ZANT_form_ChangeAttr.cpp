@@ -265,10 +265,13 @@ void Tform_ChangeAttr::DoShow() {
     Source.chkSourcePathL.SetChecked(true);
     Source.chkSourcePathR.SetChecked(true);
     rbtRelativeTime.SetChecked(true);
+    // The pickers start at the moment of showing, to the minute.
+    SYSTEMTIME minute = now;
+    minute.wSecond = 0;
     for (TTimeRow& r : FRows) {
         r.Check->SetChecked(false);
-        r.Date->SetValue(now);
-        r.Time->SetValue(now);
+        r.Date->SetValue(minute);
+        r.Time->SetValue(minute);
     }
     for (TCheckBox* c : {&chkShiftCreated, &chkShiftModified, &chkShiftAccessed}) c->SetChecked(false);
     for (TCheckBox* c : {&chkArchive, &chkReadOnly, &chkHidden, &chkSystem}) c->SetState(TCheckBoxState::cbGrayed);

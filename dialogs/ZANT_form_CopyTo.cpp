@@ -362,12 +362,13 @@ bool Tform_CopyTo::CloseWithOk() {
     Destination = ExpandEnvText(AppendPathDelim(typed));
     CopyFlags = 16 | Source.SideFlags() | (chkWithStructure.Checked() ? 4u : 0u);
     OverwriteMode = rbtOverwrite.Checked() ? 3 : rbtSkip.Checked() ? 1 : rbtAutorename.Checked() ? 2 : 4;
+    // The items stand a blank off the edge: the entry is compared without it.
     for (int i = 0; i < lbxCopyHistory.Count(); ++i)
-        if (lbxCopyHistory.Item(i) == typed) {
+        if (TrimText(lbxCopyHistory.Item(i)) == typed) {
             lbxCopyHistory.DeleteItem(i);
             break;
         }
-    lbxCopyHistory.InsertItem(0, typed);
+    lbxCopyHistory.InsertItem(0, L" " + typed);
     if (History) {
         History->clear();
         for (const std::wstring& item : lbxCopyHistory.Items()) History->push_back(TrimText(item));

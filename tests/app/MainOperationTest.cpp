@@ -445,6 +445,8 @@ TEST_F(MainOperation, CopyToFromBothSidesSetsBothPlanTotalsAndCopiesEverySelecte
     ASSERT_TRUE(WriteTestFile(Right / L"unselected.txt", "no"));
     Compare(Left.Path(), Right.Path());
     Select({L"l.txt", L"r.txt"});
+    // The destination is in the history already, exactly as it is typed.
+    CopyToHistory = {L"C:\\Elsewhere\\", dest.Path()};
     Tform_CopyTo& dlg = *form_CopyTo;
     WhenShown(dlg, [&] {
         dlg.edtDestination.SetText(dest.Path());
@@ -468,7 +470,7 @@ TEST_F(MainOperation, CopyToFromBothSidesSetsBothPlanTotalsAndCopiesEverySelecte
     ASSERT_TRUE(ReadTestFile(dest / L"r.txt", text));
     EXPECT_EQ(text, "right");
     EXPECT_FALSE(Exists(dest / L"unselected.txt"));
-    EXPECT_EQ(CopyToHistory.front(), dest.Path());
+    EXPECT_EQ(CopyToHistory, (std::vector<std::wstring>{dest.Path(), L"C:\\Elsewhere\\"})) << "once, and first";
     EXPECT_FALSE(DoRun->IsBusy());
 }
 

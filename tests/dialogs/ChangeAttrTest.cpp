@@ -85,6 +85,36 @@ TEST(ChangeAttrDialog, AbsoluteTimesBecomeUtcByTheRulesOfTheirOwnDate) {
     EXPECT_EQ(x.result.AttrClear, 0u);
 }
 
+// The six pickers start at the moment of showing to the minute: a time taken as it stands then
+// has no stray seconds.
+TEST(ChangeAttrDialog, ThePickersStartAtTheMomentOfShowingWithTheSecondsZeroed) {
+    TAttrFixture x;
+    SYSTEMTIME before, after;
+    GetLocalTime(&before);
+    // The day and the minute of a moment.
+    const auto day = [](const SYSTEMTIME& t) { return t.wYear * 10000 + t.wMonth * 100 + t.wDay; };
+    const auto minute = [](const SYSTEMTIME& t) { return t.wHour * 60 + t.wMinute; };
+    ShowModalAnd(x.f, [&] {
+        GetLocalTime(&after);
+        for (TDateTimePicker* date : {&x.f.dtpCreatedDate, &x.f.dtpModifiedDate, &x.f.dtpAccessedDate}) {
+            const int shown = day(date->Value());
+            EXPECT_TRUE(shown == day(before) || shown == day(after)) << shown;
+        }
+        for (TDateTimePicker* time : {&x.f.dtpCreatedTime, &x.f.dtpModifiedTime, &x.f.dtpAccessedTime}) {
+            const SYSTEMTIME t = time->Value();
+            EXPECT_EQ(t.wSecond, 0);
+            EXPECT_EQ(t.wMilliseconds, 0);
+            EXPECT_TRUE(minute(t) == minute(before) || minute(t) == minute(after)) << minute(t);
+        }
+        // Taken as they stand, the times keep the zero seconds.
+        x.f.rbtAbsoluteTime.SetChecked(true);
+        x.f.chkModified.SetChecked(true);
+        ClickButton(x.f.btnOk);
+    });
+    ASSERT_NE(x.result.Flags & caModified, 0u);
+    EXPECT_EQ(Utc(x.result.Modified).wSecond, 0);
+}
+
 TEST(ChangeAttrDialog, EachModeTakesOnlyItsOwnTimeBoxes) {
     TAttrFixture x;
     struct TCase {
