@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,16 @@ private:
 
 void Click(TControl& c) { SendMessageW(c.Handle(), BM_CLICK, 0, 0); }
 
+// Shows the options, comes to the language sheet from another one (which lists the source
+// folder, as a person's click does) and runs act there.
+void OnLanguageSheet(Tform_Options& f, const std::function<void()>& act) {
+    ShowModalAnd(f, [&] {
+        f.ShowSheet(osGeneral);
+        f.ShowSheet(osLanguage);
+        act();
+    });
+}
+
 class OptionsLanguage : public ::testing::Test {
 protected:
     TTempDir FDir{L"langs"};
@@ -80,9 +91,7 @@ TEST_F(OptionsLanguage, AFolderListsItsLanguageFiles) {
     ASSERT_TRUE(WriteTestFile(empty + L"readme.txt", ""));
     LangBrowsePath = first;
     Tform_Options f;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         EXPECT_EQ(f.lbxLangList.Items(), (std::vector<std::wstring>{L" A.lng - Alpha", L" b.lng - Beta"}));
         EXPECT_EQ(f.lblLangToSet.Caption(), L"Alpha");
         EXPECT_TRUE(f.btnSetLang.Enabled());
@@ -137,9 +146,7 @@ TEST_F(MainLanguage, SetLanguageChangesTheTextsAtOnce) {
                                                       Entry(TLang::cap_tbsRules, "Vergleichsregeln"))));
     LangBrowsePath = folder;
     Tform_Options& f = *form_Options;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         ASSERT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" test.lng - Testish"});
         Click(f.btnSetLang);
         EXPECT_EQ(Form->actOptions->Caption(), L"Einstellungen...");
@@ -180,9 +187,7 @@ TEST_F(OptionsLanguage, TheUtf8ChoiceReadsTheDescriptionsAgain) {
     LangBrowsePath = folder;
     bLangUTF8 = true;
     Tform_Options f;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         EXPECT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" fr.lng - Fran\u00E7ais"});
         EXPECT_FALSE(f.btnApply.Enabled());
         Click(f.chkLangUTF8);
@@ -204,9 +209,7 @@ TEST_F(MainLanguage, TheLanguageKeepsTheEncodingItWasSetWith) {
     LangBrowsePath = folder;
     bLangUTF8 = true;
     Tform_Options& f = *form_Options;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         Click(f.chkLangUTF8);  // the file is not UTF-8
         ASSERT_FALSE(f.chkLangUTF8.Checked());
         ASSERT_TRUE(f.btnSetLang.Enabled());
@@ -231,9 +234,7 @@ TEST_F(MainLanguage, ASourceFolderWithAnEnvironmentReferenceSetsItsLanguage) {
     SetEnvironmentVariableW(L"ZANT_LANG_TEST", folder.c_str());
     LangBrowsePath = L"%ZANT_LANG_TEST%\\";
     Tform_Options& f = *form_Options;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         ASSERT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" de.lng - Deutsch"});
         Click(f.btnSetLang);
         EXPECT_EQ(f.pnlCurLangDescription.Caption(), L" Deutsch");
@@ -258,9 +259,7 @@ TEST_F(MainLanguage, AFolderChosenByBrowseOrFromTheHistoryIsListed) {
     TBrowsingDialogs dialogs;
     dialogs.Chosen = second;
     Tform_Options& f = *form_Options;
-    ShowModalAnd(f, [&] {
-        f.ShowSheet(osGeneral);
-        f.ShowSheet(osLanguage);
+    OnLanguageSheet(f, [&] {
         ASSERT_EQ(f.lbxLangList.Items(), std::vector<std::wstring>{L" a.lng - Alpha"});
 
         Click(f.btnBrowse);
