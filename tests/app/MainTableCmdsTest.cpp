@@ -1337,6 +1337,7 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
         HWND Owner = nullptr;
         std::vector<TMenuWindow> Menus;
         int Step = 0;
+        int Ticks = 0;
     };
     static TShown shown;
     shown = TShown{};
@@ -1347,10 +1348,43 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
             PostMessageW(shown.Owner, WM_KEYDOWN, k, 1);
             PostMessageW(shown.Owner, WM_KEYUP, k, 0xC0000001);
         };
-        switch (shown.Step++) {
-            case 0: key(VK_DOWN); key(VK_DOWN); break;
-            case 1: key(VK_RIGHT); break;
+        auto menusOpen = [] {
+            int open = 0;
+            EnumWindows(
+                [](HWND w, LPARAM count) -> BOOL {
+                    wchar_t cls[16] = {};
+                    GetClassNameW(w, cls, 16);
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (wcscmp(cls, L"#32768") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId())
+                        ++*reinterpret_cast<int*>(count);
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&open));
+            return open;
+        };
+        // Each step waits for the menus the one before opened: a busy machine shows them late.
+        if (++shown.Ticks > 60) {
+            EndMenu();
+            return;
+        }
+        switch (shown.Step) {
+            case 0:
+                if (menusOpen() < 1) return;
+                key(VK_DOWN);
+                key(VK_DOWN);
+                ++shown.Step;
+                break;
+            case 1:
+                key(VK_RIGHT);
+                ++shown.Step;
+                break;
+            case 2:
+                if (menusOpen() < 2) return;
+                ++shown.Step;
+                break;
             case 3: {
+                ++shown.Step;
                 EnumWindows(
                     [](HWND w, LPARAM) -> BOOL {
                         wchar_t cls[16] = {};
