@@ -81,6 +81,9 @@ void BindDialogEnv() {
     };
 }
 
+// The file-system layer of the program's jobs, also the one its folder pickers open folders through.
+TFileSystem& ProgramFileSystem() { return DoRun && DoRun->FileSystem ? *DoRun->FileSystem : DefaultFileSystem(); }
+
 LRESULT CALLBACK ApplicationProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     return DefWindowProcW(wnd, msg, wp, lp);
 }
@@ -187,9 +190,9 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          },
          [] {}},
         {L"form_ViewDirPatterns", [] { CreateForm_ViewDirPatterns(); }, [] {}},
-        {L"form_FolderTree", [] { CreateForm_FolderTree(); }, [] {}},
+        {L"form_FolderTree", [] { CreateForm_FolderTree()->FileSystem = ProgramFileSystem; }, [] {}},
         {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
-        {L"form_FilterTree", [] { CreateForm_FilterTree(); }, [] {}},
+        {L"form_FilterTree", [] { CreateForm_FilterTree()->FileSystem = ProgramFileSystem; }, [] {}},
         {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
         {L"form_SaveFilter",
          [] {

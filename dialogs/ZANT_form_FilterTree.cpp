@@ -20,7 +20,10 @@ Tform_FilterTree::Tform_FilterTree() : TFolderCheckForm(kHelpContext) {
     OnCloseQuery = [this](bool&) {
         if (ModalResult() == mrOk && FList) {
             FList->clear();
+            // The main folder ticked stands for all of it, as its line in the caller's list does:
+            // it is a choice like any folder below it, not one to drop.
             std::vector<TTreeNode> selected;
+            if (NodeState(treeSource.RootNode()) == csSelected) selected.push_back(treeSource.RootNode());
             CollectSelected(treeSource.RootNode(), selected);
             for (TTreeNode n : selected) FList->push_back(NodePath(n));
             FList->insert(FList->end(), FUnreached.begin(), FUnreached.end());

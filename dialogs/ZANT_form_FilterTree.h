@@ -22,7 +22,8 @@ public:
     Tform_FilterTree();
 
     // list: the folders to show selected (full paths); it is emptied, and after OK holds the
-    // selected folders, without trailing backslash, then the entries that could not be reached.
+    // selected folders (the initial folder itself when it is ticked), without trailing backslash,
+    // then the entries that could not be reached.
     void Setup(std::vector<std::wstring>* list, const std::wstring& initialFolder);
     // Entries of the last Setup that were not reached.
     const std::vector<std::wstring>& Unreached() const { return FUnreached; }

@@ -208,12 +208,19 @@ void Tform_RemoveEmpty::PickFromTree(TMemo& memo, const std::wstring& title) {
     if (!ValidateMainFolder()) return;
     const std::wstring base = ExpandEnvText(AppendPathDelim(TrimText(cmbMainFolder.Text())));
     const std::wstring root = StripPathDelim(base);
-    std::vector<std::wstring> paths;
-    for (std::wstring l : MemoLines(memo)) {
+    std::vector<std::wstring> paths, namesNone;
+    for (const std::wstring& line : MemoLines(memo)) {
+        std::wstring l = line;
         const size_t star = l.find(L"*.*");
         if (star != std::wstring::npos) l.erase(star, 3);
         l = TrimText(l);
-        if (!l.empty() && l.front() != L'\\') l.insert(l.begin(), L'\\');
+        // A line that names no folder (a bare "*.*") is passed over by the removal; in the tree it
+        // would become the main folder itself, so it stays as it is.
+        if (l.empty()) {
+            namesNone.push_back(line);
+            continue;
+        }
+        if (l.front() != L'\\') l.insert(l.begin(), L'\\');
         paths.push_back(StripPathDelim(root + l));
     }
     const bool chosen = PickFolders ? PickFolders(paths, base, title) : PickInFilterTree(paths, base, title);
@@ -226,6 +233,7 @@ void Tform_RemoveEmpty::PickFromTree(TMemo& memo, const std::wstring& title) {
             if (FolderExists(p)) line = AppendPathDelim(line) + L"*.*";
             lines.push_back(line);
         }
+        lines.insert(lines.end(), namesNone.begin(), namesNone.end());
         SetMemoLines(memo, lines);
     }
     UpdateClearButtons();

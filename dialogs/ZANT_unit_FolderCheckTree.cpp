@@ -11,13 +11,21 @@
 #include <commctrl.h>
 
 #include <algorithm>
+#include <cwchar>
 
-TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute) {
+TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute, HRESULT* result) {
+    HRESULT dummy = S_OK;
+    HRESULT& hr = result ? *result : dummy;
     TComPtr<IShellFolder> desktop;
-    if (FAILED(SHGetDesktopFolder(desktop.Out()))) return TComPtr<IShellFolder>();
+    hr = SHGetDesktopFolder(desktop.Out());
+    if (FAILED(hr)) return TComPtr<IShellFolder>();
     if (!absolute || PidlItemCount(absolute) == 0) return desktop;
     TComPtr<IShellFolder> folder;
-    if (FAILED(desktop->BindToObject(absolute, nullptr, IID_IShellFolder, folder.OutVoid()))) return TComPtr<IShellFolder>();
+    hr = desktop->BindToObject(absolute, nullptr, IID_IShellFolder, folder.OutVoid());
+    if (FAILED(hr) || !folder) {
+        if (SUCCEEDED(hr)) hr = E_FAIL;
+        return TComPtr<IShellFolder>();
+    }
     return folder;
 }
 
@@ -51,10 +59,7 @@ TFolderCheckForm::TFolderCheckForm(int helpContext) : FHelpContext(helpContext) 
     btnCancel.SetCancel(true);
     for (TBKMBtnEx* b : {&btnOk, &btnCancel, &btnHelp}) StyleButton(*b);
     btnHelp.OnClick = [this] { ShowHelpContext(Handle(), FHelpContext); };
-    treeSource.OnExpanding = [this](TTreeNode node, bool& allow) {
-        allow = !FClearing;
-        if (allow) ListChildren(node);
-    };
+    treeSource.OnExpanding = [this](TTreeNode node, bool& allow) { allow = !FClearing && ListChildren(node); };
     treeSource.OnCheckClick = [this](bool left, uint16_t x, uint16_t y) {
         TTreeNode node = treeSource.NodeAt(x, y);
         if (!node) {
@@ -144,16 +149,39 @@ void TFolderCheckForm::ClearTree() {
     FClearing = false;
 }
 
-void TFolderCheckForm::ListChildren(TTreeNode node) {
-    TTreeNode first = treeSource.FirstChild(node);
-    if (!first || Record(first)) return;  // listed already
-    treeSource.DeleteNode(first);
+bool TFolderCheckForm::ListChildren(TTreeNode node) {
+    TTreeNode placeholder = treeSource.FirstChild(node);
+    if (!placeholder || Record(placeholder)) return true;  // listed already
     TPidl absolute = AbsolutePidl(node);
-    TComPtr<IShellFolder> folder = absolute ? BindShellFolder(absolute.Get()) : TComPtr<IShellFolder>();
-    if (!folder) return;
+    if (!absolute) return false;
+    const std::wstring path = PidlDisplayName(absolute.Get(), true);
+    // The shell lists what it can and says nothing of a folder it could not read, which would
+    // show as a folder without folders: the folder is opened here first.
+    {
+        TFileSystem& fs = FileSystem ? FileSystem() : DefaultFileSystem();
+        TFindHandle find;
+        WIN32_FIND_DATAW data;
+        if (!fs.FindFirst(find, AppendPathDelim(path), data)) {
+            const DWORD code = GetLastError();
+            if (code != ERROR_FILE_NOT_FOUND && code != ERROR_NO_MORE_FILES) {
+                TellNotListed(path, code);
+                return false;
+            }
+        }
+    }
+    HRESULT hr = S_OK;
+    TComPtr<IShellFolder> folder = BindShellFolder(absolute.Get(), &hr);
+    if (!folder) {
+        TellNotListed(path, static_cast<DWORD>(hr));
+        return false;
+    }
     TWaitCursor wait;
     TComPtr<IEnumIDList> items;
-    if (folder->EnumObjects(Handle(), ListFlags(), items.Out()) != S_OK || !items) return;
+    hr = folder->EnumObjects(Handle(), ListFlags(), items.Out());
+    if (FAILED(hr)) {
+        TellNotListed(path, static_cast<DWORD>(hr));
+        return false;
+    }
     struct TItem {
         TPidl Pidl;
         TChildLook Look;
@@ -161,13 +189,13 @@ void TFolderCheckForm::ListChildren(TTreeNode node) {
     };
     std::vector<TItem> found;
     LPITEMIDLIST child = nullptr;
-    while (items->Next(1, &child, nullptr) == S_OK) {
+    while (items && items->Next(1, &child, nullptr) == S_OK) {
         TPidl item(child);
         if (!ShellItemIsFileSystem(folder.Get(), item.Get())) continue;
-        const std::wstring path = ShellItemName(folder.Get(), item.Get(), true);
-        const DWORD attr = GetFileAttributesW(LongPathName(path).c_str());
+        const std::wstring itemPath = ShellItemName(folder.Get(), item.Get(), true);
+        const DWORD attr = GetFileAttributesW(LongPathName(itemPath).c_str());
         if (attr == INVALID_FILE_ATTRIBUTES || !(attr & FILE_ATTRIBUTE_DIRECTORY)) continue;
-        TChildLook look = ChildLook(folder.Get(), item.Get(), path);
+        TChildLook look = ChildLook(folder.Get(), item.Get(), itemPath);
         const bool subfolders = ShellItemHasSubfolders(folder.Get(), item.Get());
         found.push_back({std::move(item), std::move(look), subfolders});
     }
@@ -177,8 +205,21 @@ void TFolderCheckForm::ListChildren(TTreeNode node) {
     });
     const int32_t state = ChildState(NodeState(node));
     treeSource.BeginUpdate();
+    treeSource.DeleteNode(placeholder);
     for (TItem& i : found) AddFolderNode(node, std::move(i.Pidl), i.Look, i.Subfolders, state);
     treeSource.EndUpdate();
+    return true;
+}
+
+void TFolderCheckForm::TellNotListed(const std::wstring& path, DWORD code) {
+    std::wstring reason = SysErrorText(code);
+    if (reason.empty()) {
+        wchar_t number[16];
+        swprintf(number, 16, L"0x%08X", static_cast<unsigned>(code));
+        reason = number;
+    }
+    ShowMessageBox(Handle(), StripPathDelim(path) + L" " + Lang(TLang::s_UnreadHere) + L":\r\n" + reason, Caption(),
+                   MB_OK | MB_ICONERROR);
 }
 
 bool TFolderCheckForm::SelectByPath(const std::wstring& path) {
@@ -200,7 +241,7 @@ bool TFolderCheckForm::SelectByPath(const std::wstring& path) {
         // On the way: opened, and the walk goes on below it. Stopping here would widen the
         // choice to this ancestor, so only reaching the folder itself answers true.
         treeSource.SetSelected(node);
-        ListChildren(node);
+        if (!ListChildren(node)) return false;
         treeSource.Expand(node);
         node = treeSource.FirstChild(node);
     }

@@ -7,12 +7,14 @@
 
 #include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "engine/ZANT_unit_FileSystem.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include <shlobj.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,9 @@ public:
     std::wstring NodePath(TTreeNode node) const;
     // The node whose folder is path (listed so far); null when none.
     TTreeNode FindNode(const std::wstring& path) const;
+    // The file-system layer a folder is opened through before its folders are listed; null: the
+    // real calls.
+    std::function<TFileSystem&()> FileSystem;
 
     TPanel pnlBottom{this};
     TGroupBox gbxLegend{&pnlBottom};
@@ -72,8 +77,9 @@ protected:
     void SetDescendants(TTreeNode node, int32_t state);
     void SetAncestors(TTreeNode node, int32_t state);
     TPidl AbsolutePidl(TTreeNode node) const;
-    // Lists a node whose folders are not listed yet.
-    void ListChildren(TTreeNode node);
+    // Lists a node whose folders are not listed yet. A folder that cannot be opened is told and
+    // keeps its placeholder, so it stays in its place and a later expansion tries again: false.
+    bool ListChildren(TTreeNode node);
     // The selected nodes below node (node itself not included), in tree order.
     void CollectSelected(TTreeNode node, std::vector<TTreeNode>& out) const;
     void ClearTree();
@@ -87,10 +93,13 @@ protected:
 
 private:
     void BuildCheckImages();
+    // Tells that the folder could not be opened, with the Windows error.
+    void TellNotListed(const std::wstring& path, DWORD code);
     std::vector<std::unique_ptr<TNodeRecord>> FRecords;
     HIMAGELIST FCheckImages = nullptr;
     int FHelpContext;
 };
 
-// The shell folder of an absolute PIDL (the desktop for the empty one); empty when it cannot be bound.
-TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute);
+// The shell folder of an absolute PIDL (the desktop for the empty one); empty when it cannot be
+// bound, with the reason in *result when given.
+TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute, HRESULT* result = nullptr);

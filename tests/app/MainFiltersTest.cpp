@@ -9,9 +9,11 @@
 #include "base/BKM_unit_Ini.h"
 #include "dialogs/ZANT_form_FileFilter.h"
 #include "dialogs/ZANT_form_FolderFilters.h"
+#include "dialogs/ZANT_form_FolderTree.h"
 #include "dialogs/ZANT_form_SaveFilter.h"
 #include "dialogs/ZANT_form_ViewDirMask.h"
 #include "engine/ZANT_unit_DoRun.h"
+#include "engine/ZANT_unit_FileSystem.h"
 
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
@@ -269,4 +271,54 @@ TEST_F(MainFilters, InsProposesTheNavigatorsFolderAlsoAfterItsMenuShowedTheKey) 
     EXPECT_EQ(pressIns(*Form->SG2), L"Skip");
     EXPECT_EQ(pressIns(*Form->SG1), L"(no editor)");
     EXPECT_TRUE(DirPatternList.empty());
+}
+
+// A folder of the folder tree that cannot be opened keeps its place: opening it tells why, and
+// once it can be read it opens with its folders. Its placeholder was dropped before the listing,
+// so it showed as a folder without folders and could never be opened again.
+TEST_F(MainFilters, AFolderOfTheFolderTreeThatCannotBeOpenedStaysAndIsTold) {
+    const std::wstring locked = Dir / L"tree\\Locked";
+    ASSERT_TRUE(WriteTestFile(locked + L"\\Inner\\f.txt", "x"));
+    TFaultyFileSystem faulty;
+    faulty.Fail(TFsCall::FindFirst, L"\\tree\\Locked\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &faulty;
+    struct TRestore {
+        ~TRestore() { DoRun->FileSystem = &DefaultFileSystem(); }
+    } restore;
+    TAnsweringDialogs boxes;
+    WhenShown(*form_FolderFilters, [&] {
+        WhenShown(*form_FolderTree, [&] {
+            Tform_FolderTree& t = *form_FolderTree;
+            [&] {
+                ASSERT_TRUE(t.SelectByPath(Dir / L"tree"));
+                ASSERT_TRUE(PressKeyInActiveForm(t, t.treeSource.Handle(), VK_RIGHT));
+                TTreeNode node = t.FindNode(locked);
+                ASSERT_TRUE(node);
+                t.treeSource.SetSelected(node);
+                // Opened with the key, as a person does.
+                ASSERT_TRUE(PressKeyInActiveForm(t, t.treeSource.Handle(), VK_RIGHT));
+                ASSERT_EQ(boxes.Asked.size(), 1u);
+                EXPECT_EQ(boxes.Asked[0].Caption, L"Getting directories names");
+                EXPECT_NE(boxes.Asked[0].Text.find(locked), std::wstring::npos);
+                EXPECT_NE(boxes.Asked[0].Text.find(SysErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+                EXPECT_EQ(t.FindNode(locked), node);
+                EXPECT_FALSE(t.treeSource.IsExpanded(node));
+                EXPECT_TRUE(t.treeSource.FirstChild(node));  // still shown as holding folders
+                // Readable again: the same node opens.
+                faulty.Clear();
+                ASSERT_TRUE(PressKeyInActiveForm(t, t.treeSource.Handle(), VK_RIGHT));
+                EXPECT_EQ(boxes.Asked.size(), 1u);
+                EXPECT_TRUE(t.treeSource.IsExpanded(node));
+                TTreeNode inner = t.FindNode(locked + L"\\Inner");
+                ASSERT_TRUE(inner);
+                EXPECT_EQ(t.treeSource.ParentNode(inner), node);
+                t.CheckClick(inner, true);
+            }();
+            Press(t, t.btnOk);
+        });
+        form_FolderFilters->btnGetFromTree.Click();
+        Press(*form_FolderFilters, form_FolderFilters->btnOk);
+    });
+    ASSERT_TRUE(Form->actSetDirPatterns->Execute());
+    EXPECT_EQ(DirPatternList, (std::vector<std::wstring>{L"Inner"}));
 }

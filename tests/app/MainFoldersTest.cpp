@@ -11,6 +11,7 @@
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
+#include "engine/ZANT_unit_FileSystem.h"
 
 #include "base/BKM_BaseFunctions.h"
 #include "tests/app/MainFormFixture.h"
@@ -134,6 +135,102 @@ TEST_F(MainFolderCommands, RemoveEmptyRunsTheRemovalOfTheFolderChosenInItsSettin
     EXPECT_EQ(RemoveEmpty->MainFolder, main);
     ASSERT_FALSE(RemoveEmptyHistory.empty());
     EXPECT_EQ(RemoveEmptyHistory.front(), main);
+}
+
+namespace {
+
+// A click of the left button on the node's check image, as the mouse gives it.
+bool ClickCheckImage(TTreeView& tree, TTreeNode node) {
+    const RECT text = tree.NodeRect(node, true);
+    const int y = (text.top + text.bottom) / 2;
+    for (int x = text.left - 1; x >= 0; --x) {
+        TTreeNode at = nullptr;
+        if ((tree.HitTest(x, y, &at) & TVHT_ONITEMSTATEICON) && at == node) {
+            SendMessageW(tree.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+            SendMessageW(tree.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+// The tree that picks the folders of a removal: the main folder itself, given or ticked, is a
+// choice like its folders (its line "\*.*" stands for all of it) and comes back after OK instead of
+// being dropped, which lost an exclusion of everything and so removed what it kept; a line that
+// names no folder stays as it is; a folder that cannot be opened stays in its place and is told.
+TEST_F(MainFolderCommands, TheRemovalsFolderTreeKeepsTheMainFolderAndTellsAFolderItCannotOpen) {
+    TTempDir dir(L"mfroot");
+    const std::wstring main = dir / L"Main";
+    ASSERT_TRUE(CreateDirectoryW(main.c_str(), nullptr));
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(main + L"\\Empty\\Deeper", code));
+    ASSERT_TRUE(ForceFolders(main + L"\\Locked\\Inner", code));
+    TFaultyFileSystem faulty;
+    faulty.Fail(TFsCall::FindFirst, L"\\Main\\Locked\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &faulty;
+    struct TRestore {
+        ~TRestore() { DoRun->FileSystem = &DefaultFileSystem(); }
+    } restore;
+    std::wstring excludeAfter, includeAfter;
+    bool started = false;
+    WhenShown(*form_RemoveEmpty, [&] {
+        Tform_RemoveEmpty& r = *form_RemoveEmpty;
+        r.cmbMainFolder.SetText(main);
+        r.chkSubfolders.SetChecked(true);
+        r.memExclude.SetText(L"\\*.*\r\n*.*");
+        // The main folder given: shown ticked, and kept.
+        WhenShown(*form_FilterTree, [&] {
+            Tform_FilterTree& t = *form_FilterTree;
+            [&] {
+                TTreeNode root = t.treeSource.RootNode();
+                ASSERT_TRUE(root);
+                EXPECT_EQ(t.NodeState(root), csSelected);
+                EXPECT_EQ(t.treeSource.StateIndex(root), 2);
+                TTreeNode locked = t.FindNode(main + L"\\Locked");
+                ASSERT_TRUE(locked);
+                t.treeSource.SetSelected(locked);
+                ASSERT_TRUE(PressKeyInActiveForm(t, t.treeSource.Handle(), VK_RIGHT));
+                ASSERT_EQ(Boxes.Asked.size(), 1u);
+                EXPECT_EQ(Boxes.Asked[0].Caption, t.Caption());
+                EXPECT_NE(Boxes.Asked[0].Text.find(main + L"\\Locked"), std::wstring::npos);
+                EXPECT_NE(Boxes.Asked[0].Text.find(SysErrorText(ERROR_ACCESS_DENIED)), std::wstring::npos);
+                EXPECT_EQ(t.FindNode(main + L"\\Locked"), locked);
+                EXPECT_FALSE(t.treeSource.IsExpanded(locked));
+                EXPECT_TRUE(t.treeSource.FirstChild(locked));
+            }();
+            Press(t, t.btnOk);
+        });
+        r.btnTreeExclude.Click();
+        excludeAfter = r.memExclude.Text();
+        // The main folder ticked with the mouse.
+        faulty.Clear();
+        WhenShown(*form_FilterTree, [&] {
+            Tform_FilterTree& t = *form_FilterTree;
+            EXPECT_TRUE(ClickCheckImage(t.treeSource, t.treeSource.RootNode()));
+            EXPECT_EQ(t.NodeState(t.treeSource.RootNode()), csSelected);
+            Press(t, t.btnOk);
+        });
+        r.btnTreeInclude.Click();
+        includeAfter = r.memInclude.Text();
+        Press(r, r.btnStart);
+    });
+    WhenShown(*form_RemoveEmpty_Progress, [&] {
+        started = true;
+        EXPECT_TRUE(PumpUntil([] { return form_RemoveEmpty_Progress->btnCancel.Caption() == L"Close"; }));
+        Press(*form_RemoveEmpty_Progress, form_RemoveEmpty_Progress->btnCancel);
+    });
+    Form->actRemoveEmptyExecute();
+    EXPECT_EQ(excludeAfter, L"\\*.*\r\n*.*");
+    EXPECT_EQ(includeAfter, L"\\*.*");
+    EXPECT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_TRUE(started);
+    EXPECT_EQ(RemoveEmpty->ExcludeMasks, (std::vector<std::wstring>{L"\\*.*", L"*.*"}));
+    EXPECT_EQ(RemoveEmpty->IncludeMasks, (std::vector<std::wstring>{L"\\*.*"}));
+    // Everything excluded: nothing removed.
+    EXPECT_TRUE(FolderExists(main + L"\\Empty\\Deeper"));
+    EXPECT_TRUE(FolderExists(main + L"\\Locked\\Inner"));
 }
 
 TEST_F(MainFolderCommands, ChangeAttributesGivesOnlyTheSelectedFilesTheChosenAttributes) {
