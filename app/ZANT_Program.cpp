@@ -126,8 +126,14 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
          [] { GMain.reset(); }},
         // The dialogs live until the process ends.
         {L"form_About", [] { CreateForm_About(); }, [] {}},
-        {L"form_CopyTo", [] { CreateForm_CopyTo()->History = &CopyToHistory; }, [] {}},
-        {L"form_Report", [] { GMain->BindReportDialog(*CreateForm_Report()); }, [] {}},
+        {L"form_CopyTo",
+         [] {
+             Tform_CopyTo* f = CreateForm_CopyTo();
+             f->History = &CopyToHistory;
+             f->Source.OnPairsList = ShowComparedPairsList;
+         },
+         [] {}},
+        {L"form_Report", [] { form_Main->BindReportDialog(*CreateForm_Report()); }, [] {}},
         {L"form_Information",
          [] {
              Tform_Information* f = CreateForm_Information();
@@ -168,11 +174,17 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              f->BasketCount = [] { return Basket ? Basket->Count() : 0; };
          },
          [] {}},
-        {L"form_Sync", [] { GMain->BindSyncDialog(*CreateForm_Sync()); }, [] {}},
-        {L"form_SyncPreview", [] { GMain->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
-        {L"form_ComparedPairs", [] { CreateForm_ComparedPairs(); }, [] {}},
+        {L"form_Sync", [] { form_Main->BindSyncDialog(*CreateForm_Sync()); }, [] {}},
+        {L"form_SyncPreview", [] { form_Main->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
+        {L"form_ComparedPairs", [] { CreateForm_ComparedPairs()->ScanSet = ScanSet.get(); }, [] {}},
         {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
-        {L"form_ChangeAttr", [] { CreateForm_ChangeAttr()->Target = ChangeAttrSet.get(); }, [] {}},
+        {L"form_ChangeAttr",
+         [] {
+             Tform_ChangeAttr* f = CreateForm_ChangeAttr();
+             f->Target = ChangeAttrSet.get();
+             f->Source.OnPairsList = ShowComparedPairsList;
+         },
+         [] {}},
         {L"form_FilterPreview", [] { CreateForm_FilterPreview()->Filter = TableFileFilter.get(); }, [] {}},
         {L"form_EditPair",
          [] {
@@ -234,7 +246,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              };
          },
          [] { SetLanguageApplier(nullptr); }},
-        {L"form_ReportProgress", [] { GMain->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
+        {L"form_ReportProgress", [] { form_Main->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;

@@ -47,6 +47,8 @@ void Tform_Main::actChangeAttributesExecute() {
     RecheckPending = 0;
     if (result != mrOk) return;
     DoRun->ScanData->ClearPlanTotals();
+    // The progress window shows its one panel, sized by the files to change, from this count.
+    DoRun->ScanData->PlanTotals.DeleteLeftCount = static_cast<int32_t>(ChangeAttrSet->FileCount);
     const bool started = DoRun->StartChangeAttr(Handle(), form_OperationProgress->Handle(), *ChangeAttrSet,
                                                 (ConfirmationsContainer & 0x40) != 0);
     if (!started) {

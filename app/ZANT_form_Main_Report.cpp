@@ -26,7 +26,7 @@ void Tform_Main::BindReportDialog(Tform_Report& report) {
     report.TableFilter = TableFileFilter.get();
     report.ComparisonRules = &ComparisonRules;
     report.CompareEndTime = &CompareEndTime;
-    report.HistoryCount = HistoryCount;
+    report.HistoryCount = &HistoryCount;
     report.DocumentsFolder = MyDocumentsFolder;
     report.SaveSettings = [this, &report] { SaveSettingsAndReport(report.Handle(), ProgramPath); };
     // The pictures beside the row kinds are the table's mark pictures.

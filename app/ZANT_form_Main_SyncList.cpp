@@ -4,6 +4,7 @@
 
 #include "app/ZANT_unit_Environment.h"
 #include "dialogs/ZANT_form_FilterPreview.h"
+#include "dialogs/ZANT_form_PairsList.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 
@@ -44,4 +45,12 @@ void Tform_Main::BindSyncPreview(Tform_SyncPreview& preview) {
         form_FilterPreview->ShowModal();
     };
     preview.MainGridOptions = [this] { return SG1 ? SG1->Options() : TGridOptions{0}; };
+    // Laid out as the table is now: its shown columns in their order, with its header texts.
+    preview.Columns = [this] {
+        std::vector<int32_t> kinds;
+        for (int32_t col = 0; col < ColumnCount; ++col) kinds.push_back(ColumnKindOf(col));
+        return kinds;
+    };
+    preview.MainCellText = [this](int col, int row) { return GetCellText(col, row); };
+    preview.ShowPairsList = ShowComparedPairsList;
 }

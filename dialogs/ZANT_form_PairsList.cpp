@@ -138,10 +138,10 @@ std::wstring Tform_ComparedPairs::CellText(int col, int row) {
     return L" " + ShortenPathSmart(FullPath(col, row), measure, sgPairs.ColWidth(col) - 4 - measure(L" "));
 }
 
-int Tform_ComparedPairs::SubfolderImage(int row) const {
-    if (!ScanSet || row < 1 || row > FCount || row > ScanSet->PairCount()) return 11;
-    const TDirPairItem* pair = ScanSet->GetPair(row - 1);
-    return pair && pair->Subfolders ? 12 : 11;
+std::wstring Tform_ComparedPairs::SubfolderAction(int row) const {
+    const TDirPairItem* pair =
+        ScanSet && row >= 1 && row <= FCount && row <= ScanSet->PairCount() ? ScanSet->GetPair(row - 1) : nullptr;
+    return pair && pair->Subfolders ? L"actSubDirs" : L"actShowTrees";
 }
 
 void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState) {
@@ -168,10 +168,12 @@ void Tform_ComparedPairs::DrawCell(HDC dc, int col, int row, const RECT& rect, T
     if (col == 1) {
         TColor back = current ? (focused ? SysColor(COLOR_ACTIVECAPTION) : clInactiveCaption) : clWindow;
         FillSolid(dc, rect, back);
-        if (DialogEnv.GridImages && row <= FCount) {
+        // The pictures the basket shows for its pairs.
+        if (HICON icon = row <= FCount ? ActionIconOf(SubfolderAction(row)) : nullptr) {
             const SIZE image = ImageSize();
-            ImageList_Draw(DialogEnv.GridImages, SubfolderImage(row), dc, rect.left + (rect.right - rect.left - image.cx) / 2,
-                           rect.top + (rect.bottom - rect.top - image.cy) / 2, ILD_NORMAL);
+            DrawIconEx(dc, rect.left + (rect.right - rect.left - image.cx) / 2,
+                       rect.top + (rect.bottom - rect.top - image.cy) / 2, icon, image.cx, image.cy, 0, nullptr,
+                       DI_NORMAL);
         }
         return;
     }

@@ -26,8 +26,9 @@ public:
     void ShowPairs(int32_t count);
     // What a cell shows: a header, a shortened path, or empty.
     std::wstring CellText(int col, int row);
-    // The image of the middle column of a data row: 12 with subfolders, 11 without.
-    int SubfolderImage(int row) const;
+    // The middle column of a data row shows the image of this main-window action: that of the
+    // compare with subfolders for a pair with them, that of the trees for one without.
+    std::wstring SubfolderAction(int row) const;
     // The hint now shown over the grid; empty when none.
     const std::wstring& Hint() const { return FHint.Text(); }
     void LoadTexts();

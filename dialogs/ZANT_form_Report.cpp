@@ -130,7 +130,7 @@ Tform_Report::Tform_Report()
     : HeaderContainer(&FOwn.Header), GridFlags(&FOwn.Grid), CompareContainer(&FOwn.Compare), Sort(&FOwn.Sort),
       PathHistory(&FOwn.Paths), NameHistory(&FOwn.Names), IncludeHistory(&FOwn.Includes),
       ExcludeHistory(&FOwn.Excludes), Settings(&FOwn.Set), FileFilter(&FOwn.Filter), TableFilter(&FOwn.Table),
-      ComparisonRules(&FOwn.Rules), CompareEndTime(&FOwn.EndTime) {
+      ComparisonRules(&FOwn.Rules), CompareEndTime(&FOwn.EndTime), HistoryCount(&FOwn.History) {
     for (int s = 0; s < ReportStyleCount; ++s) {
         StyleFonts[s] = &FOwn.Fonts[s];
         StyleBgColors[s] = &FOwn.Bg[s];
@@ -779,8 +779,8 @@ bool Tform_Report::ValidateOutputFile() {
         return false;
     }
     FFullPath = full;
-    PutFirst(*PathHistory, folder, HistoryCount);
-    PutFirst(*NameHistory, name, HistoryCount);
+    PutFirst(*PathHistory, folder, *HistoryCount);
+    PutFirst(*NameHistory, name, *HistoryCount);
     cmbReportPath.SetItems(*PathHistory);
     cmbReportPath.SetText(folder);
     cmbReportName.SetItems(*NameHistory);

@@ -56,7 +56,8 @@ public:
     const TFileFilter* TableFilter;  // the comparison table's: chooses the masks shown first
     const int32_t* ComparisonRules;  // 0x20: content comparison
     const double* CompareEndTime;    // of the last comparison, local
-    int32_t HistoryCount = 20;
+    // The longest the two path histories may grow; read at each use, so Options rule at once.
+    const int32_t* HistoryCount;
     // The user's documents folder and the program's folder, with trailing backslashes; empty:
     // asked from the system.
     std::wstring DocumentsFolder;
@@ -194,6 +195,7 @@ private:
         TFileFilter Filter, Table;
         int32_t Rules = 0;
         double EndTime = 0;
+        int32_t History = 20;
     } FOwn;
     std::wstring FFullPath;
     int FSheet = 0;

@@ -282,7 +282,7 @@ DWORD Tform_SyncPreview::Prepare(int32_t pairsCount, const std::wstring& leftRoo
     lblStatsChangesL.SetCaption(change(t.LeftFileChange, t.LeftByteChange));
     lblStatsChangesR.SetCaption(change(t.RightFileChange, t.RightByteChange));
 
-    FColumns = Columns;
+    FColumns = Columns ? Columns() : std::vector<int32_t>{};
     if (FColumns.empty())
         for (int k = tcNameL; k <= tcAttrR; ++k) FColumns.push_back(k);
     SG_SyncPreview.SetColCount(static_cast<int>(FColumns.size()));

@@ -44,9 +44,9 @@ public:
     TScanData* Store = nullptr;
     // The compared pairs, for the roots of several pairs.
     const TScanSet* ScanSet = nullptr;
-    // The main window's column layout: the column kind (TTableColumn) of each grid column; empty:
-    // all eleven.
-    std::vector<int32_t> Columns;
+    // The main window's column layout, read by each Prepare: the column kind (TTableColumn) of
+    // each grid column; null or empty: all eleven.
+    std::function<std::vector<int32_t>()> Columns;
     // The main table's cell text of (column, row): the header texts; null: the built-in ones.
     std::function<std::wstring(int col, int row)> MainCellText;
     // The grid options of the main table; 0: the preview's own.

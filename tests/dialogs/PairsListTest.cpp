@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // An image list whose image i is a square of one colour, so a painted cell tells which it shows.
@@ -32,12 +34,24 @@ struct TPairsFixture {
         }
         ReleaseDC(nullptr, screen);
         DialogEnv.GridImages = images;
+        // The pictures of the compare with subfolders and of the trees: squares of colours 12 and 11.
+        subDirs = ImageList_GetIcon(images, 12, ILD_NORMAL);
+        trees = ImageList_GetIcon(images, 11, ILD_NORMAL);
+        savedIcons = DialogEnv.ActionIcon;
+        DialogEnv.ActionIcon = [this](const std::wstring& action) -> HICON {
+            return action == L"actSubDirs" ? subDirs : action == L"actShowTrees" ? trees : nullptr;
+        };
         f.ScanSet = &set;
     }
     ~TPairsFixture() {
+        DialogEnv.ActionIcon = savedIcons;
         DialogEnv.GridImages = nullptr;
+        DestroyIcon(subDirs);
+        DestroyIcon(trees);
         ImageList_Destroy(images);
     }
+    HICON subDirs = nullptr, trees = nullptr;
+    std::function<HICON(const std::wstring&)> savedIcons;
     // The colour at the centre of a cell, as the grid paints it.
     COLORREF CellCentre(int col, int row) {
         RECT r = f.sgPairs.CellRect(col, row);
