@@ -37,7 +37,7 @@ void Tform_Options::CreateLogSheet() {
     for (TRadioButton* r : {&rbtLogFull_new, &rbtLogFull_single}) r->OnClick = [this] { LogFull_newClick(); };
     for (TRadioButton* r : {&rbtLogError_new, &rbtLogError_single}) r->OnClick = [this] { LogError_newClick(); };
     for (TSpinEdit* s : {&spnLogFull_Size, &spnLogError_Size}) {
-        s->SetRange(100, 100000);
+        s->SetRange(kLogMinSizeKB, kLogMaxSizeKB);
         s->SetIncrement(100);
         s->OnChange = [this] { CheckOutClick(); };
     }

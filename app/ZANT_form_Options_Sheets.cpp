@@ -119,7 +119,7 @@ void Tform_Options::CreateSheets() {
     spnQtyDirs.SetRange(1, 1000);
     spnQtyFiles.SetRange(1, 1000);
     spnQtySymbols.SetRange(3, 200);
-    spnTimezone.SetRange(1, 12);
+    spnTimezone.SetRange(kMinHourShift, kMaxHourShift);
     for (TSpinEdit* s : {&spnHistoryCount, &spnQtyDirs, &spnQtyFiles, &spnTimezone}) s->OnChange = [this] { CheckOutClick(); };
     spnQtySymbols.OnChange = [this] { QtySymbolsChange(); };
     spnQtyDirs.OnExit = [this] { SpinExit(spnQtyDirs, FLastQtyDirs); };

@@ -177,6 +177,8 @@ extern int32_t TreesCheckContainer;
 // LogSettingsSection
 extern bool LogViewerUTF8;
 // The full and error log settings are DoRun's LogFullSettings and LogErrorSettings.
+// Their sizes (KB) stay in this range, whatever the file holds.
+constexpr int32_t kLogMinSizeKB = 100, kLogMaxSizeKB = 100000;
 // As stored, environment references unexpanded; saved unchanged.
 extern std::wstring LogFolder;
 // The folder the logs go to in this run: LogFolder expanded and made, or the program folder's
@@ -188,7 +190,9 @@ extern int32_t CompareCheckContainer;
 extern int32_t RecompareCheckContainer;
 extern int32_t ComparisonRules;
 extern TTableSort TableSort;
+// Hours of the time shift that counts as equal, within this range.
 extern int32_t TimezoneContainer;
+constexpr int32_t kMinHourShift = 1, kMaxHourShift = 12;
 // The main window's content-comparison switch (mirrors ComparisonRules 0x20).
 extern bool ContentComparison;
 

@@ -744,11 +744,11 @@ const std::vector<TKey>& SettingsKeys() {
         t.Bool(L"LogFull_bUse", true, REF(DoRun->LogFullSettings.Use));
         t.Bool(L"LogFull_bCreateNew", false, REF(DoRun->LogFullSettings.CreateNew));
         t.Bool(L"LogFull_bOverwrite", false, REF(DoRun->LogFullSettings.Overwrite));
-        t.Int(L"LogFull_MaxSize", 1000, REF(DoRun->LogFullSettings.MaxSizeKB));
+        Clamp(t.Int(L"LogFull_MaxSize", 1000, REF(DoRun->LogFullSettings.MaxSizeKB)), kLogMinSizeKB, kLogMaxSizeKB);
         t.Bool(L"LogError_bUse", true, REF(DoRun->LogErrorSettings.Use));
         t.Bool(L"LogError_bCreateNew", false, REF(DoRun->LogErrorSettings.CreateNew));
         t.Bool(L"LogError_bOverwrite", false, REF(DoRun->LogErrorSettings.Overwrite));
-        t.Int(L"LogError_MaxSize", 1000, REF(DoRun->LogErrorSettings.MaxSizeKB));
+        Clamp(t.Int(L"LogError_MaxSize", 1000, REF(DoRun->LogErrorSettings.MaxSizeKB)), kLogMinSizeKB, kLogMaxSizeKB);
         t.Str(L"LogFolder", L"", REF(LogFolder)).TextDefault = TTextDefault::LogFolder;
         t.List(L"LogListCount", L"Logpath_%d", TListKind::History, REF(LogFolderHistory));
 
@@ -773,7 +773,7 @@ const std::vector<TKey>& SettingsKeys() {
         t.Font(L"LeftColumnsFont", REF(LeftColumnsFont), 0x008000, 1);
         t.Font(L"RightColumnsFont", REF(RightColumnsFont), 0x800000, 1);
         t.Add(L"SortBy", TKeyType::Sort, REF(TableSort));
-        t.Int(L"TimezoneContainer", 1, REF(TimezoneContainer));
+        Clamp(t.Int(L"TimezoneContainer", 1, REF(TimezoneContainer)), kMinHourShift, kMaxHourShift);
         t.List(L"DirectoryPatternCount", L"Pattern_%d", TListKind::Config, REF(DirPatternList));
 
         t.Section(L"ShadowGridFlags");

@@ -1052,6 +1052,400 @@ TEST_F(MainRunOptions, AStoredLogFolderOfNothingSendsTheLogsToTheDefaultOne) {
     EXPECT_NE(log.find("a.txt"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- safe copy and the rules of equality
+
+// The files of a folder whose names begin so, with their contents.
+std::vector<std::pair<std::wstring, std::string>> FilesNamed(const std::wstring& folder, const std::wstring& stem) {
+    std::vector<std::pair<std::wstring, std::string>> found;
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((AppendPathDelim(folder) + stem + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do {
+        if (fd.cFileName == std::wstring(L".") || fd.cFileName == std::wstring(L"..")) continue;
+        std::string text;
+        ReadTestFile(AppendPathDelim(folder) + fd.cFileName, text);
+        found.emplace_back(fd.cFileName, text);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+// Sets a file's write time to the given 100 ns count after a fixed moment.
+void SetWriteTicks(const std::wstring& path, int64_t ticks) {
+    ULARGE_INTEGER t;
+    t.QuadPart = 0x01D5000000000000ull + static_cast<uint64_t>(ticks);
+    FILETIME ft{t.LowPart, t.HighPart};
+    HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+constexpr int64_t kSecond = 10000000;
+
+// With "Safe copying" ticked, a copy that fails while writing leaves the old file as it was and
+// nothing beside it; without it, the old file was emptied first and is lost.
+TEST_F(MainRunOptions, SafeCopyingKeepsTheOldFileWhenTheCopyFails) {
+    for (const bool safe : {true, false}) {
+        SCOPED_TRACE(safe ? "safe copying" : "copying in place");
+        SetOptions({{&Tform_Options::chkSafeCopying, safe}, {&Tform_Options::chkOwr_Err, false}});
+        TTempDir l(L"scl"), r(L"scr");
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "the new text, longer than the old one"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "the old text"));
+        SetWriteTicks(l / L"f.txt", 3600 * kSecond);
+        SetWriteTicks(r / L"f.txt", 0);
+        Compare(l.Path(), r.Path());
+        TFaultyFileSystem faulty;
+        faulty.Fail(TFsCall::Write, r.Path(), ERROR_DISK_FULL);
+        DoRun->FileSystem = &faulty;
+        Mirror();
+        DoRun->FileSystem = &DefaultFileSystem();
+        std::string text;
+        const bool there = ReadTestFile(r / L"f.txt", text);
+        EXPECT_EQ(there && text == "the old text", safe);
+        EXPECT_NE(text, "the new text, longer than the old one");
+        // Nothing half written is left under any name.
+        EXPECT_EQ(FilesNamed(r.Path(), L"").size(), safe ? 1u : 0u);
+        EXPECT_FALSE(DoRun->IsBusy());
+    }
+}
+
+class MainRunRules : public MainRunOptions {
+protected:
+    // The two folders chosen in the trees and compared, as the person does.
+    void CompareInWindow(const TTempDir& l, const TTempDir& r) {
+        ConfirmationsContainer |= 0x80;  // no pattern hint
+        Form->TreeViewL->SelectPath(l.Path(), nullptr);
+        Form->TreeViewR->SelectPath(r.Path(), nullptr);
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actCompare->Execute());
+        ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
+    }
+    // A file only on the left, which every mirror copies: the run happens whatever the pair does.
+    static void AddCompanion(const TTempDir& l) { ASSERT_TRUE(WriteTestFile(l / L"always.txt", "always")); }
+    // After the mirror: whether the pair's right file became the left one.
+    static bool PairCopied(const TTempDir& r) {
+        EXPECT_TRUE(GetFileAttributesW((r / L"always.txt").c_str()) != INVALID_FILE_ATTRIBUTES) << "the run happened";
+        std::string text;
+        EXPECT_TRUE(ReadTestFile(r / L"f.txt", text));
+        return text == "left";
+    }
+};
+
+// The time shift of the rules sheet: files exactly that many hours apart count as equal, so a
+// mirror leaves them; other differences are still copied.
+TEST_F(MainRunRules, TheTimeShiftMakesFilesThatManyHoursApartEqual) {
+    struct TCase {
+        const char* Name;
+        bool Shift;
+        const wchar_t* Hours;  // as typed into the hours box
+        bool Daylight;         // the daylight hour counts as equal
+        int64_t Apart;         // seconds between the left and the right file
+        bool Copied;
+    };
+    const bool daylightHour = Tform_Main::GetDaylightBias() == 3600 * kSecond;
+    std::vector<TCase> cases = {
+        {"one hour, shift of one", true, L"1", false, 3600, false},
+        {"one hour and a second, shift of one", true, L"1", false, 3601, false},
+        {"two hours, shift of two", true, L"2", false, 7200, false},
+        {"one hour, shift of two", true, L"2", false, 3600, true},
+        {"two hours, shift of one", true, L"1", false, 7200, true},
+        {"one hour, no shift", false, L"1", false, 3600, true},
+    };
+    // The time zone's daylight hour, when it has one.
+    if (daylightHour) cases.push_back({"one hour, the daylight hour", false, L"1", true, 3600, false});
+    // All made before a tree reads their parent, which it reads once.
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    for (size_t i = 0; i < cases.size() * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"tsh"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        WhenShown(*form_Options, [&] {
+            Tform_Options& f = *form_Options;
+            f.ShowSheet(osRules);
+            if (f.chkTimezone.Checked() != c.Shift) SendMessageW(f.chkTimezone.Handle(), BM_CLICK, 0, 0);
+            if (c.Shift) f.spnTimezone.SetText(c.Hours);
+            if (f.chkDaylightDifference.Checked() != c.Daylight)
+                SendMessageW(f.chkDaylightDifference.Handle(), BM_CLICK, 0, 0);
+            Press(f, f.btnOk);
+        });
+        Form->actOptions->Execute();
+        ASSERT_EQ((ComparisonRules & 0x80) != 0, c.Shift);
+        ASSERT_EQ((ComparisonRules & 0x40) != 0, c.Daylight);
+        const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "rite"));
+        AddCompanion(l);
+        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
+        SetWriteTicks(r / L"f.txt", 0);
+        CompareInWindow(l, r);
+        Mirror();
+        EXPECT_EQ(PairCopied(r), c.Copied);
+    }
+}
+
+// An hour count read from the settings file stays within what the hours box offers.
+TEST_F(MainRunRules, AStoredHourCountOutsideItsRangeIsTheNearestEnd) {
+    struct TCase {
+        const char* Stored;
+        int64_t Apart;  // hours between the left and the right file
+    };
+    const TCase cases[] = {{"0", 1}, {"-3", 1}, {"40", 12}};
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    for (size_t i = 0; i < std::size(cases) * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"tsi"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Stored);
+        TTempDir data(L"tsdata");
+        LocalAppDataFolder = data.Path();
+        // Sizes, times and the hour shift compared; hidden files shown.
+        ASSERT_TRUE(WriteTestFile(SettingsDataFolder(Form->ProgramPath) + L"zant.ini",
+                                  std::string("[Compare]\r\nComparisonRules=147\r\nTimezoneContainer=") + c.Stored +
+                                      "\r\n[Confirmations]\r\nConfirmationsContainer=128\r\n"));
+        LoadSettings(Form->ProgramPath);
+        ViewState = vsTreesTable;
+        GeneralCheckContainer &= ~(0x01 | 0x04);
+        RecompareCheckContainer = 0;
+        const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "rite"));
+        AddCompanion(l);
+        SetWriteTicks(l / L"f.txt", c.Apart * 3600 * kSecond);
+        SetWriteTicks(r / L"f.txt", 0);
+        CompareInWindow(l, r);
+        Mirror();
+        EXPECT_FALSE(PairCopied(r)) << "files the nearest hour count apart are equal";
+    }
+}
+
+// Each rule of equality on the rules sheet, changed after the comparison, decides which pairs a
+// mirror copies: a pair that differs only in what no rule compares is left alone.
+TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
+    using TRuleBox = TCheckBox Tform_Options::*;
+    struct TCase {
+        const char* Name;
+        TRuleBox Box;
+        bool On;
+        const char* Right;  // the right file's text; the left one's is "left"
+        int64_t Apart;      // seconds the left file is newer
+        DWORD Attributes;   // of the left file
+        bool Copied;
+    };
+    const TCase cases[] = {
+        {"sizes compared", &Tform_Options::chkSize, true, "right", 0, 0, true},
+        {"sizes not compared", &Tform_Options::chkSize, false, "right", 0, 0, false},
+        {"times compared", &Tform_Options::chkTimestamps, true, "rite", 60, 0, true},
+        {"times not compared", &Tform_Options::chkTimestamps, false, "rite", 60, 0, false},
+        {"attributes compared", &Tform_Options::chkAttributes, true, "rite", 0, FILE_ATTRIBUTE_HIDDEN, true},
+        {"attributes not compared", &Tform_Options::chkAttributes, false, "rite", 0, FILE_ATTRIBUTE_HIDDEN, false},
+        {"a second apart, within 2 s", &Tform_Options::chkTimeDifference, true, "rite", 1, 0, false},
+        {"a second apart, exact", &Tform_Options::chkTimeDifference, false, "rite", 1, 0, true},
+    };
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    for (size_t i = 0; i < std::size(cases) * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"rul"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        // The other rules as they come: sizes and times compared, not attributes, exact times.
+        SetOptions({{&Tform_Options::chkSize, true},
+                    {&Tform_Options::chkTimestamps, true},
+                    {&Tform_Options::chkAttributes, false},
+                    {&Tform_Options::chkTimeDifference, false},
+                    {&Tform_Options::chkTimezone, false},
+                    {&Tform_Options::chkDaylightDifference, false}});
+        const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", c.Right));
+        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
+        SetWriteTicks(r / L"f.txt", 0);
+        if (c.Attributes) ASSERT_TRUE(SetFileAttributesW((l / L"f.txt").c_str(), c.Attributes));
+        AddCompanion(l);
+        CompareInWindow(l, r);
+        SetOptions({{c.Box, c.On}});
+        Mirror();
+        EXPECT_EQ(PairCopied(r), c.Copied);
+    }
+}
+
+// ---------------------------------------------------------------- the logs the runs write
+
+// How one log is set on the log files sheet.
+enum TLogMode { lmCreateNew, lmAppend, lmOverwrite };
+struct TLogChoice {
+    bool Use;
+    TLogMode Mode;
+    const wchar_t* SizeKB;  // as typed into the size box
+};
+
+// A log of older runs: the line repeated to at least kb kilobytes.
+std::string OldLog(int kb) {
+    std::string text;
+    while (text.size() < static_cast<size_t>(kb) * 1024) text += "OLD RUN LINE\r\n";
+    return text;
+}
+
+class MainRunLogs : public MainRunOptions {
+protected:
+    // The log files sheet as the person fills it in, with delete errors skipped without a question.
+    void SetLogOptions(const std::wstring& folder, const TLogChoice& full, const TLogChoice& error) {
+        WhenShown(*form_Options, [&] {
+            Tform_Options& f = *form_Options;
+            f.ShowSheet(osLogSettings);
+            f.cmbLogFolder.SetText(folder);
+            struct TLog {
+                TCheckBox& Use;
+                TRadioButton &New, &Single, &Overwrite, &Append;
+                TSpinEdit& Size;
+                const TLogChoice& Choice;
+            };
+            for (const TLog& l : {TLog{f.chkLogFull, f.rbtLogFull_new, f.rbtLogFull_single, f.rbtLogFull_Overwrite,
+                                       f.rbtLogFull_Append, f.spnLogFull_Size, full},
+                                  TLog{f.chkLogError, f.rbtLogError_new, f.rbtLogError_single, f.rbtLogError_Overwrite,
+                                       f.rbtLogError_Append, f.spnLogError_Size, error}}) {
+                if (!l.Use.Checked()) SendMessageW(l.Use.Handle(), BM_CLICK, 0, 0);
+                SendMessageW((l.Choice.Mode == lmCreateNew ? l.New : l.Single).Handle(), BM_CLICK, 0, 0);
+                if (l.Choice.Mode != lmCreateNew)
+                    SendMessageW((l.Choice.Mode == lmOverwrite ? l.Overwrite : l.Append).Handle(), BM_CLICK, 0, 0);
+                if (l.Choice.Mode == lmAppend) l.Size.SetText(l.Choice.SizeKB);
+                if (l.Use.Checked() != l.Choice.Use) SendMessageW(l.Use.Handle(), BM_CLICK, 0, 0);
+            }
+            if (f.chkDel_Err.Checked()) SendMessageW(f.chkDel_Err.Handle(), BM_CLICK, 0, 0);
+            Press(f, f.btnOk);
+        });
+        Form->actOptions->Execute();
+        ASSERT_FALSE(form_Options->chkDel_Err.Checked());
+    }
+    // A delete from the table of one file that goes and one that is held open and stays: the
+    // full log tells of both, the error log of the one that stayed.
+    void DeleteOneGoneOneHeld() {
+        TTempDir l(L"lgl"), r(L"lgr");
+        ASSERT_TRUE(WriteTestFile(l / L"gone.txt", "g"));
+        ASSERT_TRUE(WriteTestFile(l / L"held.txt", "h"));
+        Compare(l.Path(), r.Path());
+        Select({L"gone.txt", L"held.txt"});
+        HANDLE held = CreateFileW((l / L"held.txt").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0,
+                                  nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        DeleteSelected();
+        CloseHandle(held);
+        EXPECT_FALSE(Exists(l / L"gone.txt"));
+        EXPECT_TRUE(Exists(l / L"held.txt"));
+    }
+};
+
+// The log files sheet decides what a run leaves in the log folder: a full log kept or not, one
+// file per run or one file with the newest run first, cut when it outgrew its size, or replaced;
+// the error log only tells of the failures.
+TEST_F(MainRunLogs, TheLogSheetDecidesWhatTheRunsLogsHold) {
+    enum TFull { fNone, fNewFile, fNewFirst, fOnlyThisRun };
+    struct TCase {
+        const char* Name;
+        TLogChoice Full, Error;
+        int OldKB;  // of the full log and the error log before the run
+        TFull FullResult;
+        bool ErrorWritten;
+    };
+    const TCase cases[] = {
+        {"no full log", {false, lmAppend, L"100"}, {true, lmAppend, L"100"}, 1, fNone, true},
+        {"no error log", {true, lmAppend, L"100"}, {false, lmAppend, L"100"}, 1, fNewFirst, false},
+        {"a new file each run", {true, lmCreateNew, L"100"}, {true, lmCreateNew, L"100"}, 1, fNewFile, true},
+        {"appended within its size", {true, lmAppend, L"100"}, {true, lmAppend, L"100"}, 50, fNewFirst, true},
+        {"appended beyond its size", {true, lmAppend, L"100"}, {true, lmAppend, L"100"}, 150, fOnlyThisRun, true},
+        {"a larger size keeps it", {true, lmAppend, L"200"}, {true, lmAppend, L"200"}, 150, fNewFirst, true},
+        {"overwritten", {true, lmOverwrite, L"100"}, {true, lmOverwrite, L"100"}, 1, fOnlyThisRun, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir logs(L"lgs");
+        const std::string old = OldLog(c.OldKB);
+        ASSERT_TRUE(WriteTestFile(logs / L"ZANT_full.log", old));
+        ASSERT_TRUE(WriteTestFile(logs / L"ZANT_error.log", old));
+        SetLogOptions(logs.Path(), c.Full, c.Error);
+        DeleteOneGoneOneHeld();
+
+        const auto full = FilesNamed(logs.Path(), L"ZANT_full");
+        std::string single;
+        ReadTestFile(logs / L"ZANT_full.log", single);
+        const size_t run = single.find("gone.txt"), older = single.find("OLD RUN");
+        switch (c.FullResult) {
+            case fNone:
+                EXPECT_EQ(full.size(), 1u);
+                EXPECT_EQ(single, old);
+                break;
+            case fNewFile:
+                ASSERT_EQ(full.size(), 2u);
+                EXPECT_EQ(single, old);
+                EXPECT_EQ(full[0].first.rfind(L"ZANT_full (", 0), 0u);
+                EXPECT_NE(full[0].second.find("gone.txt"), std::string::npos);
+                EXPECT_EQ(full[0].second.find("OLD RUN"), std::string::npos);
+                break;
+            case fNewFirst:
+                EXPECT_EQ(full.size(), 1u);
+                ASSERT_NE(run, std::string::npos);
+                EXPECT_LT(run, older);
+                EXPECT_EQ(single.substr(single.size() - old.size()), old);
+                break;
+            case fOnlyThisRun:
+                EXPECT_EQ(full.size(), 1u);
+                EXPECT_NE(run, std::string::npos);
+                EXPECT_EQ(older, std::string::npos);
+                break;
+        }
+        // The error log: the failure only, in its own file by the same rules.
+        std::string errors;
+        for (const auto& [name, text] : FilesNamed(logs.Path(), L"ZANT_error"))
+            if (text != old) errors += text;
+        EXPECT_EQ(errors.find("held.txt") != std::string::npos, c.ErrorWritten);
+        EXPECT_EQ(errors.find("gone.txt"), std::string::npos);
+        EXPECT_EQ(FilesNamed(logs.Path(), L"~$file_").size(), 0u) << "no temporary file is left";
+    }
+}
+
+// The sizes read from the settings file stay within what the size box offers: a stored 0 or -1
+// is the least size (a small log is still appended to, not replaced at every run, and a large one
+// does not grow without end), a huge one the largest.
+TEST_F(MainRunLogs, StoredLogSizesOutsideTheirRangeAreTakenAsTheNearestEnd) {
+    struct TCase {
+        const char* Stored;
+        int OldKB;
+        bool OldKept;
+        int Shown;  // in the size boxes
+    };
+    const TCase cases[] = {
+        {"0", 50, true, 100}, {"0", 150, false, 100}, {"-1", 150, false, 100}, {"99999999", 150, true, 100000}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Stored + std::string(" KB, old log of ") + std::to_string(c.OldKB) + " KB");
+        TTempDir data(L"lsdata"), logs(L"lslogs");
+        LocalAppDataFolder = data.Path();
+        const std::string size = c.Stored;
+        ASSERT_TRUE(WriteTestFile(SettingsDataFolder(Form->ProgramPath) + L"zant.ini",
+                                  "[LogSettingsSection]\r\nLogFull_bUse=1\r\nLogFull_bCreateNew=0\r\n"
+                                  "LogFull_bOverwrite=0\r\nLogFull_MaxSize=" + size + "\r\nLogError_MaxSize=" + size +
+                                  "\r\nLogFolder=" + std::string(logs.Path().begin(), logs.Path().end()) +
+                                  "\r\n[Confirmations]\r\nConfirmationsContainer=0\r\n"));
+        LoadSettings(Form->ProgramPath);
+        // What the fixture chose, which the file's defaults replaced.
+        ViewState = vsTreesTable;
+        GeneralCheckContainer &= ~(0x01 | 0x04);
+        RecompareCheckContainer = 0;
+        const std::string old = OldLog(c.OldKB);
+        ASSERT_TRUE(WriteTestFile(logs / L"ZANT_full.log", old));
+        DeleteOneGoneOneHeld();
+        std::string log;
+        ASSERT_TRUE(ReadTestFile(logs / L"ZANT_full.log", log));
+        EXPECT_NE(log.find("gone.txt"), std::string::npos);
+        EXPECT_EQ(log.find("OLD RUN") != std::string::npos, c.OldKept);
+        // The options window shows what the runs obey.
+        WhenShown(*form_Options, [&] {
+            EXPECT_EQ(form_Options->spnLogFull_Size.Value(), c.Shown);
+            EXPECT_EQ(form_Options->spnLogError_Size.Value(), c.Shown);
+            Press(*form_Options, form_Options->btnCancel);
+        });
+        Form->actOptions->Execute();
+    }
+}
+
 }  // namespace
 
 namespace {
