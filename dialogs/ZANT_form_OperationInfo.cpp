@@ -53,7 +53,7 @@ Tform_OperationInfo::Tform_OperationInfo() {
     ApplyDialogFont(*this);
     if (DialogEnv.ImageIcon) SetWindowIcon(*this, DialogEnv.ImageIcon(84));
     SetHelpContext(710);
-    for (TPanel* p : {&pnlCopy, &pnlDelete, &pnlFullLog, &pnlErrLog, &pnlBottom, &pnlButtons})
+    for (TPanel* p : {&pnlCopy, &pnlDelete, &pnlHeldBack, &pnlFullLog, &pnlErrLog, &pnlBottom, &pnlButtons})
         p->SetBevelOuter(TBevelCut::bvNone);
     for (TLabel* l : {&lblPath_FullLog, &lblPath_ErrLog}) l->SetShowAccelChar(false);
     btnClose.SetModalResult(mrOk);
@@ -115,6 +115,8 @@ void Tform_OperationInfo::DoShow() {
                                                    p.BytesToDelete + p.DeleteErrorBytes - p.BytesDeleted));
         lbl_DelErrors.SetCaption(CountAndBytesText(p.DeleteErrors, p.DeleteErrorBytes));
     }
+    if (run.HeldBackCount > 0)
+        lbl_HeldBack.SetCaption(FormatLang(Lang(TLang::s_HeldBackFiles), {FormatBigThousands(0, 0, run.HeldBackCount)}));
     // The log paths are links only when Notepad can open them.
     FNotepad = NotepadExists();
     lblPath_FullLog.SetLink(FNotepad);
@@ -122,6 +124,7 @@ void Tform_OperationInfo::DoShow() {
     // Only the panels of what the run did.
     pnlCopy.SetVisible(run.HasCopies);
     pnlDelete.SetVisible(run.HasDeletes);
+    pnlHeldBack.SetVisible(run.HeldBackCount > 0);
     pnlFullLog.SetVisible(run.FullLogWritten);
     lblPath_FullLog.SetCaption(run.FullLogPath);
     pnlErrLog.SetVisible(run.ErrorLogWritten);
@@ -161,6 +164,9 @@ void Tform_OperationInfo::Layout() {
                      {&lblInf_DelSuccess, &lbl_DelSuccess},
                      {&lblInf_DelFailed, &lbl_DelFailed},
                      {&lblInf_DelErrors, &lbl_DelErrors}});
+    lbl_HeldBack.SetBounds(KMargin, 6, lbl_HeldBack.Width(), lbl_HeldBack.Height());
+    width = std::max(width, KMargin + lbl_HeldBack.Width());
+    pnlHeldBack.SetHeight(6 + rowHeight + 4);
     for (auto [panel, caption, path] : {std::tuple<TPanel*, TLabel*, TLabel*>{&pnlFullLog, &lblInfo_FullLog, &lblPath_FullLog},
                                         {&pnlErrLog, &lblInfo_ErrLog, &lblPath_ErrLog}}) {
         caption->SetBounds(KMargin, 6, caption->Width(), caption->Height());
@@ -191,6 +197,7 @@ void Tform_OperationInfo::Layout() {
     };
     place(pnlCopy, pnlCopy.Height());
     place(pnlDelete, pnlDelete.Height());
+    place(pnlHeldBack, pnlHeldBack.Height());
     place(bvlDivider, 2);
     place(pnlFullLog, pnlFullLog.Height());
     place(pnlErrLog, pnlErrLog.Height());

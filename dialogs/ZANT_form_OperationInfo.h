@@ -52,6 +52,9 @@ public:
     TLabel lblInf_DelSuccess{&pnlDelete}, lbl_DelSuccess{&pnlDelete};
     TLabel lblInf_DelFailed{&pnlDelete}, lbl_DelFailed{&pnlDelete};
     TLabel lblInf_DelErrors{&pnlDelete}, lbl_DelErrors{&pnlDelete};
+    // Shown when the plan left files out: the trees are not in step although nothing failed.
+    TPanel pnlHeldBack{this};
+    TLabel lbl_HeldBack{&pnlHeldBack};
     TBevel bvlDivider{this};
     TPanel pnlFullLog{this};
     TLabel lblInfo_FullLog{&pnlFullLog};

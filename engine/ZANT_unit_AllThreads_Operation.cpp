@@ -55,7 +55,8 @@ TLangTexts OperationWorkerTexts() {
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
         TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved,
         TLang::s_TargetWrittenInRun, TLang::v120_ErrorOccured,   TLang::s_SyncFailed,
-        TLang::s_CopyToFailed,     TLang::s_DeleteFailed,        TLang::s_StillThere};
+        TLang::s_CopyToFailed,     TLang::s_DeleteFailed,        TLang::s_StillThere,
+        TLang::s_HeldBackFiles};
 }
 
 struct TOperationThread::TItem {
@@ -170,6 +171,8 @@ void TOperationThread::PlanTable() {
     row(TLang::v120_FilesChange, p.LeftFileChange, static_cast<uint64_t>(p.LeftByteChange), p.RightFileChange,
         static_cast<uint64_t>(p.RightByteChange));
     LogFull(L"");
+    // What the plan left alone is no success: the person must know that the trees are not in step.
+    if (FSet.HeldBackCount > 0) LogBoth(Fmt(TLang::s_HeldBackFiles, {CountText(FSet.HeldBackCount)}) + L"\r\n");
 }
 
 void TOperationThread::DeletedBlock() {

@@ -74,6 +74,7 @@ struct TOperationSettings {
     uint32_t Confirmations = kDefaultConfirmations;
     bool UseRecycleBin = false;
     bool ContentCompare = false;      // the comparison table shows content results
+    int32_t HeldBackCount = 0;        // files the plan left out
     std::wstring ThousandSep = L",";
 };
 

@@ -125,6 +125,7 @@ bool TDoRun::StartSync(HWND mainWnd, HWND progressWnd, uint32_t opFlags, int32_t
     CopyToFolder.clear();
     HasDeletes = p.DeleteLeftCount + p.DeleteRightCount > 0;
     HasCopies = p.CopyFromLeftCount + p.CopyFromRightCount > 0;
+    HeldBackCount = p.HeldBackCount;
     return StartOperation();
 }
 
@@ -141,6 +142,7 @@ bool TDoRun::StartCopyTo(HWND mainWnd, HWND progressWnd, const std::wstring& cop
     CopyToFolder = copyToFolder;
     HasDeletes = false;
     HasCopies = true;
+    HeldBackCount = 0;
     return StartOperation();
 }
 
@@ -154,6 +156,7 @@ bool TDoRun::StartDelete(HWND mainWnd, HWND progressWnd) {
     CopyToFolder.clear();
     HasDeletes = p.DeleteLeftCount + p.DeleteRightCount > 0;
     HasCopies = false;
+    HeldBackCount = p.HeldBackCount;
     return StartOperation();
 }
 
@@ -178,6 +181,7 @@ bool TDoRun::StartOperation() {
     set.Confirmations = ConfirmationsContainer;
     set.UseRecycleBin = DeleteToRecycleBin;
     set.ContentCompare = ContentCompare;
+    set.HeldBackCount = HeldBackCount;
     set.ThousandSep = ThousandSeparator();
     auto control = std::make_shared<TJobControl>();
     auto state = std::make_shared<TJobState>();

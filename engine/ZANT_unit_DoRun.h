@@ -99,6 +99,8 @@ public:
     int32_t OperationKind = 0;
     bool HasDeletes = false;
     bool HasCopies = false;
+    // Files the run's plan left out (PlanTotals.HeldBackCount when it started).
+    int32_t HeldBackCount = 0;
     // Settings the jobs obey: the logs, the confirmations, the recycle bin, and whether the table
     // shows content results. TakeSettings fills them from the program's settings at every start of
     // a job that reads them, so a job obeys the options of the moment it starts.

@@ -1268,6 +1268,47 @@ TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
     }
 }
 
+// Files a mirror leaves alone because a folder of theirs could not be read are no success: the
+// summary and the log say how many, and say nothing when the plan left nothing out.
+TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {
+    SetOptions({{&Tform_Options::chkOperationInfo, true}});
+    for (const bool unreadable : {true, false}) {
+        SCOPED_TRACE(unreadable ? "a folder could not be read" : "every folder read");
+        TTempDir l(L"hbl"), r(L"hbr");
+        ASSERT_TRUE(WriteTestFile(l / L"new.txt", "left new"));
+        ASSERT_TRUE(WriteTestFile(r / L"Locked\\a.txt", "right a"));
+        ASSERT_TRUE(WriteTestFile(r / L"Locked\\only right.txt", "right only"));
+        ASSERT_TRUE(WriteTestFile(r / L"Locked\\Deep\\d.txt", "right deep"));
+        ASSERT_TRUE(CreateDirectoryW((l / L"Locked").c_str(), nullptr));
+        TFaultyFileSystem faulty;
+        if (unreadable) faulty.Fail(TFsCall::FindFirst, l / L"Locked\\", ERROR_ACCESS_DENIED);
+        DoRun->FileSystem = &faulty;
+        Compare(l.Path(), r.Path());
+        DoRun->FileSystem = &DefaultFileSystem();
+        DeleteFileW((AppendPathDelim(LogFolderInUse) + L"ZANT_full.log").c_str());
+        bool shown = false, told = false;
+        std::wstring text;
+        WhenShown(*form_OperationInfo, [&] {
+            shown = true;
+            told = form_OperationInfo->pnlHeldBack.Visible();
+            text = form_OperationInfo->lbl_HeldBack.Caption();
+            Press(*form_OperationInfo, form_OperationInfo->btnClose);
+        });
+        Mirror();
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(Exists(r / L"new.txt"));
+        EXPECT_EQ(Exists(r / L"Locked\\only right.txt"), unreadable);
+        const std::wstring line = FormatLang(Lang(TLang::s_HeldBackFiles), {L"3"});
+        EXPECT_EQ(told, unreadable);
+        if (unreadable) EXPECT_EQ(text, line);
+        std::string log;
+        ASSERT_TRUE(ReadTestFile(AppendPathDelim(LogFolderInUse) + L"ZANT_full.log", log));
+        EXPECT_EQ(log.find(WideToUtf8(line)) != std::string::npos, unreadable);
+        EXPECT_EQ(log.find(WideToUtf8(FormatLang(Lang(TLang::s_HeldBackFiles), {L""}))) != std::string::npos,
+                  unreadable);
+    }
+}
+
 // ---------------------------------------------------------------- the logs the runs write
 
 // How one log is set on the log files sheet.
