@@ -1114,12 +1114,12 @@ TEST_F(MainRunOptions, SafeCopyingKeepsTheOldFileWhenTheCopyFails) {
 class MainRunRules : public MainRunOptions {
 protected:
     // The two folders chosen in the trees and compared, as the person does.
-    void CompareInWindow(const TTempDir& l, const TTempDir& r) {
+    void CompareInWindow(const TTempDir& l, const TTempDir& r, bool subfolders = false) {
         ConfirmationsContainer |= 0x80;  // no pattern hint
         Form->TreeViewL->SelectPath(l.Path(), nullptr);
         Form->TreeViewR->SelectPath(r.Path(), nullptr);
         Form->UpdateActions();
-        ASSERT_TRUE(Form->actCompare->Execute());
+        ASSERT_TRUE((subfolders ? Form->actSubDirs : Form->actCompare)->Execute());
         ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
     }
     // A file only on the left, which every mirror copies: the run happens whatever the pair does.
@@ -1306,6 +1306,78 @@ TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {
         EXPECT_EQ(log.find(WideToUtf8(line)) != std::string::npos, unreadable);
         EXPECT_EQ(log.find(WideToUtf8(FormatLang(Lang(TLang::s_HeldBackFiles), {L""}))) != std::string::npos,
                   unreadable);
+    }
+}
+
+// The write time of a folder, in 100 ns after the moment SetWriteTicks counts from.
+int64_t FolderWriteTicks(const std::wstring& folder) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    GetFileAttributesExW(folder.c_str(), GetFileExInfoStandard, &data);
+    ULARGE_INTEGER t;
+    t.LowPart = data.ftLastWriteTime.dwLowDateTime;
+    t.HighPart = data.ftLastWriteTime.dwHighDateTime;
+    return static_cast<int64_t>(t.QuadPart - 0x01D5000000000000ull);
+}
+void SetFolderWriteTicks(const std::wstring& folder, int64_t ticks) {
+    ULARGE_INTEGER t;
+    t.QuadPart = 0x01D5000000000000ull + static_cast<uint64_t>(ticks);
+    FILETIME ft{t.LowPart, t.HighPart};
+    HANDLE h = CreateFileW(folder.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+}
+
+// The method and direction chosen in the Synchronize dialog decide the folder times: a mirror or
+// backup copy gives the folders of both sides the times of the source side, custom rules leave them.
+TEST_F(MainRunRules, TheSynchronizeMethodDecidesWhetherFoldersTakeTheSourcesTimes) {
+    enum TMethod { mMirror, mBackup, mCustom };
+    struct TCase {
+        const char* Name;
+        TMethod Method;
+        bool LeftToRight;
+        bool TimesTaken;
+    };
+    const TCase cases[] = {{"mirror, left to right", mMirror, true, true},
+                           {"backup, left to right", mBackup, true, true},
+                           {"mirror, right to left", mMirror, false, true},
+                           {"custom rules", mCustom, true, false}};
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    for (size_t i = 0; i < std::size(cases) * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"fti"));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
+        const TTempDir& source = c.LeftToRight ? l : r;
+        const TTempDir& target = c.LeftToRight ? r : l;
+        for (const TTempDir* side : {&l, &r}) {
+            ASSERT_TRUE(WriteTestFile(*side / L"sub\\same.txt", "same"));
+            SetWriteTicks(*side / L"sub\\same.txt", 0);
+        }
+        ASSERT_TRUE(WriteTestFile(source / L"single.txt", "single"));
+        SetFolderWriteTicks(source / L"sub", 7200 * kSecond);
+        SetFolderWriteTicks(target / L"sub", 3600 * kSecond);
+        CompareInWindow(l, r, true);
+        WhenShown(*form_Sync, [&] {
+            Tform_Sync& f = *form_Sync;
+            auto click = [](TControl& b) { SendMessageW(b.Handle(), BM_CLICK, 0, 0); };
+            click(f.rbtMirrorCopyBackup);
+            // The direction first: the custom choice keeps the drop-downs as they are (here the
+            // mirror's, which copy the single file).
+            click(f.rbtMirrorCopy);
+            click(c.LeftToRight ? f.rbtCopyLtoR : f.rbtCopyRtoL);
+            if (c.Method != mMirror) click(c.Method == mBackup ? f.rbtBackupCopy : f.rbtCustom);
+            for (TCheckBox* b : {&f.chkConfirmOverwrites, &f.chkShowSyncPreview})
+                if (b->Checked()) click(*b);
+            Press(f, f.btnOk);
+        });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+        EXPECT_TRUE(GetFileAttributesW((target / L"single.txt").c_str()) != INVALID_FILE_ATTRIBUTES) << "the run happened";
+        EXPECT_EQ(FolderWriteTicks(target / L"sub") == 7200 * kSecond, c.TimesTaken);
+        EXPECT_EQ(FolderWriteTicks(source / L"sub"), 7200 * kSecond);
     }
 }
 
