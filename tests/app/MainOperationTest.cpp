@@ -13,6 +13,7 @@
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
+#include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
@@ -1398,6 +1399,13 @@ std::string OldLog(int kb) {
     return text;
 }
 
+// Types a text as the person does: the box's text changes and it tells its parent.
+void TypeInto(TComboBox& combo, const std::wstring& text) {
+    combo.SetText(text);
+    SendMessageW(GetParent(combo.Handle()), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(combo.Handle()), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(combo.Handle()));
+}
+
 class MainRunLogs : public MainRunOptions {
 protected:
     // The log files sheet as the person fills it in, with delete errors skipped without a question.
@@ -1405,7 +1413,7 @@ protected:
         WhenShown(*form_Options, [&] {
             Tform_Options& f = *form_Options;
             f.ShowSheet(osLogSettings);
-            f.cmbLogFolder.SetText(folder);
+            TypeInto(f.cmbLogFolder, folder);
             struct TLog {
                 TCheckBox& Use;
                 TRadioButton &New, &Single, &Overwrite, &Append;
@@ -1512,6 +1520,51 @@ TEST_F(MainRunLogs, TheLogSheetDecidesWhatTheRunsLogsHold) {
         EXPECT_EQ(errors.find("held.txt") != std::string::npos, c.ErrorWritten);
         EXPECT_EQ(errors.find("gone.txt"), std::string::npos);
         EXPECT_EQ(FilesNamed(logs.Path(), L"~$file_").size(), 0u) << "no temporary file is left";
+    }
+}
+
+// The log folder chosen on the sheet takes the logs of the runs that start after OK or Apply (also
+// when the window is then cancelled): the operation logs and the removal's log of empty folders.
+TEST_F(MainRunLogs, TheLogFolderChosenOnTheSheetTakesTheNextRunsLogs) {
+    CreateProgramWindowsNamed({L"form_RemoveEmpty"});
+    ASSERT_TRUE(form_RemoveEmpty);
+    for (const bool apply : {false, true}) {
+        SCOPED_TRACE(apply ? "Apply, then Cancel" : "OK");
+        TTempDir logs(L"lfs"), removal(L"lfrm");
+        WhenShown(*form_Options, [&] {
+            form_Options->ShowSheet(osLogSettings);
+            TypeInto(form_Options->cmbLogFolder, logs.Path());
+            if (form_Options->chkDel_Err.Checked()) SendMessageW(form_Options->chkDel_Err.Handle(), BM_CLICK, 0, 0);
+            if (apply) {
+                Press(*form_Options, form_Options->btnApply);
+                Press(*form_Options, form_Options->btnCancel);
+            } else {
+                Press(*form_Options, form_Options->btnOk);
+            }
+        });
+        Form->actOptions->Execute();
+        DeleteOneGoneOneHeld();
+        std::string text;
+        ASSERT_TRUE(ReadTestFile(logs / L"ZANT_full.log", text));
+        EXPECT_NE(text.find("gone.txt"), std::string::npos);
+        ASSERT_TRUE(ReadTestFile(logs / L"ZANT_error.log", text));
+        EXPECT_NE(text.find("held.txt"), std::string::npos);
+
+        DWORD code = 0;
+        ASSERT_TRUE(ForceFolders(removal / L"Empty", code));
+        WhenShown(*form_RemoveEmpty, [&] {
+            form_RemoveEmpty->cmbMainFolder.SetText(removal.Path());
+            if (!form_RemoveEmpty->chkRemoveLog.Checked()) form_RemoveEmpty->chkRemoveLog.SetChecked(true);
+            Press(*form_RemoveEmpty, form_RemoveEmpty->btnStart);
+        });
+        WhenShown(*form_RemoveEmpty_Progress, [&] {
+            EXPECT_TRUE(PumpUntil([] { return form_RemoveEmpty_Progress->btnCancel.Caption() == L"Close"; }));
+            Press(*form_RemoveEmpty_Progress, form_RemoveEmpty_Progress->btnCancel);
+        });
+        Form->actRemoveEmptyExecute();
+        EXPECT_FALSE(FolderExists(removal / L"Empty"));
+        ASSERT_TRUE(ReadTestFile(logs / L"zantRemovedFolders.txt", text));
+        EXPECT_NE(text.find("Empty"), std::string::npos);
     }
 }
 
