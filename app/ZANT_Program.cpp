@@ -63,14 +63,18 @@ namespace {
 std::unique_ptr<Tform_Main> GMain;
 std::unique_ptr<Tform_test> GTest;
 
-// What the dialogs take from the program: its fonts and settings words, read when they are used.
+// What the dialogs take from the program: its fonts, colours, icons and settings words, and the
+// main window's title, taskbar button and places; bound once the main window has made them.
 void BindDialogEnv() {
     DialogEnv.UIFont = &MenuFont;
     DialogEnv.LeftColumnsFont = &LeftColumnsFont;
     DialogEnv.RightColumnsFont = &RightColumnsFont;
+    DialogEnv.FocusTextColor = FocusTextColor;
+    DialogEnv.FocusBackColor = FocusBackColor;
+    DialogEnv.StyleButton = SetButtonFont;
     DialogEnv.ConfirmationsContainer = &ConfirmationsContainer;
     DialogEnv.GeneralCheckContainer = &GeneralCheckContainer;
-    // ---- basket panels: the dialogs' icons are the images of the main window's actions.
+    // ---- icons: made on first use and kept for the process, as the dialogs are.
     DialogEnv.ActionIcon = [](const std::wstring& name) -> HICON {
         static std::map<std::wstring, TIconHandle> icons;
         TIconHandle& icon = icons[name];
@@ -78,6 +82,35 @@ void BindDialogEnv() {
             if (TAction* a = form_Main->ActionList.Find(name); a && a->ImageIndex() >= 0)
                 icon.Reset(form_Main->LoadedImages(form_Main->MImageList).GetIcon(a->ImageIndex()));
         return icon.Get();
+    };
+    // At the icon size in use.
+    DialogEnv.ImageIcon = [](int index) -> HICON {
+        static std::map<std::pair<bool, int>, TIconHandle> icons;
+        if (!form_Main || index < 0) return nullptr;
+        TIconHandle& icon = icons[{SmallIconsUsed, index}];
+        if (!icon)
+            icon.Reset(form_Main->LoadedImages(SmallIconsUsed ? form_Main->MImageList : form_Main->MImageList32)
+                           .GetIcon(index));
+        return icon.Get();
+    };
+    DialogEnv.BasketGrid = form_Main->SGBasket;
+    // ---- the main window's title, taskbar button and place
+    DialogEnv.SetApplicationTitle = [](const std::wstring& text) {
+        if (form_Main) form_Main->ShowProgramTitle(text);
+    };
+    DialogEnv.ShowTaskbarButton = [](bool show) {
+        if (form_Main && form_Main->HandleAllocated()) form_Main->ShowTaskbarButton(show);
+    };
+    DialogEnv.MinimizeApplication = [] {
+        if (form_Main && form_Main->HandleAllocated()) ShowWindow(form_Main->Handle(), SW_MINIMIZE);
+    };
+    // Just below the path bar above the left tree.
+    DialogEnv.ProgressWindowTop = [] {
+        Tform_Main& m = *form_Main;
+        RECT r{};
+        GetWindowRect(m.Handle(), &r);
+        return static_cast<int>(r.top) + m.Height() - m.ClientHeight() + m.pnlMainControl.Height() +
+               m.pnlLpath.Height() - 2 * m.pnlMainControl.BorderWidth();
     };
 }
 
@@ -122,8 +155,12 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              GMain = std::make_unique<Tform_Main>();
              SetMainForm(GMain.get());
              GMain->FormCreate();
+             BindDialogEnv();
          },
-         [] { GMain.reset(); }},
+         [] {
+             DialogEnv = TDialogEnv();
+             GMain.reset();
+         }},
         // The dialogs live until the process ends.
         {L"form_About", [] { CreateForm_About(); }, [] {}},
         {L"form_CopyTo",
@@ -305,7 +342,6 @@ int ProgramMain() {
     // The folder picker and the shell interfaces need COM and OLE on this thread.
     HRESULT ole = OleInitialize(nullptr);
     SetWindowExceptionHook([](const std::wstring& text) { LogException(text); });
-    BindDialogEnv();
     InitControls();
     // The workers hand their progress and questions to this thread.
     InitMainThreadSync();

@@ -357,6 +357,8 @@ public:
     void StoreWindowPlacement();
     // ---- taskbar and notification area
     void UpdateTrayIcon();
+    // Gives the window its taskbar button or takes it away.
+    void ShowTaskbarButton(bool show);
     void RestoreFromTray();
     void WMTrayNotify(LPARAM lp);
     // The shell's taskbar was made again (Explorer restarted): a shown icon is added again.
@@ -473,7 +475,10 @@ public:
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
     TTimer OperationWatch;
+    // The caption before a job's progress took the title (ShowProgramTitle); empty while it has not.
     std::wstring CaptionBeforeRun;
+    // The program's title (the taskbar's text) shows a job's progress; RestoreRunTitle ends it.
+    void ShowProgramTitle(const std::wstring& text);
 
     // ---- synchronisation plan
     // The plan of the next synchronisation from SyncFormContainer and CustomSyncContainer, into

@@ -85,7 +85,8 @@ LRESULT Tform_Main::WMQueryEndSession() {
 void Tform_Main::WMActivateApp(bool active) {
     RecheckPending = 0;
     if (!active) return;
-    SetWindowTextW(ApplicationHandle(), ApplicationTitle);
+    // A job's progress that stood in the title while the program was in the background goes.
+    RestoreRunTitle();
     const bool operation = DoRun->OperationBusy || DoRun->ChangeAttrBusy;
     ShowProgressWithProgram(form_OperationProgress, operation);
     ShowProgressWithProgram(form_ReportProgress, ReportProgressShown != 0);

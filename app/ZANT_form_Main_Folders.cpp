@@ -56,7 +56,6 @@ void Tform_Main::actChangeAttributesExecute() {
         return;
     }
     ChangeAttrEnded = false;
-    CaptionBeforeRun = Caption();
     form_OperationProgress->Prepare(pkChangeAttr);
     // A run that ended before the window could open has already been handed on.
     if (!ChangeAttrEnded) form_OperationProgress->ShowModal();

@@ -7,6 +7,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "controls/BKM_unit_MenuPaint.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -220,6 +221,8 @@ void Tform_Main::InitLayout() {
 
 void Tform_Main::ApplyIconSize(bool smallFlag, bool largeFlag) {
     SmallIconsUsed = UseSmallIcons(smallFlag, largeFlag, ScreenDpiY());
+    // The dialogs draw the table's mark pictures at the same size.
+    DialogEnv.GridImages = TableImages().Handle();
 
     // Sort arrows, drawn on the light 3D colour.
     int aw = SmallIconsUsed ? 9 : 18, ah = SmallIconsUsed ? 6 : 12;

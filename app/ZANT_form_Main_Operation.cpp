@@ -234,7 +234,6 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
         return;
     }
     OperationEnded = false;
-    CaptionBeforeRun = Caption();
     form_OperationProgress->Prepare(progressKind);
     // An end message that could not be posted would leave the window open: the watch closes it.
     OperationWatch.OnTimer = [this] {
@@ -291,10 +290,18 @@ LRESULT Tform_Main::WMOperation(WPARAM wp, LPARAM lp) {
     }
 }
 
+void Tform_Main::ShowProgramTitle(const std::wstring& text) {
+    // The caption is the taskbar's text.
+    if (CaptionBeforeRun.empty()) CaptionBeforeRun = Caption();
+    SetWindowTextW(ApplicationHandle(), text.c_str());
+    SetCaption(text);
+}
+
 void Tform_Main::RestoreRunTitle() {
     SetWindowTextW(ApplicationHandle(), ApplicationTitle);
-    if (DialogEnv.SetApplicationTitle) DialogEnv.SetApplicationTitle(ApplicationTitle);
-    else if (!CaptionBeforeRun.empty()) SetCaption(CaptionBeforeRun);
+    if (CaptionBeforeRun.empty()) return;
+    SetCaption(CaptionBeforeRun);
+    CaptionBeforeRun.clear();
 }
 
 void Tform_Main::CompareAgainAfterRun(int32_t activeBit, int32_t backgroundBit) {

@@ -95,6 +95,7 @@ Tform_Options::Tform_Options() {
     lbxOptionsSheets.OnKillFocus = [this](HWND) { lbxOptionsSheets.Invalidate(); };
     lbxOptionsSheets.OnSetFocus = [this](HWND) { lbxOptionsSheets.Invalidate(); };
 
+    SetWindowActionIcon(*this, L"actOptions");
     for (TBKMBtnEx* b : {&btnApply, &btnOk, &btnCancel, &btnSaveSettings, &btnHelp}) SetButtonFont(*b);
     btnOk.SetModalResult(mrOk);
     btnOk.SetDefault(true);
@@ -222,6 +223,8 @@ void Tform_Options::SelectSheet() {
     }
     imgOptions.SetIcon(nullptr);
     if (FCaptionIcon) DestroyIcon(FCaptionIcon);
+    // The large images are decoded on their first use; with small icons in use this may be it.
+    if (form_Main) form_Main->LoadedImages(form_Main->MImageList32);
     FCaptionIcon = ActionImagesLarge ? ImageList_GetIcon(ActionImagesLarge, KSheets[sheet].ListIcon, ILD_NORMAL) : nullptr;
     imgOptions.SetIcon(FCaptionIcon);
     pnlMainCaption.SetCaption(L" " + (sheet == osOpenWith ? Lang(TLang::v118_OpenWithCaption) : SheetCaption(sheet)));

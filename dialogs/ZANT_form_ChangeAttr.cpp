@@ -62,6 +62,7 @@ Tform_ChangeAttr::Tform_ChangeAttr() {
     SetPosition(TPosition::poMainMonitorCenter);
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
+    SetWindowActionIcon(*this, L"actChangeAttributes");
     FRows[0] = {&chkCreated, &lblCreatedDate, &lblCreatedTime, &dtpCreatedDate, &dtpCreatedTime, &btnCreatedCurrent,
                 &btnSetZeroCreated};
     FRows[1] = {&chkModified, &lblModifiedDate, &lblModifiedTime, &dtpModifiedDate, &dtpModifiedTime,

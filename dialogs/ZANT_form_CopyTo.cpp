@@ -90,6 +90,7 @@ Tform_CopyTo::Tform_CopyTo() {
     SetPosition(TPosition::poMainMonitorCenter);
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
+    SetWindowActionIcon(*this, L"actCopyTo");
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     for (TBKMBtnEx* b : {&btnBrowse, &btnSetPath, &btnRemove, &btnClear, &btnOk, &btnCancel, &btnHelp})
         StyleButton(*b);

@@ -18,6 +18,7 @@ Tform_OperationInfo* CreateForm_OperationInfo() { return CreateDialogOnce(form_O
 namespace {
 constexpr int32_t KShowOperationInfo = 0x100;
 constexpr int KMargin = 12;
+constexpr int KSummaryImage = 84;
 }  // namespace
 
 namespace {
@@ -51,7 +52,7 @@ Tform_OperationInfo::Tform_OperationInfo() {
     SetBorderStyle(TBorderStyle::bsDialog);
     SetPosition(TPosition::poMainMonitorCenter);
     ApplyDialogFont(*this);
-    if (DialogEnv.ImageIcon) SetWindowIcon(*this, DialogEnv.ImageIcon(84));
+    SetWindowImageIcon(*this, KSummaryImage);
     SetHelpContext(710);
     for (TPanel* p : {&pnlCopy, &pnlDelete, &pnlHeldBack, &pnlFullLog, &pnlErrLog, &pnlBottom, &pnlButtons})
         p->SetBevelOuter(TBevelCut::bvNone);

@@ -34,6 +34,7 @@ Tform_RemoveEmpty::Tform_RemoveEmpty() {
     SetPosition(TPosition::poMainMonitorCenter);
     SetHelpContext(kHelpContext);
     ApplyDialogFont(*this);
+    SetWindowActionIcon(*this, L"actRemoveEmpty");
     pnlButtons.SetBevelOuter(TBevelCut::bvNone);
     for (TBKMBtnEx* b : {&btnBrowse, &btnTreeInclude, &btnIncludeClear, &btnTreeExclude, &btnExcludeClear, &btnStart,
                          &btnCancel, &btnHelp})

@@ -420,11 +420,15 @@ void Tform_Report::LayoutStyles(int width) {
 void Tform_Report::Layout() {
     const TFont& font = Font();
     const int line = TextHeightIn(font, L"Ty");
-    int icon = 0;
-    if (DialogEnv.ImageIcon && DialogEnv.ImageIcon(kSheets[0].Image)) icon = 16;
+    // The sheets' icons are of the icon size in use.
+    const int icon = IconSizeOf(DialogEnv.ImageIcon ? DialogEnv.ImageIcon(kSheets[0].Image) : nullptr).cy;
     int listWidth = 0;
-    for (const TSheetEntry& e : kSheets) listWidth = std::max(listWidth, TextWidthIn(font, Lang(e.Caption)));
-    listWidth += icon + 10 + 4;  // the text, the icon and the list's frame
+    // In the font the list draws its items with.
+    for (const TSheetEntry& e : kSheets)
+        listWidth = std::max(listWidth, TextWidthIn(lbxReportSheets.Font(), Lang(e.Caption)));
+    // The text after the icon and their margins, the list's frame and the room of its scroll bar,
+    // which the list keeps out of its items while it lays them out.
+    listWidth += (icon ? icon + 2 : 0) + 2 + 4 + 4 + GetSystemMetrics(SM_CXVSCROLL);
     lbxReportSheets.SetItemHeight(std::max(line + 4, icon + 4) + 4);
 
     const int width = std::max({440, CheckWidth(font, chkUseInclude) + 40, CheckWidth(font, chkUseExclude) + 40,
@@ -463,8 +467,10 @@ void Tform_Report::DrawSheetItem(int index, HDC dc, const RECT& rect, UINT state
     const TListItemColors colors = FillListItem(dc, rect, state, lbxReportSheets.Focused());
     int x = rect.left + 2;
     if (HICON icon = DialogEnv.ImageIcon ? DialogEnv.ImageIcon(kSheets[index].Image) : nullptr) {
-        DrawIconEx(dc, x, rect.top + (rect.bottom - rect.top - 16) / 2, icon, 16, 16, 0, nullptr, DI_NORMAL);
-        x += 16 + 2;
+        const SIZE size = IconSizeOf(icon);
+        DrawIconEx(dc, x, rect.top + (rect.bottom - rect.top - size.cy) / 2, icon, size.cx, size.cy, 0, nullptr,
+                   DI_NORMAL);
+        x += size.cx + 2;
     }
     const std::wstring caption = lbxReportSheets.Item(index);
     HGDIOBJ old = SelectObject(dc, lbxReportSheets.Font().Handle());

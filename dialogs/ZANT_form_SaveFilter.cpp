@@ -116,7 +116,7 @@ void Tform_SaveFilter::Setup(TSaveFilterMode mode, TFileFilter* fileFilter, TFol
     FCaller = RECT{left, top, left + width, top + height};
     const bool saving = Saving();
     SetHelpContext(saving ? kSaveHelp : kRenameHelp);
-    if (DialogEnv.ImageIcon) SetWindowIcon(*this, DialogEnv.ImageIcon(saving ? kSaveImage : kTitleImage));
+    SetWindowImageIcon(*this, saving ? kSaveImage : kTitleImage);
     switch (mode) {
         case sfSaveFile: edtFilterName.SetText(L""); break;
         case sfRenameFile: edtFilterName.SetText(fileFilter ? fileFilter->Name : L""); break;

@@ -28,7 +28,8 @@ namespace {
 constexpr UINT WM_ZANT_LOGOPTIONS = 0x041C;
 constexpr int kHelpMarks = 540, kHelpExtended = 550;
 constexpr TColor clMoneyGreen = 0xC0DCC0, clSkyBlue = 0xF0CAA6;
-constexpr int kGreenImage = 8, kBlueImage = 10;
+// The pictures of the left and the right side.
+constexpr int kGreenImage = 76, kBlueImage = 85;
 
 // The items each drop-down offers after "Do nothing": code and text.
 struct TRuleItem {
@@ -116,12 +117,6 @@ Tform_Sync::Tform_Sync() {
              &chkRemoveEmptyER, &rbtMirrorCopy, &rbtBackupCopy, &rbtCustom, &rbtCopyLtoR, &rbtCopyRtoL})
         c->SetTabStop(true);
     for (int s = 0; s < SyncStateCount; ++s) RuleCombo(s).SetTabStop(true);
-    if (DialogEnv.ImageIcon) {
-        imgGreen.SetIcon(DialogEnv.ImageIcon(kGreenImage));
-        imgGreenCpy.SetIcon(DialogEnv.ImageIcon(kGreenImage));
-        imgBlue.SetIcon(DialogEnv.ImageIcon(kBlueImage));
-        imgBlueCpy.SetIcon(DialogEnv.ImageIcon(kBlueImage));
-    }
     btnOk.SetModalResult(mrOk);
     btnOk.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
@@ -275,6 +270,13 @@ void Tform_Sync::Setup(int mode, int32_t pairsCount, const std::wstring& leftRoo
     (void)mode;
     LoadTexts();
     SetWindowIcon(*this, ActionIconOf(L"actSynchronize"));
+    // The sides' pictures, of the icon size in use now.
+    if (DialogEnv.ImageIcon) {
+        imgGreen.SetIcon(DialogEnv.ImageIcon(kGreenImage));
+        imgGreenCpy.SetIcon(DialogEnv.ImageIcon(kGreenImage));
+        imgBlue.SetIcon(DialogEnv.ImageIcon(kBlueImage));
+        imgBlueCpy.SetIcon(DialogEnv.ImageIcon(kBlueImage));
+    }
     FPairs = pairsCount;
     FLeftRoot = leftRoot;
     FRightRoot = rightRoot;

@@ -145,10 +145,6 @@ Tform_SyncPreview::Tform_SyncPreview() {
     btnSynchronize.SetDefault(true);
     btnCancel.SetModalResult(mrCancel);
     btnCancel.SetCancel(true);
-    if (DialogEnv.ImageIcon) {
-        spbAdvFltr.SetGlyph(DialogEnv.ImageIcon(kFilterImage));
-        spbDirFltr.SetGlyph(DialogEnv.ImageIcon(kDirPatternsImage));
-    }
     for (int kind = 0; kind < SyncActionKinds; ++kind) {
         KindBox(kind).SetTabStop(true);
         KindBox(kind).OnClick = [this] { ChangechkClick(); };
@@ -262,6 +258,11 @@ DWORD Tform_SyncPreview::Prepare(int32_t pairsCount, const std::wstring& leftRoo
 
     spbAdvFltr.SetVisible(FileFilter && (FileFilter->bUseDate || FileFilter->bUseSize || FileFilter->bUseAttr));
     spbDirFltr.SetVisible(HasDirPatterns && HasDirPatterns());
+    // Of the icon size in use now.
+    if (DialogEnv.ImageIcon) {
+        spbAdvFltr.SetGlyph(DialogEnv.ImageIcon(kFilterImage));
+        spbDirFltr.SetGlyph(DialogEnv.ImageIcon(kDirPatternsImage));
+    }
     lblVisibilityFilter.SetCaption(VisibilityFilterText ? VisibilityFilterText() : std::wstring());
     std::wstring filter = FileFilter ? FileFilter->Include : std::wstring(L"*.*");
     if (FileFilter && FileFilter->bUseExclude) filter += L" (" + FileFilter->Exclude + L")";
@@ -699,7 +700,8 @@ void Tform_SyncPreview::Layout() {
     lblInfo_VisibilityFilter.SetBounds(gx, y, capW, line);
     lblVisibilityFilter.SetBounds(valX, y, groupW - valX - gx, line);
     y += line + 4;
-    const int sq = kImageSize + 2 * 2 + 2;
+    const int glyph = IconSizeOf(DialogEnv.ImageIcon ? DialogEnv.ImageIcon(kFilterImage) : nullptr).cy;
+    const int sq = std::max(kImageSize, glyph) + 2 * 2 + 2;
     lblInfo_IncludeFilter.SetBounds(gx, y, capW, line);
     int fx = valX;
     for (TBKMSpeedBtn* b : {&spbDirFltr, &spbAdvFltr}) {

@@ -109,6 +109,27 @@ void SetWindowActionIcon(TForm& form, const std::wstring& action) {
     });
 }
 
+SIZE IconSizeOf(HICON icon) {
+    SIZE size{0, 0};
+    ICONINFO info{};
+    if (!icon || !GetIconInfo(icon, &info)) return size;
+    BITMAP bm{};
+    if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm)) {
+        size.cx = bm.bmWidth;
+        // A mask without colour holds the AND and the XOR mask one above the other.
+        size.cy = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+    }
+    if (info.hbmColor) DeleteObject(info.hbmColor);
+    if (info.hbmMask) DeleteObject(info.hbmMask);
+    return size;
+}
+
+void SetWindowImageIcon(TForm& form, int imageIndex) {
+    WhenShown(form, [&form, imageIndex] {
+        if (HICON icon = DialogEnv.ImageIcon ? DialogEnv.ImageIcon(imageIndex) : nullptr) ApplyWindowIcon(form, icon);
+    });
+}
+
 TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused) {
     TListItemColors colors{GetSysColor(COLOR_WINDOW), GetSysColor(COLOR_WINDOWTEXT)};
     if (state & ODS_SELECTED) {

@@ -91,6 +91,8 @@ HICON ActionIconOf(const std::wstring& action);
 void SetWindowIcon(TForm& form, HICON icon);
 // The icon of the main window's action (its image), made when the form is first shown.
 void SetWindowActionIcon(TForm& form, const std::wstring& action);
+// The image of the action image list (ImageIcon), made when the form is first shown.
+void SetWindowImageIcon(TForm& form, int imageIndex);
 
 // An item of an owner-drawn list: the window colours, or while selected the focus colours
 // (DialogEnv) when the list has the focus and the inactive-caption colours when it has not.
@@ -103,6 +105,8 @@ TListItemColors FillListItem(HDC dc, const RECT& rect, UINT state, bool focused)
 
 // ---- measuring
 int TextWidthIn(const TFont& font, const std::wstring& text);
+// The size of the icon's picture; 0 x 0 without an icon.
+SIZE IconSizeOf(HICON icon);
 
 // The question whether to make a folder that is not there: the notice, the folder, the choice
 // the user has instead, then the offer to create it.

@@ -12,17 +12,40 @@ tango=/usr/share/icons/Tango
 command -v convert >/dev/null || { echo "make_strips: install imagemagick" >&2; exit 1; }
 
 icons=()
+effects=()
 expected=0
-while IFS=$'\t' read -r index _name path; do
+while IFS=$'\t' read -r index _name path effect; do
   [[ -z "$index" || "$index" == \#* ]] && continue
   [ "$index" -eq "$expected" ] || { echo "make_strips: index $index out of order" >&2; exit 1; }
   expected=$((expected + 1))
   icons+=("$path")
+  effects+=("${effect:-}")
 done < "$here/icons.tsv"
+
+# An image of the strip: the icon as it is, or changed by the effect of its row:
+#   tint=#RRGGBB   the icon tinted with that colour
+#   dot            an orange dot in its lower right corner (the filter-active image)
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+image() {
+  local size=$1 i=$2 src="$tango/${size}x${size}/${icons[$2]}.png" effect="${effects[$2]}"
+  case "$effect" in
+    "") echo "$src" ;;
+    tint=*)
+      convert "$src" -fill "${effect#tint=}" -colorize 55 "PNG32:$work/$size-$i.png"
+      echo "$work/$size-$i.png" ;;
+    dot)
+      local r=$((size / 4)); [ "$r" -lt 2 ] && r=2
+      local c=$((size - r - 1))
+      convert "$src" -fill '#ff9a00' -stroke '#904000' -draw "circle $c,$c $c,$((c + r))" "PNG32:$work/$size-$i.png"
+      echo "$work/$size-$i.png" ;;
+    *) echo "make_strips: unknown effect $effect" >&2; exit 1 ;;
+  esac
+}
 
 for size in 16 24 32; do
   files=()
-  for p in "${icons[@]}"; do files+=("$tango/${size}x${size}/$p.png"); done
+  for i in "${!icons[@]}"; do files+=("$(image "$size" "$i")"); done
   convert -background none "${files[@]}" +append -define png:color-type=6 "PNG32:$here/strip$size.png"
   convert "$here/strip$size.png" -modulate 118,110 -define png:color-type=6 "PNG32:$here/strip${size}h.png"
   convert "$here/strip$size.png" -colorspace Gray -channel A -evaluate multiply 0.45 +channel \

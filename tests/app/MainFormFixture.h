@@ -18,14 +18,33 @@
 #include <memory>
 #include <string>
 
+// The main window as the first entry of the creation order makes it (and binds what the dialogs
+// take from it); the entry owns it.
+class TMainFormRef {
+public:
+    Tform_Main* operator->() const { return FForm; }
+    Tform_Main& operator*() const { return *FForm; }
+    Tform_Main* get() const { return FForm; }
+    explicit operator bool() const { return FForm != nullptr; }
+    void Make() {
+        WindowCreationOrder().front().Create();
+        FForm = form_Main;
+    }
+    void reset() {
+        if (FForm) WindowCreationOrder().front().Destroy();
+        FForm = nullptr;
+    }
+
+private:
+    Tform_Main* FForm = nullptr;
+};
+
 class TMainFormTest : public ::testing::Test {
 protected:
     void SetUp() override {
         OleInitialize(nullptr);
         StartingUp = true;
-        Form = std::make_unique<Tform_Main>();
-        SetMainForm(Form.get());
-        Form->FormCreate();
+        Form.Make();
     }
     void TearDown() override {
         Form.reset();
@@ -35,7 +54,7 @@ protected:
         }
         OleUninitialize();
     }
-    std::unique_ptr<Tform_Main> Form;
+    TMainFormRef Form;
 };
 
 // A key pressed on a control of the main window, taken as the program's message loop takes it:
