@@ -75,12 +75,15 @@ void BindDialogEnv() {
     DialogEnv.ConfirmationsContainer = &ConfirmationsContainer;
     DialogEnv.GeneralCheckContainer = &GeneralCheckContainer;
     // ---- icons: made on first use and kept for the process, as the dialogs are.
+    // Of the window icons' size: the large images when the system's small icons are above 24.
     DialogEnv.ActionIcon = [](const std::wstring& name) -> HICON {
-        static std::map<std::wstring, TIconHandle> icons;
-        TIconHandle& icon = icons[name];
+        static std::map<std::pair<bool, std::wstring>, TIconHandle> icons;
+        const bool large = SmallIconSize > 24;
+        TIconHandle& icon = icons[{large, name}];
         if (!icon && form_Main)
             if (TAction* a = form_Main->ActionList.Find(name); a && a->ImageIndex() >= 0)
-                icon.Reset(form_Main->LoadedImages(form_Main->MImageList).GetIcon(a->ImageIndex()));
+                icon.Reset(form_Main->LoadedImages(large ? form_Main->MImageList32 : form_Main->MImageList)
+                               .GetIcon(a->ImageIndex()));
         return icon.Get();
     };
     // At the icon size in use.

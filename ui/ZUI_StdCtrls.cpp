@@ -715,6 +715,22 @@ void TSpeedButton::MouseLeave() { Invalidate(); }
 
 void TSpeedButton::Paint(HDC dc) { PaintStandard(dc); }
 
+namespace {
+// The height of the icon's picture; 16 when it cannot be read.
+int GlyphSize(HICON icon) {
+    int size = 16;
+    ICONINFO info{};
+    if (GetIconInfo(icon, &info)) {
+        BITMAP bm{};
+        if (GetObjectW(info.hbmColor ? info.hbmColor : info.hbmMask, sizeof bm, &bm) && bm.bmHeight > 0)
+            size = info.hbmColor ? bm.bmHeight : bm.bmHeight / 2;
+        if (info.hbmColor) DeleteObject(info.hbmColor);
+        if (info.hbmMask) DeleteObject(info.hbmMask);
+    }
+    return size;
+}
+}  // namespace
+
 void TSpeedButton::PaintStandard(HDC dc) {
     RECT r = ClientRect();
     bool down = FDown || FPushed;
@@ -724,7 +740,7 @@ void TSpeedButton::PaintStandard(HDC dc) {
     std::wstring text = Caption();
     RECT tr = r;
     if (FGlyph) {
-        int size = 16;
+        const int size = GlyphSize(FGlyph);
         int x = text.empty() ? (r.right - size) / 2 : 4;
         DrawIconEx(dc, x + shift, (r.bottom - size) / 2 + shift, FGlyph, size, size, 0, nullptr, DI_NORMAL);
         tr.left = x + size + 4;

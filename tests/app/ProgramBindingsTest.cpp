@@ -6,6 +6,7 @@
 
 #include "app/ZANT_form_Options.h"
 #include "app/ZANT_form_test.h"
+#include "app/ZANT_frame_Pie.h"
 #include "dialogs/ZANT_form_AddOpenWith.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
@@ -190,7 +191,24 @@ TEST_F(ProgramBindings, EachDialogGetsWhatItReadsFromTheProgram) {
         {"form_Options.ProgramPath", form_Options->ProgramPath == Form->ProgramPath},
         {"form_Report.SaveSettings", static_cast<bool>(form_Report->SaveSettings)},
         {"form_ReportProgress.Settings", form_ReportProgress->Settings == ReportSet.get()},
+        {"frmPie.OnStatus", static_cast<bool>(Form->frmPie->OnStatus)},
+        {"frmPie.OnUpdateActions", static_cast<bool>(Form->frmPie->OnUpdateActions)},
+        {"frmPie.IsCurrentView", static_cast<bool>(Form->frmPie->IsCurrentView)},
+        {"frmPie.OnShellError", static_cast<bool>(Form->frmPie->OnShellError)},
+        {"frmPie.OnOptions", static_cast<bool>(Form->frmPie->OnOptions)},
     });
+}
+
+// The windows' icons are of the system's small-icon size: the large images when that is above 24.
+TEST_F(ProgramBindings, TheWindowsIconsFollowTheSystemsSmallIconSize) {
+    const int32_t saved = SmallIconSize;
+    for (int32_t system : {16, 32}) {
+        SmallIconSize = system;
+        HICON icon = DialogEnv.ActionIcon(L"actCopyTo");
+        ASSERT_NE(icon, nullptr) << system;
+        EXPECT_EQ(IconSizeOf(icon).cy, system > 24 ? 32 : 16) << system;
+    }
+    SmallIconSize = saved;
 }
 
 // The dialogs the main window's commands open carry the icon of their command in the title bar.
@@ -297,69 +315,78 @@ TEST_F(ProgramBindings, TheSyncDialogThePreviewAndTheReportDialogShowTheirPictur
     // exclude pattern.
     TableFileFilter->bUseSize = true;
     ScanSet->ExcludePatterns.push_back(L"\\obj\\");
-    Tform_Sync& sync = *form_Sync;
-    HICON green = nullptr, blue = nullptr, greenCopy = nullptr, blueCopy = nullptr;
-    HICON filter = nullptr, patterns = nullptr;
-    bool previewShown = false, bothButtons = false;
-    WhenShown(*form_SyncPreview, [&] {
-        previewShown = true;
-        bothButtons = form_SyncPreview->spbAdvFltr.Visible() && form_SyncPreview->spbDirFltr.Visible();
-        filter = form_SyncPreview->spbAdvFltr.Glyph();
-        patterns = form_SyncPreview->spbDirFltr.Glyph();
-        CaptureDialog(*form_SyncPreview, L"bindings-preview");
-        // Back in the dialog, which is cancelled then.
-        Press(*form_SyncPreview, form_SyncPreview->btnCancel);
-        PostMessageW(sync.btnCancel.Handle(), BM_CLICK, 0, 0);
-    });
-    WhenShown(sync, [&] {
-        green = sync.imgGreen.Icon();
-        blue = sync.imgBlue.Icon();
-        greenCopy = sync.imgGreenCpy.Icon();
-        blueCopy = sync.imgBlueCpy.Icon();
-        CaptureDialog(sync, L"bindings-sync");
-        if (!sync.chkShowSyncPreview.Checked()) ClickButton(sync.chkShowSyncPreview);
-        Press(sync, sync.btnOk);
-    });
-    Form->UpdateActions();
-    ASSERT_TRUE(Form->actSynchronize->Enabled());
-    Form->actSynchronize->Execute();
-    EXPECT_NE(green, nullptr);
-    EXPECT_EQ(green, DialogEnv.ImageIcon(76));
-    EXPECT_EQ(greenCopy, green);
-    EXPECT_EQ(blue, DialogEnv.ImageIcon(85));
-    EXPECT_EQ(blueCopy, blue);
-    TableFileFilter->bUseSize = false;
-    ASSERT_TRUE(previewShown);
-    EXPECT_TRUE(bothButtons);
-    EXPECT_EQ(filter, DialogEnv.ImageIcon(83));
-    EXPECT_EQ(patterns, DialogEnv.ImageIcon(Form->actViewDirPatterns->ImageIndex()));
-    EXPECT_NE(filter, nullptr);
+    // With the small and with the large icons, as Options switch them.
+    const bool smallFlag = (LayoutCheckContainer & 0x1000) != 0, largeFlag = (LayoutCheckContainer & 0x2000) != 0;
+    for (bool small : {true, false}) {
+        SCOPED_TRACE(small ? "small icons" : "large icons");
+        const std::wstring size = small ? L"-small" : L"-large";
+        Form->ApplyIconSize(small, !small);
+        ASSERT_EQ(SmallIconsUsed, small);
+        Tform_Sync& sync = *form_Sync;
+        HICON green = nullptr, blue = nullptr, greenCopy = nullptr, blueCopy = nullptr;
+        HICON filter = nullptr, patterns = nullptr;
+        bool previewShown = false, bothButtons = false;
+        WhenShown(*form_SyncPreview, [&] {
+            previewShown = true;
+            bothButtons = form_SyncPreview->spbAdvFltr.Visible() && form_SyncPreview->spbDirFltr.Visible();
+            filter = form_SyncPreview->spbAdvFltr.Glyph();
+            patterns = form_SyncPreview->spbDirFltr.Glyph();
+            CaptureDialog(*form_SyncPreview, L"bindings-preview" + size);
+            // Back in the dialog, which is cancelled then.
+            Press(*form_SyncPreview, form_SyncPreview->btnCancel);
+            PostMessageW(sync.btnCancel.Handle(), BM_CLICK, 0, 0);
+        });
+        WhenShown(sync, [&] {
+            green = sync.imgGreen.Icon();
+            blue = sync.imgBlue.Icon();
+            greenCopy = sync.imgGreenCpy.Icon();
+            blueCopy = sync.imgBlueCpy.Icon();
+            CaptureDialog(sync, L"bindings-sync" + size);
+            if (!sync.chkShowSyncPreview.Checked()) ClickButton(sync.chkShowSyncPreview);
+            Press(sync, sync.btnOk);
+        });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+        EXPECT_NE(green, nullptr);
+        EXPECT_EQ(green, DialogEnv.ImageIcon(76));
+        EXPECT_EQ(greenCopy, green);
+        EXPECT_EQ(blue, DialogEnv.ImageIcon(85));
+        EXPECT_EQ(blueCopy, blue);
+        ASSERT_TRUE(previewShown);
+        EXPECT_TRUE(bothButtons);
+        EXPECT_EQ(filter, DialogEnv.ImageIcon(83));
+        EXPECT_EQ(patterns, DialogEnv.ImageIcon(Form->actViewDirPatterns->ImageIndex()));
+        EXPECT_NE(filter, nullptr);
 
-    // The icon stands left of each sheet's caption: the item's left part is not all background.
-    int drawnItems = 0, itemHeight = 0;
-    WhenShown(*form_Report, [&] {
-        TBKMListBox& list = form_Report->lbxReportSheets;
-        itemHeight = static_cast<int>(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0));
-        RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-        HDC dc = GetDC(list.Handle());
-        for (int item = 0; item < 3; ++item) {
-            RECT r{};
-            SendMessageW(list.Handle(), LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
-            const COLORREF back = GetPixel(dc, r.right - 2, r.bottom - 2);
-            int other = 0;
-            for (int x = r.left + 2; x < r.left + 2 + 16; ++x)
-                for (int y = r.top + 2; y < r.bottom - 2; ++y) other += GetPixel(dc, x, y) != back;
-            drawnItems += other > 20;
-        }
-        ReleaseDC(list.Handle(), dc);
-        CaptureDialog(*form_Report, L"bindings-report");
-        Press(*form_Report, form_Report->btnCancel);
-    });
-    Form->UpdateActions();
-    ASSERT_TRUE(Form->actComparisonReport->Enabled());
-    Form->actComparisonReport->Execute();
-    EXPECT_EQ(drawnItems, 3);
-    EXPECT_GE(itemHeight, 16 + 4);
+        // The icon stands left of each sheet's caption: the item's left part is not all background.
+        int drawnItems = 0, itemHeight = 0;
+        WhenShown(*form_Report, [&] {
+            TBKMListBox& list = form_Report->lbxReportSheets;
+            itemHeight = static_cast<int>(SendMessageW(list.Handle(), LB_GETITEMHEIGHT, 0, 0));
+            RedrawWindow(list.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+            HDC dc = GetDC(list.Handle());
+            for (int item = 0; item < 3; ++item) {
+                RECT r{};
+                SendMessageW(list.Handle(), LB_GETITEMRECT, item, reinterpret_cast<LPARAM>(&r));
+                const COLORREF back = GetPixel(dc, r.right - 2, r.bottom - 2);
+                int other = 0;
+                for (int x = r.left + 2; x < r.left + 2 + 16; ++x)
+                    for (int y = r.top + 2; y < r.bottom - 2; ++y) other += GetPixel(dc, x, y) != back;
+                drawnItems += other > 20;
+            }
+            ReleaseDC(list.Handle(), dc);
+            CaptureDialog(*form_Report, L"bindings-report" + size);
+            Press(*form_Report, form_Report->btnCancel);
+        });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actComparisonReport->Enabled());
+        Form->actComparisonReport->Execute();
+        EXPECT_EQ(drawnItems, 3);
+        EXPECT_GE(itemHeight, (small ? 16 : 32) + 4);
+    }
+    Form->ApplyIconSize(smallFlag, largeFlag);
+    TableFileFilter->bUseSize = false;
 }
 
 // A job's progress stands in the program's title (the taskbar's text) while the program is in the
