@@ -15,6 +15,8 @@
 #include "ui/ZUI_Dialogs.h"
 #include "ui/ZUI_Graphics.h"
 
+#include <algorithm>
+
 Tform_Main* form_Main = nullptr;
 
 namespace {
@@ -526,13 +528,54 @@ void Tform_Main::ShowHint(const std::wstring& hint) {
 }
 
 void Tform_Main::SetLeftStatusText(const std::wstring& text) {
-    if (MainStatusBar.SimplePanel())
+    if (MainStatusBar.SimplePanel()) {
         MainStatusBar.SetSimpleText(text);
-    else
-        MainStatusBar.SetPanelText(0, text);
+        return;
+    }
+    MainStatusBar.SetPanelText(0, text);
+    FitStatusPanels();
 }
 
-void Tform_Main::SetRightStatusText(const std::wstring& text) { MainStatusBar.SetPanelText(1, text); }
+void Tform_Main::SetRightStatusText(const std::wstring& text) {
+    MainStatusBar.SetPanelText(1, text);
+    FitStatusPanels();
+}
+
+int Tform_Main::StatusSplit(int width, int leftNeed, int rightNeed) {
+    constexpr int kLeast = 50;
+    if (width <= 2 * kLeast) return std::max(0, width / 2);
+    int split = width / 2;
+    if (leftNeed + rightNeed <= width)
+        split = std::clamp(split, std::min(leftNeed, width), width - rightNeed);
+    else if (leftNeed + rightNeed > 0)
+        split = static_cast<int>(static_cast<int64_t>(width) * leftNeed / (leftNeed + rightNeed));
+    return std::clamp(split, kLeast, width - kLeast);
+}
+
+void Tform_Main::FitStatusPanels() {
+    // Each half tells of its side, but a long text (the unread folders come first) would be cut
+    // at the middle while the other half has room to spare.
+    const int width = MainStatusBar.Width();
+    const std::wstring left = GetLeftStatusText(), right = GetRightStatusText();
+    if (left.empty() && right.empty()) {
+        if (MainStatusBar.PanelWidth(0) != StatusSplit(width, 0, 0)) MainStatusBar.SetPanelWidth(0, StatusSplit(width, 0, 0));
+        return;
+    }
+    TMeasureDC dc;
+    HFONT font = MainStatusBar.HandleAllocated()
+                     ? reinterpret_cast<HFONT>(SendMessageW(MainStatusBar.Handle(), WM_GETFONT, 0, 0))
+                     : nullptr;
+    TSelect sel(dc, font ? font : MenuFont.Handle());
+    auto need = [&](const std::wstring& text) {
+        if (text.empty()) return 0;
+        SIZE s{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &s);
+        // The part's borders and the room the bar leaves before and after its text.
+        return static_cast<int>(s.cx) + 2 * GetSystemMetrics(SM_CXEDGE) + 10;
+    };
+    const int split = StatusSplit(width, need(left), need(right));
+    if (split != MainStatusBar.PanelWidth(0)) MainStatusBar.SetPanelWidth(0, split);
+}
 std::wstring Tform_Main::GetLeftStatusText() const { return MainStatusBar.PanelText(0); }
 std::wstring Tform_Main::GetRightStatusText() const { return MainStatusBar.PanelText(1); }
 

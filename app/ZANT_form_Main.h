@@ -372,6 +372,12 @@ public:
     void SetRightStatusText(const std::wstring& text);
     std::wstring GetLeftStatusText() const;
     std::wstring GetRightStatusText() const;
+    // Where the left status panel ends in a bar `width` wide, for texts needing these widths: the
+    // middle while both fit there; moved as far as one text needs while the other still fits;
+    // shared in proportion to the needs when they do not fit together.
+    static int StatusSplit(int width, int leftNeed, int rightNeed);
+    // The status panels sized for their texts.
+    void FitStatusPanels();
     TBKMTree* ActiveTree() const { return LeftSideActive ? TreeViewL : TreeViewR; }
 
     // ---- actions, menus, tool bars

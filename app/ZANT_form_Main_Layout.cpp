@@ -348,7 +348,7 @@ void Tform_Main::FormResize() {
     spbDirMaskR.SetBounds(half + bs + 2, top, bs, bs);
     lblComparePathR.SetBounds(half + 2 * bs + 6, (pnlSGCaption.Height() - lblComparePathR.Height()) / 2,
                               lblComparePathR.Width(), lblComparePathR.Height());
-    MainStatusBar.SetPanelWidth(0, std::max(50, MainStatusBar.Width() / 2));
+    FitStatusPanels();
     ApplySplitters();
     if (SG1 && (ViewState == vsTable || ViewState == vsTreesTable)) LayoutCompareTable();
 }
@@ -361,7 +361,7 @@ void Tform_Main::WireSplitters() {
     // Each splitter keeps its position as a per-mille share of the room it divides.
     sptTreeDividerV->OnMoved = [this] {
         VerticalPercentSplitter = ShareOf(pnlTreeViewL.Width(), pnlTreesControls.ClientWidth() - sptTreeDividerV->Width());
-        MainStatusBar.SetPanelWidth(0, MainStatusBar.Width() / 2);
+        FitStatusPanels();
     };
     sptBasketV->OnMoved = [this] {
         if (!(MiscCheckContainer & 0x04)) return;

@@ -729,6 +729,85 @@ TEST_F(MainTable, TheStatusBarSumsUpEachSidesFilesMarksAndSelection) {
     EXPECT_EQ(f.GetRightStatusText(), SelectionSummaryText(6, 10 + 7 + 42 + 100 + 4 + 9, 5, 7 + 42 + 100 + 4 + 9, 1, 4));
 }
 
+// The status panels at the window's 900 pixels: a side's long text (the unread folders come
+// first) takes the room the other side's text leaves instead of being cut at the middle; short
+// texts keep the middle; texts too long for the bar share it by their lengths.
+TEST_F(MainTable, AStatusTextLongerThanHalfTheBarIsNotCutWhileTheOtherLeavesRoom) {
+    // The right side holds nothing to tell of.
+    MakeFile(L1 + L"Only.txt", 10, kOld);
+    MakeFile(L1 + L"Locked\\l.txt", 2, kOld);
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(R1, code));
+    TFaultyFileSystem faulty;
+    faulty.Fail(TFsCall::FindFirst, L1 + L"Locked\\", ERROR_ACCESS_DENIED);
+    DoRun->FileSystem = &faulty;
+    Compare({{L1, R1}});
+    DoRun->FileSystem = &DefaultFileSystem();
+    Tform_Main& f = *Form;
+    f.UpdateSelectionStatus();
+    ProcessMessages();
+    HWND bar = f.MainStatusBar.Handle();
+    // What a text needs in the bar's font, and what the bar gives each part.
+    auto textWidth = [&](const std::wstring& text) {
+        HDC dc = GetDC(bar);
+        HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(bar, WM_GETFONT, 0, 0)));
+        SIZE size{};
+        GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+        SelectObject(dc, old);
+        ReleaseDC(bar, dc);
+        return static_cast<int>(size.cx);
+    };
+    auto part = [&](int i) {
+        RECT r{};
+        SendMessageW(bar, SB_GETRECT, i, reinterpret_cast<LPARAM>(&r));
+        return r;
+    };
+    RECT client{};
+    GetClientRect(bar, &client);
+    ASSERT_LT(client.right, 1000);
+    const std::wstring left = f.GetLeftStatusText(), right = f.GetRightStatusText();
+    ASSERT_EQ(left.rfind(L"1 unreadable folder(s), see the error log; ", 0), 0u) << WideToUtf8(left);
+    ASSERT_GT(textWidth(left), client.right / 2);  // cut at the middle before
+    ASSERT_LT(textWidth(left) + textWidth(right) + 40, client.right) << WideToUtf8(left) << " / " << WideToUtf8(right);
+    EXPECT_GT(part(0).right - part(0).left, textWidth(left));
+    EXPECT_GT(part(1).right - part(1).left, textWidth(right));
+    CapturePicture(f.Handle(), Dir.Path(), L"status_long_left.bmp");
+
+    // A hint shows in both halves: the middle again, and the texts it covered come back in
+    // their room when it goes.
+    f.ShowHint(L"Compare the folders");
+    EXPECT_NEAR(part(0).right, client.right / 2, 2);
+    f.ShowHint(L"");
+    EXPECT_EQ(f.GetLeftStatusText(), left);
+    EXPECT_GT(part(0).right - part(0).left, textWidth(left));
+
+    // Both too long: each side keeps a share by its length.
+    const std::wstring longer = left + L"; " + left;
+    f.SetRightStatusText(longer);
+    const int l = part(0).right - part(0).left, r = part(1).right - part(1).left;
+    EXPECT_LT(l, textWidth(left));
+    EXPECT_GT(r, l);
+    EXPECT_NEAR(static_cast<double>(l) / (l + r), static_cast<double>(textWidth(left)) / (textWidth(left) + textWidth(longer)),
+                0.05);
+}
+
+TEST(MainStatusSplit, TheBoundaryMovesOnlyAsFarAsATextNeeds) {
+    struct TCase {
+        int Width, Left, Right, Split;
+    } cases[] = {
+        {900, 300, 300, 450},  // both fit in their halves
+        {900, 600, 200, 600},  // the left text takes the room the right leaves
+        {900, 200, 600, 300},
+        {900, 600, 0, 600},
+        {900, 900, 0, 850},    // the other side keeps a little
+        {900, 600, 600, 450},  // too long together: by their lengths
+        {900, 900, 300, 675},
+        {80, 500, 10, 40},     // a bar too narrow for two parts: halves
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(Tform_Main::StatusSplit(c.Width, c.Left, c.Right), c.Split) << c.Width << " " << c.Left << " " << c.Right;
+}
+
 }  // namespace
 
 // The table sets every cell's own font, colours and background mode, so the grid need not keep
