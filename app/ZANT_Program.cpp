@@ -121,6 +121,13 @@ void BindDialogEnv() {
 TFileSystem& ProgramFileSystem() { return DoRun && DoRun->FileSystem ? *DoRun->FileSystem : DefaultFileSystem(); }
 
 LRESULT CALLBACK ApplicationProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+    // Closing the hidden window (a task list's "end task" closes every window of the program) is
+    // closing the program: the main window's way, with its saving and the jobs stopped, instead of
+    // the default that destroys the windows it owns, the main window among them.
+    if (msg == WM_CLOSE && form_Main) {
+        form_Main->Close();
+        return 0;
+    }
     return DefWindowProcW(wnd, msg, wp, lp);
 }
 

@@ -330,6 +330,7 @@ public:
 
     // ---- state
     bool FirstShow = true;
+    bool FClosed = false;
     bool FirstFocus = true;
     bool TableReady = false;
     uint8_t LeftSideActive = 1;
@@ -471,9 +472,14 @@ public:
     // A progress window is on the screen with the program while its job works (working), and only then.
     void ShowProgressWithProgram(TForm* progress, bool working);
     LRESULT WMQueryEndSession();
+    // WM_ENDSESSION: when the session really ends the window closes, if it is not closed yet.
+    void WMEndSession(bool ending);
     void ApplicationEventsMinimize();
     void ApplicationEventsShortCut(WPARAM key);
+    // The one way the program closes: the placement, the settings saved (a failure told), the jobs
+    // stopped. Runs once.
     void FormClose();
+    bool Closed() const { return FClosed; }
     // True when every job ended.
     bool ApplicationCloseProc(bool terminate);
     bool PreTranslate(MSG& msg) override;

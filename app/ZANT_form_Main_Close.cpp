@@ -14,6 +14,10 @@
 // ---------------------------------------------------------------- closing
 
 void Tform_Main::FormClose() {
+    // Closed once, whichever way came first (the window, the hidden application window, the end
+    // of the session).
+    if (FClosed) return;
+    FClosed = true;
     StoreWindowPlacement();
     // A save that fails is told; the program still closes afterwards.
     if (GeneralCheckContainer & 0x01) SaveSettingsAndReport(Handle(), ProgramPath);
@@ -78,6 +82,15 @@ LRESULT Tform_Main::WMQueryEndSession() {
     SessionEnding = true;
     Close();
     return 1;
+}
+
+void Tform_Main::WMEndSession(bool ending) {
+    // The session ends also when the question did not reach this window or its answer was not
+    // waited for: the process goes once this returns, so the window closes now.
+    if (!ending || FClosed) return;
+    SessionEnding = true;
+    Close();
+    if (!FClosed) FormClose();
 }
 
 // ---------------------------------------------------------------- re-check on activation

@@ -45,6 +45,9 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         }
         case WM_QUERYENDSESSION:
             return WMQueryEndSession();
+        case WM_ENDSESSION:
+            WMEndSession(wp != 0);
+            return 0;
         // ---- commands
         case WM_DEVICECHANGE: {
             LRESULT r = TForm::WndProc(msg, wp, lp);
