@@ -408,8 +408,10 @@ void Tform_Options::ApplyToSettings() {
 bool Tform_Options::ApplyChecked() {
     if (!ValidateValues() || !ValidateLogFolder()) return false;
     ApplyToSettings();
+    // The program takes the change and clears the flag: the list follows the icons it then uses.
+    const bool iconSizeChanged = IconSizeChanged;
     if (ApplyToProgram) ApplyToProgram();
-    if (IconSizeChanged) ArrangeSheets();
+    if (iconSizeChanged) ArrangeSheets();
     CheckOutClick();
     return true;
 }

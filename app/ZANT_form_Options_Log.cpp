@@ -140,6 +140,13 @@ bool Tform_Options::ValidateLogFolder() {
                        MB_OK | MB_ICONWARNING);
         return false;
     }
+    if (!IsFullFolderPath(folder)) {
+        // A folder relative to wherever the program was started, or a reference to nothing.
+        focusBox();
+        ShowMessageBox(Handle(), folder + L"\r\n\r\n" + Lang(TLang::v120_ChooseExisting), Lang(TLang::v120_msgMainCaption),
+                       MB_OK | MB_ICONWARNING);
+        return false;
+    }
     if (FolderExists(folder)) return true;
     focusBox();
     const std::wstring question = CreateFolderQuestion(TLang::v120_LogNotExist, folder, TLang::v200_msgChooseFolder);

@@ -342,6 +342,10 @@ std::wstring DefaultLogFolder(const std::wstring& programFolder);
 void TakeJobSettings(TDoRun& run);
 // Test seam: called as a save adds each section; what it throws fails that part of the save.
 extern std::function<void(const std::wstring& section)> SettingsSectionProbe;
-// Recomputes LogFolderInUse from LogFolder (one that expands to nothing is the default; the folder
-// is made) and hands it to DoRun; the fallback holds for this run.
+// Recomputes LogFolderInUse from LogFolder (one that expands to nothing or to a path that is not a
+// full path is the default; the folder is made) and hands it to DoRun; the fallback holds for
+// this run.
 void ResolveLogFolder(const std::wstring& programPath);
+// A path from a drive's root ("C:\...") or a network share ("\\server\share..."): one that does not
+// depend on the folder the program happens to be started in.
+bool IsFullFolderPath(const std::wstring& path);

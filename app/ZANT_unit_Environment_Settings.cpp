@@ -8,6 +8,7 @@
 #include "core/ZANT_unit_ErrorLog.h"
 #include "ui/ZUI_Dialogs.h"
 
+#include <cwctype>
 #include <algorithm>
 #include <exception>
 #include <new>
@@ -1061,11 +1062,22 @@ std::wstring DefaultLogFolder(const std::wstring& programFolder) {
     return DataFolderIn(programFolder) + L"Logs\\";
 }
 
+bool IsFullFolderPath(const std::wstring& path) {
+    if (path.size() >= 3 && std::iswalpha(path[0]) && path[1] == L':' && path[2] == L'\\') return true;
+    if (path.size() >= 5 && path[0] == L'\\' && path[1] == L'\\') {
+        // \\server\share: both parts named.
+        const size_t server = path.find(L'\\', 2);
+        return server != std::wstring::npos && server > 2 && server + 1 < path.size() && path[server + 1] != L'\\';
+    }
+    return false;
+}
+
 void ResolveLogFolder(const std::wstring& programPath) {
     std::wstring folder = TrimText(ExpandEnvText(TrimText(LogFolder)));
     // No folder (also a reference to nothing) is the default one: an empty path would pass for
-    // the root of the current drive, and every log would then be refused.
-    if (folder.empty()) folder = DefaultLogFolder(ProgramFolderOf(programPath));
+    // the root of the current drive, and every log would then be refused. A path that is not a
+    // full one ("Logs", an unknown "%NAME%") would put the logs wherever the program was started.
+    if (folder.empty() || !IsFullFolderPath(folder)) folder = DefaultLogFolder(ProgramFolderOf(programPath));
     LogFolderInUse = folder;
     if (!MakeFolder(folder)) {
         // For this run only: the stored folder may be on a drive that is back next time.

@@ -8,12 +8,14 @@
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "dialogs/ZANT_form_AddOpenWith.h"
+#include "dialogs/ZANT_unit_DialogEnv.h"
 
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
 
+#include <commctrl.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1114,4 +1116,68 @@ TEST_F(MainOptions, AChangedHourShiftKeepsTheComparisonThatAJobStillReads) {
     EXPECT_EQ(DoRun->ScanData->RowCount(), 0);
     EXPECT_EQ(ScanSet->PairCount(), 0);
     EXPECT_EQ(Form->SG1->RowCount(), 2);
+}
+
+// Apply with another icon size: the sheet list's rows take the height of the icons the window then
+// uses, as the list is drawn with them. The window's own handling of the change cleared the
+// flag the list waited for, so its rows kept the old height.
+TEST_F(MainOptions, ApplyingAnotherIconSizeSizesTheSheetListForItsIcons) {
+    LayoutCheckContainer = (LayoutCheckContainer | 0x1000) & ~0x2000;
+    Form->ApplyIconSize(true, false);
+    auto iconHeight = [] {
+        int cx = 0, cy = 0;
+        ImageList_GetIconSize(SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge, &cx, &cy);
+        return cy;
+    };
+    struct TCase {
+        TRadioButton Tform_Options::*Button;
+        bool Small;
+    } cases[] = {{&Tform_Options::rbtIconsLarge, false}, {&Tform_Options::rbtIconsSmall, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Small ? "small" : "large");
+        int height = 0, native = 0;
+        WhenShown(*form_Options, [&] {
+            Tform_Options& f = *form_Options;
+            Click(f.*c.Button);
+            Click(f.btnApply);
+            height = f.lbxOptionsSheets.ItemHeight();
+            native = static_cast<int>(SendMessageW(f.lbxOptionsSheets.Handle(), LB_GETITEMHEIGHT, 0, 0));
+            Press(f, f.btnCancel);
+        });
+        Form->actOptions->Execute();
+        EXPECT_EQ(SmallIconsUsed, c.Small);
+        EXPECT_GE(height, iconHeight() + 4);
+        EXPECT_LE(height, std::max(iconHeight() + 4, TextHeightIn(form_Options->Font(), L"Ty") + 4));
+        EXPECT_EQ(native, height);
+    }
+}
+
+// A log folder that is no full path ("Logs", an unknown "%NAME%") would put the logs wherever the
+// program happens to be started: OK refuses it on the log sheet and keeps the folder.
+TEST_F(MainOptions, ALogFolderThatIsNoFullPathIsRefused) {
+    TAnsweringDialogs boxes;
+    const std::wstring before = LogFolder;
+    for (const wchar_t* typed : {L"Logs", L"%ZANT_NO_SUCH_NAME%\\logs", L"\\logs", L"C:logs"}) {
+        SCOPED_TRACE(Narrow(typed));
+        boxes.Asked.clear();
+        bool open = false;
+        int sheet = -1;
+        WhenShown(*form_Options, [&] {
+            Tform_Options& f = *form_Options;
+            f.ShowSheet(osGeneral);
+            f.cmbLogFolder.SetText(typed);
+            Click(f.btnOk);
+            Later(f, [&] {
+                open = f.Showing();
+                sheet = f.CurrentSheet();
+                Press(f, f.btnCancel);
+            });
+        });
+        Form->actOptions->Execute();
+        EXPECT_TRUE(open);
+        EXPECT_EQ(sheet, osLogSettings);
+        ASSERT_EQ(boxes.Asked.size(), 1u);
+        EXPECT_EQ(boxes.Asked[0].Caption, L"Invalid folder path");
+        EXPECT_EQ(LogFolder, before);
+    }
 }

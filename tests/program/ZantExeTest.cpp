@@ -3,6 +3,7 @@
 #include "tests/program/ProgramTestSupport.h"
 
 #include <commctrl.h>
+#include <shlobj.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -60,6 +61,27 @@ TEST(ZantExe, StartsInTheDiskUsageViewItWasClosedIn) {
     std::string text;
     ASSERT_TRUE(ReadTestFile(SettingsFolder() + L"zant.ini", text));
     EXPECT_NE(text.find("layoutMode=4"), std::string::npos);
+}
+
+bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// A log folder that is no full path would put the logs wherever the program was started ("logs"),
+// or in a folder named after an unknown reference: the program takes the default folder instead.
+TEST(ZantExe, ALogFolderThatIsNoFullPathIsReplacedByTheDefaultAtStart) {
+    wchar_t documents[MAX_PATH] = {};
+    SHGetSpecialFolderPathW(nullptr, documents, CSIDL_PERSONAL, FALSE);
+    const std::wstring fallback = std::wstring(documents) + L"\\ZANT\\Logs";
+    for (const char* stored : {"logs\\", "%ZANT_NO_SUCH_NAME%\\logs"}) {
+        SCOPED_TRACE(stored);
+        TTempDir dir(L"zantexelog");
+        RemoveDirectoryW(fallback.c_str());
+        TProgram program(dir, std::string("[LogSettingsSection]\r\nLogFolder=") + stored + "\r\n");
+        ASSERT_TRUE(program.Started());
+        ASSERT_TRUE(program.Close());
+        EXPECT_FALSE(Exists(dir / L"logs"));
+        EXPECT_FALSE(Exists(dir / L"%ZANT_NO_SUCH_NAME%"));
+        EXPECT_TRUE(Exists(fallback)) << "the default folder is made at start";
+    }
 }
 
 }  // namespace
