@@ -191,6 +191,8 @@ DWORD TScanData::BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyn
 
 DWORD TScanData::BuildDeleteList(bool left, bool right) {
     ClearPlanTotals();
+    // A delete plan that cannot be built leaves none: nothing may carry out the plan before it.
+    lstOperation = TRecordList<TCmpRowItem>();
     UpdateMemoryPeak();
     const uint32_t rows = lstShadow.Count();
     TRecordList<TCmpRowItem> plan;

@@ -317,6 +317,34 @@ TEST_F(MainOperation, ADeleteWhosePlanCannotBeBuiltIsToldAndStartsNoRun) {
     EXPECT_FALSE(DoRun->IsBusy());
 }
 
+// A delete plan that cannot be built leaves no plan behind: the synchronisation plan built before
+// it (the dialog builds it on OK, the run may not follow) stayed in the store, and with its totals
+// for whatever reads the store's plan next.
+TEST_F(MainOperation, ADeletePlanThatCannotBeBuiltLeavesNoOlderPlanBehind) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    ASSERT_TRUE(WriteTestFile(Left / L"b.txt", "bb"));
+    Compare(Left.Path(), Right.Path());
+    // By the marks: the files of the left only are marked for copying.
+    SyncFormContainer |= 0x04 | 0x80;
+    ASSERT_EQ(Form->PrepareSyncList(), 0u);
+    ASSERT_GT(Store().lstOperation.Count(), 0u);
+    ASSERT_GT(Store().PlanTotals.CopyFromLeftCount, 0);
+    Select({L"a.txt"});
+    WhenShown(*form_ConfirmSimple, [&] {
+        TGrowBlock::SetSizeLimit(1);
+        Press(*form_ConfirmSimple, form_ConfirmSimple->btnOk);
+    });
+    Form->DeleteSelectedFiles();
+    TGrowBlock::SetSizeLimit(0);
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Text, SysErrorText(ERROR_NOT_ENOUGH_MEMORY));
+    EXPECT_EQ(Store().lstOperation.Count(), 0u);
+    EXPECT_EQ(Store().PlanTotals.CopyFromLeftCount, 0);
+    EXPECT_EQ(Store().PlanTotals.DeleteLeftCount, 0);
+    EXPECT_TRUE(Exists(Left / L"a.txt"));
+    EXPECT_FALSE(Exists(Right / L"a.txt"));
+}
+
 // ---------------------------------------------------------------- synchronise
 
 TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
