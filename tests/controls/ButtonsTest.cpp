@@ -8,6 +8,7 @@
 #include <vssym32.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -258,6 +259,49 @@ TEST(BKMSpeedBtn, PaintsBothWaysAndAnImageButtonLosesItsCaption) {
     f.close.SetStyleExtension(TStyleExt::bsImage);
     f.close.Repaint();
     EXPECT_TRUE(f.close.Caption().empty());
+    f.Hide();
+}
+
+namespace {
+// A solid square icon of that size and colour.
+HICON SolidIcon(int size, COLORREF color) {
+    std::vector<uint32_t> px(static_cast<size_t>(size * size),
+                             0xFF000000u | (GetRValue(color) << 16) | (GetGValue(color) << 8) | GetBValue(color));
+    BITMAPINFO bi{};
+    bi.bmiHeader = {sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    HBITMAP colour = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    memcpy(bits, px.data(), px.size() * sizeof(uint32_t));
+    std::vector<uint8_t> zeros(static_cast<size_t>((size + 15) / 16 * 2 * size), 0);
+    HBITMAP mask = CreateBitmap(size, size, 1, 1, zeros.data());
+    ICONINFO info{TRUE, 0, 0, mask, colour};
+    HICON icon = CreateIconIndirect(&info);
+    DeleteObject(colour);
+    DeleteObject(mask);
+    return icon;
+}
+}  // namespace
+
+// An image button shows its image at the image's own size, centred: a large image fills the
+// larger button.
+TEST(BKMSpeedBtn, AnImageButtonDrawsItsImageAtItsOwnSize) {
+    TShowcase f;
+    f.Show();
+    f.close.SetStyleExtension(TStyleExt::bsImage);
+    for (int size : {16, 32}) {
+        SCOPED_TRACE(size);
+        HICON icon = SolidIcon(size, RGB(255, 0, 0));
+        f.close.SetBounds(450, 4, 38, 38);
+        f.close.SetGlyph(icon);
+        f.close.Repaint();
+        TWindowPicture shown(f.close.Handle());
+        ASSERT_TRUE(shown.Ok());
+        EXPECT_EQ(shown.ClientPixel(19, 19), RGB(255, 0, 0)) << "the middle";
+        // 12 pixels from the middle: inside the large image, outside the small one.
+        EXPECT_EQ(shown.ClientPixel(19 - 12, 19) == RGB(255, 0, 0), size == 32);
+        f.close.SetGlyph(nullptr);
+        DestroyIcon(icon);
+    }
     f.Hide();
 }
 
