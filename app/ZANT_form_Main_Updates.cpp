@@ -6,6 +6,8 @@
 #include "app/ZANT_unit_Environment.h"
 #include "engine/ZANT_unit_DoRun.h"
 
+#include <algorithm>
+
 TMainActionState Tform_Main::ActionState() {
     TMainActionState s;
     s.ViewState = ViewState;
@@ -17,25 +19,26 @@ TMainActionState Tform_Main::ActionState() {
     s.TableFocused = focused(SG1);
     s.StoreBusy = StoreBusy();
     // -- operation road
+    // This runs at every idle moment: the figures are the ones the store keeps as its rows change,
+    // never a count over the rows.
     if (DoRun && !s.StoreBusy) {
-        TScanData& store = *DoRun->ScanData;
-        s.ViewRows = store.RowCount();
-        store.CalcStats(true);
-        s.SelectedFiles = store.LeftStats.SelectedCount + store.RightStats.SelectedCount;
-    }
-    // ---- synchronisation plan (the statistics above are fresh)
-    s.SyncByMarks = (SyncFormContainer & 0x04) != 0;
-    if (!s.StoreBusy && DoRun && DoRun->ScanData) {
         const TScanData& store = *DoRun->ScanData;
+        s.ViewRows = store.RowCount();
+        const TRowFigures& figures = store.RowFigures();
+        s.SelectedFiles = figures.Selected[0] + figures.Selected[1];
+        // ---- synchronisation plan
         s.SyncCompared = store.lstDir.Count() > 0 && store.RowCount() > 0;
-        s.SyncMarkedFiles = store.LeftStats.MarkedCount + store.RightStats.MarkedCount;
+        s.SyncMarkedFiles = figures.Marked[0] + figures.Marked[1];
     }
+    s.SyncByMarks = (SyncFormContainer & 0x04) != 0;
     // -- compare road
     s.Compared = DoRun && DoRun->ScanData->lstDir.Count() > 0;
     s.TreesOnFolders = TreeViewL && TreeViewR && TreeViewL->SelectedIsFileSystem() && TreeViewR->SelectedIsFileSystem();
     s.BasketShown = (MiscCheckContainer & 0x04) != 0;
-    if (Basket)
-        for (const auto& pair : Basket->Items) s.BasketPairExists |= pair->Exists == 1;
+    // Only the rules of the shown basket ask, and the first pair found is enough.
+    if (Basket && s.BasketShown && TreesShown(s))
+        s.BasketPairExists = std::any_of(Basket->Items.begin(), Basket->Items.end(),
+                                         [](const auto& pair) { return pair->Exists == 1; });
     // ---- basket panels
     s.GroupsShown = (MiscCheckContainer & 0x08) != 0;
     s.BasketFilled = Basket && Basket->Count() > 0;

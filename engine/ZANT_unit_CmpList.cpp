@@ -325,6 +325,7 @@ void TScanData::ClearScanData() {
 void TScanData::ClearView() {
     lstNavigator.Reset();
     lstShadow.Reset();
+    ForgetRowFigures();
 }
 
 void TScanData::ClearReportRows() { lstReport.Reset(); }

@@ -122,6 +122,15 @@ struct TCmpStats {
              FileBytes = 0, MarkedBytes = 0, SelectedBytes = 0;
 };
 
+// What the window's enable rules ask at every idle moment, per side (0 left, 1 right): the
+// selected files and the files marked to be copied from that side, counted as CalcStats counts
+// them. The store keeps them as its rows change, so asking costs the same at any size.
+struct TRowFigures {
+    std::array<int32_t, 2> Selected{};
+    std::array<int32_t, 2> Marked{};
+    bool operator==(const TRowFigures&) const = default;
+};
+
 struct TSyncPlanTotals {
     int32_t CopyFromLeftCount = 0, CopyFromRightCount = 0, DeleteLeftCount = 0, DeleteRightCount = 0,
             OverwriteLeftCount = 0, OverwriteRightCount = 0, LeftFileChange = 0, RightFileChange = 0;
@@ -400,6 +409,9 @@ public:
     // The same figures of any row list, leaving the store's own figures alone.
     void CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& left, TCmpStats& right) const;
     void CalcRowStats(int32_t row);
+    // Kept by every operation above that changes a grid row, and counted again once after the
+    // rows were made anew. Rows written past these operations are not seen.
+    const TRowFigures& RowFigures() const;
     void CountFolderRows(int32_t navRow);
     void RememberRow(int32_t listIndex);
     int32_t FindRememberedRow() const;
@@ -425,4 +437,17 @@ private:
     std::wstring DirFullPath(int32_t folder, bool upper) const;
     template <class Fn> void ForSelectedFileRows(Fn fn);
     template <class Fn> void ForFolderRows(int32_t navRow, Fn fn);
+
+    // -- the kept row figures
+    bool RowFiguresKept() const;
+    void ForgetRowFigures() { FFiguresKept = false; }
+    // The row's part taken out before it changes, put back after.
+    void UncountRow(const TCmpRowItem& r);
+    void CountRow(const TCmpRowItem& r);
+    mutable TRowFigures FFigures;
+    mutable bool FFiguresKept = false;
+    // The lists the figures were counted from: rows made anew elsewhere are counted again.
+    mutable const TCmpRowItem* FFiguresRows = nullptr;
+    mutable uint32_t FFiguresRowCount = 0;
+    mutable uint32_t FFiguresFileCount = 0;
 };

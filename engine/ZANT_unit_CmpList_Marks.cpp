@@ -58,6 +58,16 @@ void AddCount(int32_t& count, uint64_t& bytes, uint64_t size) {
     bytes += size;
 }
 
+// A row's part of the kept figures, as CalcListStats counts it.
+void AddRowFigures(const TStoreView& v, const TCmpRowItem& r, TRowFigures& figures, int32_t sign) {
+    for (int side = 0; side < 2; ++side) {
+        const int32_t fi = side == 0 ? r.LeftFile : r.RightFile;
+        if (!v.ValidFile(fi) || v.Files[fi].Side != side) continue;
+        if (r.Mark == (side == 0 ? mkLeftToRight : mkRightToLeft)) figures.Marked[side] += sign;
+        if (r.Selected == 1) figures.Selected[side] += sign;
+    }
+}
+
 } // namespace
 
 TCmpRowItem* TScanData::GridRows() { return lstShadow.Data(); }
@@ -66,6 +76,7 @@ void TScanData::CycleRowMark(int32_t row) {
     if (!GridRow(row)) return;
     TCmpRowItem& r = GridRows()[row - 1];
     if (!HasFile(r)) return;
+    UncountRow(r);
     const uint8_t m = r.Mark;
     switch (r.Kind) {
     case ckSingle:
@@ -82,13 +93,18 @@ void TScanData::CycleRowMark(int32_t row) {
     }
     default: break;
     }
+    CountRow(r);
 }
 
 template <class Fn>
 void TScanData::ForSelectedFileRows(Fn fn) {
     TCmpRowItem* rows = GridRows();
-    for (uint32_t i = 0; i < lstShadow.Count(); ++i)
-        if (rows[i].Selected == 1 && HasFile(rows[i])) fn(rows[i]);
+    for (uint32_t i = 0; i < lstShadow.Count(); ++i) {
+        if (rows[i].Selected != 1 || !HasFile(rows[i])) continue;
+        UncountRow(rows[i]);
+        fn(rows[i]);
+        CountRow(rows[i]);
+    }
 }
 
 void TScanData::SetMarkFromLeft() {
@@ -140,6 +156,7 @@ void TScanData::SetFolderMarks(int32_t action, int32_t navRow, bool twoSecondRul
     const TStoreView v = ViewOf(*this);
     const TTimeRules rules{twoSecondRule, hourRule, dstRule};
     ForFolderRows(navRow, [&](TCmpRowItem& r) {
+        UncountRow(r);
         switch (action) {
         case 1:
             if (r.Mark == mkLeftToRight || r.Mark == mkRightToLeft) r.Mark = NoActionMark(r.Kind);
@@ -149,6 +166,7 @@ void TScanData::SetFolderMarks(int32_t action, int32_t navRow, bool twoSecondRul
         case 7: r.Mark = MarkByDate(r, v, true, rules); break;
         default: break;
         }
+        CountRow(r);
     });
 }
 
@@ -158,15 +176,23 @@ void TScanData::ToggleSelectAll() {
     bool all = true;
     for (uint32_t i = 0; i < count && all; ++i)
         if (HasFile(rows[i]) && rows[i].Selected != 1) all = false;
-    for (uint32_t i = 0; i < count; ++i)
-        if (HasFile(rows[i])) rows[i].Selected = all ? 0 : 1;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!HasFile(rows[i])) continue;
+        UncountRow(rows[i]);
+        rows[i].Selected = all ? 0 : 1;
+        CountRow(rows[i]);
+    }
 }
 
 void TScanData::SetSelectedOutside(int32_t fromRow, int32_t toRow, bool value) {
     TCmpRowItem* rows = GridRows();
     const int32_t count = RowCount();
-    for (int32_t row = 1; row <= count; ++row)
-        if (row < fromRow || row > toRow) rows[row - 1].Selected = value ? 1 : 0;
+    for (int32_t row = 1; row <= count; ++row) {
+        if (row >= fromRow && row <= toRow) continue;
+        UncountRow(rows[row - 1]);
+        rows[row - 1].Selected = value ? 1 : 0;
+        CountRow(rows[row - 1]);
+    }
 }
 
 void TScanData::StoreMarks() {
@@ -276,6 +302,32 @@ void TScanData::CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& l
             }
         }
     }
+}
+
+bool TScanData::RowFiguresKept() const {
+    return FFiguresKept && FFiguresRows == lstShadow.Data() && FFiguresRowCount == lstShadow.Count() &&
+           FFiguresFileCount == lstFile.Count();
+}
+
+const TRowFigures& TScanData::RowFigures() const {
+    if (RowFiguresKept()) return FFigures;
+    FFigures = TRowFigures{};
+    const TStoreView v = ViewOf(*this);
+    const TCmpRowItem* rows = lstShadow.Data();
+    for (uint32_t i = 0; i < lstShadow.Count(); ++i) AddRowFigures(v, rows[i], FFigures, 1);
+    FFiguresRows = lstShadow.Data();
+    FFiguresRowCount = lstShadow.Count();
+    FFiguresFileCount = lstFile.Count();
+    FFiguresKept = true;
+    return FFigures;
+}
+
+void TScanData::UncountRow(const TCmpRowItem& r) {
+    if (RowFiguresKept()) AddRowFigures(ViewOf(*this), r, FFigures, -1);
+}
+
+void TScanData::CountRow(const TCmpRowItem& r) {
+    if (RowFiguresKept()) AddRowFigures(ViewOf(*this), r, FFigures, 1);
 }
 
 void TScanData::CalcRowStats(int32_t row) {

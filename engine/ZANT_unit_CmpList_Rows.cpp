@@ -147,6 +147,7 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
     UpdateMemoryPeak(GetMemoryUsage());
     TStoreView v = ViewOf(*this);
     TRecordList<TCmpRowItem>& rows = toGrid ? lstShadow : lstReport;
+    if (toGrid) ForgetRowFigures();
     DWORD code = rows.Reset(static_cast<uint32_t>(v.DirCount) + static_cast<uint32_t>(v.FileCount));
     if (code) return code;
     if (toGrid && (code = lstNavigator.Reset(std::max<uint32_t>(1, static_cast<uint32_t>(v.DirCount)))) != 0)
@@ -515,7 +516,11 @@ bool TScanData::GetRowSelected(int32_t row) const {
 }
 
 void TScanData::SetRowSelected(int32_t row, bool value) {
-    if (GridRow(row)) lstShadow.Data()[row - 1].Selected = value ? 1 : 0;
+    if (!GridRow(row)) return;
+    TCmpRowItem& r = lstShadow.Data()[row - 1];
+    UncountRow(r);
+    r.Selected = value ? 1 : 0;
+    CountRow(r);
 }
 
 uint8_t TScanData::GetRowMark(int32_t row) const {

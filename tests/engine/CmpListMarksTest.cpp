@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 // One row of every kind in the content view, in this order:
@@ -278,6 +280,83 @@ TEST(Stats, CountsPerSide) {
     EXPECT_EQ(s.LeftStats.FileCount, 0);
     s.CalcRowStats(RowOf(s, L"root"));  // not selected
     EXPECT_EQ(s.LeftStats.SelectedCount, 0);
+}
+
+// The selection and mark figures that the window asks for at every idle moment are kept as the
+// rows change, never counted at the asking: after every kind of change they equal a full count.
+TEST(Stats, KeptFiguresEqualAFullCountAfterEveryChange) {
+    TScanData s;
+    FillTwoFolders(s);
+    TFileFilter onlyA;
+    onlyA.Include = L"eq;near;single";
+    TFileFilter all;
+    all.Include = L"*";
+    const int32_t header = 2;  // the row of folder A
+    struct TStep {
+        const char* Name;
+        std::function<void()> Change;
+    };
+    const TStep steps[] = {
+        {"rows made", [&] { ASSERT_EQ(TRowsCall{}.Run(s), 0u); }},
+        {"one row selected", [&] { s.SetRowSelected(RowOf(s, L"eq"), true); }},
+        {"the same row selected again", [&] { s.SetRowSelected(RowOf(s, L"eq"), true); }},
+        {"a header row selected", [&] { s.SetRowSelected(header, true); }},
+        {"rows out of range", [&] {
+             s.SetRowSelected(0, true);
+             s.SetRowSelected(99, true);
+             s.CycleRowMark(99);
+         }},
+        {"a mark clicked", [&] { s.CycleRowMark(RowOf(s, L"near")); }},
+        {"a mark clicked twice more", [&] {
+             s.CycleRowMark(RowOf(s, L"near"));
+             s.CycleRowMark(RowOf(s, L"single"));
+         }},
+        {"a range", [&] { s.SetSelectedOutside(3, 5, true); }},
+        {"from left", [&] { s.SetMarkFromLeft(); }},
+        {"from right", [&] { s.SetMarkFromRight(); }},
+        {"reversed", [&] { s.ReverseMarks(); }},
+        {"cleared", [&] { s.ClearMarks(false); }},
+        {"by date, newer to older", [&] { s.SetMarksByDate(true, false, false, false); }},
+        {"cleared in the content view", [&] { s.ClearMarks(true); }},
+        {"by date, older to newer", [&] { s.SetMarksByDate(false, true, true, false); }},
+        {"all selected", [&] { s.ToggleSelectAll(); }},
+        {"a range cleared", [&] { s.SetSelectedOutside(4, 4, false); }},
+        {"all selected again", [&] { s.ToggleSelectAll(); }},
+        {"none selected", [&] { s.ToggleSelectAll(); }},
+        {"folder A right to left", [&] { s.SetFolderMarks(3, 1, false, false, false); }},
+        {"the top folder left to right", [&] { s.SetFolderMarks(2, 0, false, false, false); }},
+        {"folder A by date", [&] { s.SetFolderMarks(7, 1, true, true, false); }},
+        {"folder B reset", [&] { s.SetFolderMarks(1, 2, false, false, false); }},
+        {"rows made again with their marks", [&] {
+             s.ToggleSelectAll();
+             s.CycleRowMark(RowOf(s, L"hour"));
+             s.StoreMarks();
+             ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+         }},
+        {"filtered", [&] {
+             s.StoreMarks();
+             s.ApplyFileFilter(onlyA, 1, 2);
+             ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+         }},
+        {"filter taken off", [&] {
+             s.ApplyFileFilter(all, 1, 2);
+             ASSERT_EQ(TRowsCall{}.Run(s), 0u);
+         }},
+        {"view cleared", [&] { s.ClearView(); }},
+        {"rows made after the clearing", [&] { ASSERT_EQ(TRowsCall{}.Run(s), 0u); }},
+        {"store cleared", [&] { s.ClearScanData(); }},
+    };
+    for (const TStep& step : steps) {
+        SCOPED_TRACE(step.Name);
+        step.Change();
+        TCmpStats l, r;
+        s.CalcListStats(s.lstShadow, l, r);
+        const TRowFigures& kept = s.RowFigures();
+        EXPECT_EQ(kept.Selected[0], l.SelectedCount);
+        EXPECT_EQ(kept.Selected[1], r.SelectedCount);
+        EXPECT_EQ(kept.Marked[0], l.MarkedCount);
+        EXPECT_EQ(kept.Marked[1], r.MarkedCount);
+    }
 }
 
 // The old store's marks, after a refresh that changed some files.
