@@ -88,6 +88,9 @@ protected:
         bool Shown = false;
         std::vector<std::wstring> Texts;
         std::vector<std::wstring> Pictures;
+        // Pixels that differ between the middle cells of rows 2 and 3 (neither of them current):
+        // the picture of a pair with subfolders and that of a pair without.
+        int MiddleDifference = 0;
     };
     void WhenPairsListShown(TShownPairs& shown, const std::wstring& picture) {
         WhenShown(*form_ComparedPairs, [&shown, picture] {
@@ -96,6 +99,14 @@ protected:
             for (int row = 1; row < f.sgPairs.RowCount(); ++row) {
                 shown.Texts.push_back(f.CellText(0, row) + L"|" + f.CellText(2, row));
                 shown.Pictures.push_back(f.SubfolderAction(row));
+            }
+            if (f.sgPairs.RowCount() > 3) {
+                TWindowPicture p(f.sgPairs.Handle());
+                const RECT a = f.sgPairs.CellRect(1, 2), b = f.sgPairs.CellRect(1, 3);
+                for (int y = 0; y < a.bottom - a.top; ++y)
+                    for (int x = 0; x < a.right - a.left; ++x)
+                        shown.MiddleDifference +=
+                            p.ClientPixel(a.left + x, a.top + y) != p.ClientPixel(b.left + x, b.top + y);
             }
             CaptureDialog(f, picture);
             Press(f, f.btnOk);
@@ -152,6 +163,7 @@ TEST_F(MainDialogInputs, EveryPairsListButtonListsTheComparedPairs) {
         ASSERT_TRUE(shown.Shown);
         EXPECT_EQ(shown.Texts, texts);
         EXPECT_EQ(shown.Pictures, pictures);
+        EXPECT_GT(shown.MiddleDifference, 0) << "the two pictures look alike";
     }
     // The preview's button, over the Synchronize dialog.
     TShownPairs shown;
