@@ -10,8 +10,10 @@
 
 #include <cwctype>
 #include <algorithm>
+#include <cwchar>
 #include <exception>
 #include <new>
+#include <string_view>
 #include <unordered_set>
 #include <variant>
 
@@ -239,15 +241,39 @@ private:
     int FSection = -1;
 };
 
+// Key names are made by the thousand in a load and a save: each in one piece of memory.
+void AppendNumber(std::wstring& s, int32_t n) {
+    wchar_t digits[12];
+    int at = 12;
+    uint32_t v = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+        digits[--at] = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (n < 0) digits[--at] = L'-';
+    s.append(digits + at, digits + 12);
+}
+
 std::wstring Numbered(const wchar_t* pattern, int32_t n) {
-    std::wstring s(pattern);
-    size_t at = s.find(L"%d");
-    if (at != std::wstring::npos) s.replace(at, 2, std::to_wstring(n));
+    const std::wstring_view p(pattern);
+    std::wstring s;
+    s.reserve(p.size() + 11);
+    const size_t at = p.find(L"%d");
+    if (at == std::wstring_view::npos) return s.assign(p);
+    s.append(p.substr(0, at));
+    AppendNumber(s, n);
+    s.append(p.substr(at + 2));
     return s;
 }
 
 std::wstring Numbered2(const wchar_t* field, int32_t g, int32_t p) {
-    return std::wstring(field) + std::to_wstring(g) + L"_" + std::to_wstring(p);
+    std::wstring s;
+    s.reserve(std::wcslen(field) + 23);
+    s.append(field);
+    AppendNumber(s, g);
+    s.push_back(L'_');
+    AppendNumber(s, p);
+    return s;
 }
 
 std::wstring PidlString(const TPidl& pidl) { return pidl ? Utf8ToWide(PidlToText(pidl.Get())) : std::wstring(); }

@@ -5,11 +5,27 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <string_view>
 
 // ---------------------------------------------------------------- conversions
 
+// Settings, languages and logs are nearly all ASCII: such a text is copied unit by unit, which
+// costs a fraction of the system's conversion.
+static bool IsAscii(const char* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (static_cast<unsigned char>(p[i]) >= 0x80) return false;
+    return true;
+}
+
+static bool IsAscii(const wchar_t* p, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+        if (p[i] >= 0x80) return false;
+    return true;
+}
+
 static std::wstring MultiToWide(const char* p, size_t n, UINT cp) {
     if (n == 0) return {};
+    if (cp == CP_UTF8 && IsAscii(p, n)) return std::wstring(p, p + n);
     std::wstring out;
     // Convert in slices that fit an int, so any size works.
     const size_t slice = 1u << 30;
@@ -32,6 +48,11 @@ static std::wstring MultiToWide(const char* p, size_t n, UINT cp) {
 
 static std::string WideToMulti(const std::wstring& s, UINT cp) {
     if (s.empty()) return {};
+    if (cp == CP_UTF8 && IsAscii(s.data(), s.size())) {
+        std::string out(s.size(), '\0');
+        std::transform(s.begin(), s.end(), out.begin(), [](wchar_t c) { return static_cast<char>(c); });
+        return out;
+    }
     int need = WideCharToMultiByte(cp, 0, s.data(), static_cast<int>(s.size()), nullptr, 0, nullptr, nullptr);
     if (need <= 0) return {};
     std::string out(need, '\0');
@@ -70,9 +91,13 @@ std::wstring TrimText(const std::wstring& text) {
 }
 
 std::wstring ExtractLastDirName(const std::wstring& path) {
-    std::wstring p = StripPathDelim(TrimText(path));
-    size_t at = p.rfind(L'\\');
-    return at == std::wstring::npos ? p : p.substr(at + 1);
+    // Trimmed, one trailing backslash dropped, the part after the last one: a single copy.
+    std::wstring_view p(path);
+    while (!p.empty() && p.front() <= L' ') p.remove_prefix(1);
+    while (!p.empty() && p.back() <= L' ') p.remove_suffix(1);
+    if (!p.empty() && p.back() == L'\\') p.remove_suffix(1);
+    const size_t at = p.rfind(L'\\');
+    return std::wstring(at == std::wstring_view::npos ? p : p.substr(at + 1));
 }
 
 std::wstring StripFileExt(const std::wstring& name) {
@@ -221,6 +246,8 @@ std::wstring GetSpecialFolderPath(int csidl) {
 }
 
 std::wstring ExpandEnvText(const std::wstring& text) {
+    // Nothing to expand: no call and no buffer (basket and group pairs are expanded by the hundred).
+    if (text.find(L'%') == std::wstring::npos) return text;
     std::wstring buf(2000, L'\0');
     // Grow when the expansion needs more than the usual buffer instead of returning garbage.
     for (int tries = 0; tries < 4; ++tries) {
@@ -239,7 +266,12 @@ std::wstring ExpandEnvText(const std::wstring& text) {
 
 std::wstring UpperCopy(const std::wstring& text) {
     std::wstring out = text;
-    if (!out.empty()) CharUpperBuffW(out.data(), static_cast<DWORD>(out.size()));
+    if (IsAscii(out.data(), out.size())) {
+        for (wchar_t& c : out)
+            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
+    } else {
+        CharUpperBuffW(out.data(), static_cast<DWORD>(out.size()));
+    }
     return out;
 }
 

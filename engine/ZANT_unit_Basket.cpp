@@ -4,6 +4,7 @@
 #include "base/BKM_unit_Thread.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
@@ -46,9 +47,16 @@ bool TBasket::PairEquals(const TDirPairItem* item, const std::wstring& left, con
 }
 
 bool TBasket::IsNewPair(const std::wstring& left, const std::wstring& right) const {
-    std::wstring a = NormalText(left), b = NormalText(right);
+    const std::wstring a = NormalText(left), b = NormalText(right);
+    // Each pair holds its forms with one trailing backslash: compared without it, and without
+    // copies, as a load adds its pairs one by one.
+    auto stripped = [](const std::wstring& s) {
+        std::wstring_view v(s);
+        if (!v.empty() && v.back() == L'\\') v.remove_suffix(1);
+        return v;
+    };
     for (const auto& item : Items) {
-        std::wstring l = StripPathDelim(item->LeftUpper), r = StripPathDelim(item->RightUpper);
+        const std::wstring_view l = stripped(item->LeftUpper), r = stripped(item->RightUpper);
         if ((l == a && r == b) || (l == b && r == a)) return false;
         if (a.empty() || b.empty()) return false;
     }
