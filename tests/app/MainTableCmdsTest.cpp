@@ -1342,48 +1342,58 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
     static TShown shown;
     shown = TShown{};
     shown.Owner = Form->Handle();
-    // Driven from the menu's own loop: down to "Open with", right into it, then the pictures.
+    // Driven from the menu's own loop, one key at a time by what the menus show: down to "Open with",
+    // right into it, then the pictures. A busy machine shows the menus late, and a loop that runs
+    // messages meanwhile (such as a tree refreshing its folders) can take a key meant for the menu,
+    // so a key is pressed again until the menu has done what it asked.
     UINT_PTR timer = SetTimer(nullptr, 0, 250, [](HWND, UINT, UINT_PTR, DWORD) {
         auto key = [](WPARAM k) {
             PostMessageW(shown.Owner, WM_KEYDOWN, k, 1);
             PostMessageW(shown.Owner, WM_KEYUP, k, 0xC0000001);
         };
         auto menusOpen = [] {
-            int open = 0;
+            std::vector<HWND> open;
             EnumWindows(
-                [](HWND w, LPARAM count) -> BOOL {
+                [](HWND w, LPARAM list) -> BOOL {
                     wchar_t cls[16] = {};
                     GetClassNameW(w, cls, 16);
                     DWORD pid = 0;
                     GetWindowThreadProcessId(w, &pid);
                     if (wcscmp(cls, L"#32768") == 0 && IsWindowVisible(w) && pid == GetCurrentProcessId())
-                        ++*reinterpret_cast<int*>(count);
+                        reinterpret_cast<std::vector<HWND>*>(list)->push_back(w);
                     return TRUE;
                 },
                 reinterpret_cast<LPARAM>(&open));
             return open;
         };
-        // Each step waits for the menus the one before opened: a busy machine shows them late.
         if (++shown.Ticks > 60) {
             EndMenu();
             return;
         }
+        // A key not yet read: the menu has not answered the last one.
+        MSG pending;
+        if (PeekMessageW(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_NOREMOVE)) return;
         switch (shown.Step) {
-            case 0:
-                if (menusOpen() < 1) return;
-                key(VK_DOWN);
-                key(VK_DOWN);
-                ++shown.Step;
+            case 0: {
+                const std::vector<HWND> open = menusOpen();
+                if (open.empty()) return;
+                if (open.size() >= 2) {
+                    // The submenu is open; its pictures on the next tick, once it has drawn.
+                    ++shown.Step;
+                    return;
+                }
+                HMENU menu = reinterpret_cast<HMENU>(SendMessageW(open[0], MN_GETHMENU, 0, 0));
+                if (!menu) return;
+                int selected = -1, openWith = -1;
+                for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+                    if (GetMenuState(menu, static_cast<UINT>(i), MF_BYPOSITION) & MF_HILITE) selected = i;
+                    if (openWith < 0 && GetSubMenu(menu, i)) openWith = i;
+                }
+                if (openWith < 0) return;
+                key(selected == openWith ? VK_RIGHT : selected < openWith ? VK_DOWN : VK_UP);
                 break;
-            case 1:
-                key(VK_RIGHT);
-                ++shown.Step;
-                break;
-            case 2:
-                if (menusOpen() < 2) return;
-                ++shown.Step;
-                break;
-            case 3: {
+            }
+            case 1: {
                 ++shown.Step;
                 EnumWindows(
                     [](HWND w, LPARAM) -> BOOL {
