@@ -81,7 +81,14 @@ void TToolBar::SetButtonSize(int width, int height) {
 std::wstring TToolBar::HintOf(const TToolButton& b) const {
     if (!b.Hint.empty()) return b.Hint;
     if (b.Action && !b.Action->Hint().empty()) return b.Action->Hint();
-    return TextOf(b);
+    // The caption as it reads: its '&' only marks the key ("&&" is one '&').
+    const std::wstring caption = TextOf(b);
+    std::wstring text;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == L'&' && i + 1 < caption.size()) ++i;
+        text += caption[i];
+    }
+    return text;
 }
 
 std::wstring TToolBar::TextOf(const TToolButton& b) const {

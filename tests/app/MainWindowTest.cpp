@@ -609,6 +609,34 @@ TEST_F(MainWindow, MenuAndToolButtonHintsShowInTheStatusBarWhileTheyLast) {
     EXPECT_EQ(texts(), before);
 }
 
+// A menu button without a hint of its own tells its caption as it reads, without the mark of its key.
+TEST_F(MainWindow, TheMenuButtonsShowTheirCaptionsInTheStatusBarWithoutTheKeysMark) {
+    Tform_Main& f = *Form;
+    f.actShowTrees->Execute();
+    f.Show();
+    Pump();
+    SetFocus(f.Handle());
+    int shown = 0;
+    for (int i = 0; i < f.tbMenu.ButtonCount(); ++i) {
+        const TToolButton& button = f.tbMenu.Button(i);
+        if (button.Kind == TToolButtonKind::tbkSeparator || !button.Hint.empty() ||
+            (button.Action && !button.Action->Hint().empty()))
+            continue;
+        const std::wstring caption = f.tbMenu.ButtonText(i);
+        SCOPED_TRACE(WideToUtf8(caption));
+        std::wstring reads;
+        for (size_t c = 0; c < caption.size(); ++c)
+            if (caption[c] != L'&' || (c > 0 && caption[c - 1] == L'&')) reads += caption[c];
+        const RECT r = f.tbMenu.ButtonRect(i);
+        SendMessageW(f.tbMenu.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        EXPECT_EQ(f.GetLeftStatusText(), reads);
+        EXPECT_EQ(f.GetRightStatusText(), reads);
+        SendMessageW(f.tbMenu.Handle(), WM_MOUSELEAVE, 0, 0);
+        ++shown;
+    }
+    EXPECT_GE(shown, 3) << "File, File operations and Help at least";
+}
+
 // Without the shell's image list the start goes on after a message that says so.
 TEST_F(MainWindow, AMissingSystemImageListIsToldAndTheStartGoesOn) {
     TAnsweringDialogs boxes;
