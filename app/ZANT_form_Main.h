@@ -479,7 +479,6 @@ public:
     // The one way the program closes: the placement, the settings saved (a failure told), the jobs
     // stopped. Runs once.
     void FormClose();
-    bool Closed() const { return FClosed; }
     // True when every job ended.
     bool ApplicationCloseProc(bool terminate);
     bool PreTranslate(MSG& msg) override;

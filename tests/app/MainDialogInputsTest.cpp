@@ -55,12 +55,7 @@ protected:
                                    L"form_ReportProgress"});
         ASSERT_TRUE(form_CopyTo && form_ComparedPairs && form_ChangeAttr && form_OperationProgress && form_Sync &&
                     form_SyncPreview && form_Report && form_Options);
-        ViewState = vsTreesTable;
-        GeneralCheckContainer &= ~0x01;    // no settings file written on closing
-        ConfirmationsContainer &= ~0x100;  // no summary
-        RecompareCheckContainer = 0;
-        LogFolder = Logs.Path();
-        ResolveLogFolder(Form->ProgramPath);
+        QuietJobSettings(*Form, Logs.Path());
     }
     void TearDown() override {
         DoRun->StopAll();

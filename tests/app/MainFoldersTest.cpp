@@ -69,12 +69,7 @@ class MainFolderCommands : public MainFolders {
 protected:
     void SetUp() override {
         MainFolders::SetUp();
-        ViewState = vsTreesTable;
-        GeneralCheckContainer &= ~0x01;    // no settings file written on closing
-        ConfirmationsContainer &= ~0x100;  // no summary
-        RecompareCheckContainer = 0;
-        LogFolder = Logs.Path();
-        ResolveLogFolder(Form->ProgramPath);
+        QuietJobSettings(*Form, Logs.Path());
         RemoveEmptyHistory.clear();
     }
     void TearDown() override {

@@ -79,6 +79,17 @@ inline bool PressShortCut(Tform_Main& form, HWND to, TShortCut key) {
     return taken;
 }
 
+// The settings under which a test's jobs run quietly: the trees-and-table view, no settings file
+// written on closing, no summary, no comparison again after a run, the logs in the given folder.
+inline void QuietJobSettings(const Tform_Main& form, const std::wstring& logs) {
+    ViewState = vsTreesTable;
+    GeneralCheckContainer &= ~0x01;
+    ConfirmationsContainer &= ~0x100;
+    RecompareCheckContainer = 0;
+    LogFolder = logs;
+    ResolveLogFolder(form.ProgramPath);
+}
+
 // Makes these windows as the program's creation order makes and binds them.
 inline void CreateProgramWindowsNamed(std::initializer_list<const wchar_t*> names) {
     for (const TWindowEntry& w : WindowCreationOrder())

@@ -59,12 +59,7 @@ protected:
         CreateForm_RemoveEmpty_Progress();
         Form->BindSyncDialog(*CreateForm_Sync());
         Form->BindSyncPreview(*CreateForm_SyncPreview());
-        ViewState = vsTreesTable;
-        GeneralCheckContainer &= ~0x01;          // no settings file written on closing
-        ConfirmationsContainer &= ~0x100;        // no summary unless a test asks for it
-        RecompareCheckContainer = 0;
-        LogFolder = Logs.Path();
-        ResolveLogFolder(Form->ProgramPath);
+        QuietJobSettings(*Form, Logs.Path());
         GeneralCheckContainer &= ~0x04;          // deletes are for good
         DialogEnv.ApplicationActive = [this] { return Active; };
         Form->EndProcessNow = [this] { ++HardEnds; };
