@@ -2,6 +2,8 @@
 
 #include "core/ZANT_unit_Language.h"
 
+#include <algorithm>
+
 // ---- Count and size texts, bit fields ----
 
 std::wstring CountToText(int32_t count, const std::wstring& sep) {
@@ -33,9 +35,13 @@ std::wstring SelectionSummaryText(int32_t fileCount, uint64_t fileBytes, int32_t
         return FormatLang(Lang(small ? inBytes : inKb),
                           {SizeText(small ? bytes : bytes >> 10, sep), FormatInt64Thousands(count, sep)});
     };
-    return part(fileCount, fileBytes, TLang::StatusSG_filesb, TLang::StatusSG_filesKb) +
-           part(markedCount, markedBytes, TLang::StatusSG_markb, TLang::StatusSG_markKb) +
-           part(selectedCount, selectedBytes, TLang::StatusSG_selectedb, TLang::StatusSG_selectedKb);
+    const std::wstring files = part(fileCount, fileBytes, TLang::StatusSG_filesb, TLang::StatusSG_filesKb);
+    std::wstring rest = part(markedCount, markedBytes, TLang::StatusSG_markb, TLang::StatusSG_markKb) +
+                        part(selectedCount, selectedBytes, TLang::StatusSG_selectedb, TLang::StatusSG_selectedKb);
+    // The later parts begin with their separator from the files part; without it the text starts with
+    // its first figure (a single row clicked counts only its own files).
+    if (files.empty()) rest.erase(0, std::min(rest.find_first_not_of(L"; "), rest.size()));
+    return files + rest;
 }
 
 uint32_t SetBitField(uint32_t word, uint32_t bits, uint32_t mask, int shift) {

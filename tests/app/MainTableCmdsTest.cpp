@@ -1459,6 +1459,16 @@ TEST_F(TableCommands, TheTablesMenuShowsItsOpenWithSubmenuOnTheScreen) {
     EXPECT_GT(main.Drawn, 500);
 }
 
+// One row clicked: each side's status text tells that row's file alone, from its first figure.
+TEST_F(TableCommands, AClickedRowsFileStartsEachSidesStatusText) {
+    ClickName(L"b.txt");
+    EXPECT_EQ(Form->GetLeftStatusText(), L"20 bytes in 1 selected file(s)");
+    EXPECT_EQ(Form->GetRightStatusText(), L"20 bytes in 1 selected file(s)");
+    ClickName(L"c.txt");  // on the left side only
+    EXPECT_EQ(Form->GetLeftStatusText(), L"30 bytes in 1 selected file(s)");
+    EXPECT_EQ(Form->GetRightStatusText(), L"");
+}
+
 // ---------------------------------------------------------------- the Show menu and the tree fonts
 
 TEST_F(TableCommands, TheShowMenuChecksTheCurrentPresetOfTheMode) {

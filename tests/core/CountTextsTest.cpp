@@ -61,11 +61,18 @@ TEST(CountTexts, SelectionSummary) {
     s.MarkedBytes = 2047;
     EXPECT_EQ(SelectionSummaryText(s),
               L"1,025 Kb in 3 file(s); 1 Kb in 2 marked file(s); 10 bytes in 1 selected file(s)");
-    // Marked files alone, with no file counted, still show.
+    // Marked or selected files alone, with no file counted, still show, from their first figure.
     TStats marked;
     marked.MarkedCount = 1;
     marked.MarkedBytes = 5;
-    EXPECT_EQ(SelectionSummaryText(marked), L"; 5 bytes in 1 marked file(s)");
+    EXPECT_EQ(SelectionSummaryText(marked), L"5 bytes in 1 marked file(s)");
+    marked.SelectedCount = 1;
+    marked.SelectedBytes = 9;
+    EXPECT_EQ(SelectionSummaryText(marked), L"5 bytes in 1 marked file(s); 9 bytes in 1 selected file(s)");
+    TStats selected;
+    selected.SelectedCount = 1;
+    selected.SelectedBytes = 9;
+    EXPECT_EQ(SelectionSummaryText(selected), L"9 bytes in 1 selected file(s)");
 }
 
 TEST(BitFields, RuleCodesOfTheSettingsWord) {
