@@ -94,6 +94,16 @@ protected:
         Form->FillCompareTable();
     }
 
+    // Compares the pairs (L1 with R1 unless told) while the left folder L1\<folder> cannot be listed.
+    void CompareWithLeftUnread(const std::wstring& folder,
+                               const std::vector<std::pair<std::wstring, std::wstring>>& pairs = {}) {
+        TFaultyFileSystem faulty;
+        faulty.Fail(TFsCall::FindFirst, L1 + folder, ERROR_ACCESS_DENIED);
+        DoRun->FileSystem = &faulty;
+        Compare(pairs.empty() ? std::vector<std::pair<std::wstring, std::wstring>>{{L1, R1}} : pairs);
+        DoRun->FileSystem = &DefaultFileSystem();
+    }
+
     TScanData& Store() { return *DoRun->ScanData; }
     int Col(Tform_Main::TColumnKind k) const { return Form->ColumnIndexes[k]; }
     // The grid row of a file, found by its side, relative folder and name as listed.
@@ -661,11 +671,7 @@ TEST_F(MainTable, FolderRowsThatCouldNotBeReadAreWrittenInTheirOwnColour) {
     MakeOnePair();
     MakeFile(L1 + L"Locked\\l.txt", 2, kOld);
     MakeFile(R1 + L"Locked\\r.txt", 2, kOld);
-    TFaultyFileSystem faulty;
-    faulty.Fail(TFsCall::FindFirst, L1 + L"Locked\\", ERROR_ACCESS_DENIED);
-    DoRun->FileSystem = &faulty;
-    Compare({{L1, R1}});
-    DoRun->FileSystem = &DefaultFileSystem();
+    CompareWithLeftUnread(L"Locked\\");
     Tform_Main& f = *Form;
     MiscCheckContainer = (MiscCheckContainer | 0x10) & ~0x20;
     f.actShowCompare->Execute();
@@ -701,9 +707,7 @@ TEST_F(MainTable, FolderRowsThatCouldNotBeReadAreWrittenInTheirOwnColour) {
     // With several pairs each half of the bar tells of its own side.
     MakeFile(L2 + L"k.txt", 1, kOld);
     MakeFile(R2 + L"k.txt", 2, kOld);
-    DoRun->FileSystem = &faulty;
-    Compare({{L1, R1}, {L2, R2}});
-    DoRun->FileSystem = &DefaultFileSystem();
+    CompareWithLeftUnread(L"Locked\\", {{L1, R1}, {L2, R2}});
     const TTextWidthFunc chars = [](const std::wstring& t) { return static_cast<int>(t.size()); };
     const int locked = HeaderRowOf(L"Locked\\");
     ASSERT_GT(locked, 0);
@@ -738,11 +742,7 @@ TEST_F(MainTable, AStatusTextLongerThanHalfTheBarIsNotCutWhileTheOtherLeavesRoom
     MakeFile(L1 + L"Locked\\l.txt", 2, kOld);
     DWORD code = 0;
     ASSERT_TRUE(ForceFolders(R1, code));
-    TFaultyFileSystem faulty;
-    faulty.Fail(TFsCall::FindFirst, L1 + L"Locked\\", ERROR_ACCESS_DENIED);
-    DoRun->FileSystem = &faulty;
-    Compare({{L1, R1}});
-    DoRun->FileSystem = &DefaultFileSystem();
+    CompareWithLeftUnread(L"Locked\\");
     Tform_Main& f = *Form;
     f.UpdateSelectionStatus();
     ProcessMessages();
