@@ -153,6 +153,46 @@ struct TNumberedKeys {
     }
 };
 
+// Key names are made by the thousand in a load and a save: each in one piece of memory.
+void AppendNumber(std::wstring& s, int32_t n) {
+    wchar_t digits[12];
+    int at = 12;
+    uint32_t v = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
+    do {
+        digits[--at] = static_cast<wchar_t>(L'0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (n < 0) digits[--at] = L'-';
+    s.append(digits + at, digits + 12);
+}
+
+// Into a buffer the caller keeps, so a run of keys reuses one piece of memory.
+const std::wstring& NumberedInto(std::wstring& s, const wchar_t* pattern, int32_t n) {
+    const std::wstring_view p(pattern);
+    s.clear();
+    const size_t at = p.find(L"%d");
+    if (at == std::wstring_view::npos) return s.assign(p);
+    s.append(p.substr(0, at));
+    AppendNumber(s, n);
+    s.append(p.substr(at + 2));
+    return s;
+}
+
+const std::wstring& Numbered2Into(std::wstring& s, const wchar_t* field, int32_t g, int32_t p) {
+    s.assign(field);
+    AppendNumber(s, g);
+    s.push_back(L'_');
+    AppendNumber(s, p);
+    return s;
+}
+
+std::wstring Numbered(const wchar_t* pattern, int32_t n) {
+    std::wstring s;
+    s.reserve(std::wcslen(pattern) + 11);
+    NumberedInto(s, pattern, n);
+    return s;
+}
+
 class TReader {
 public:
     // withNames: the section's key names are listed, for the numbered keys of lists and records.
@@ -215,11 +255,15 @@ public:
     }
 
     TBKMIni& Ini() const { return FIni; }
+    // A numbered key's name in the reader's one buffer: good until the next Key.
+    const std::wstring& Key(const wchar_t* pattern, int32_t n) const { return NumberedInto(FName, pattern, n); }
+    const std::wstring& Key2(const wchar_t* field, int32_t g, int32_t p) const { return Numbered2Into(FName, field, g, p); }
 
 private:
     TBKMIni& FIni;
     int FSection;
     std::vector<std::string> FKeys;
+    mutable std::wstring FName;
 };
 
 class TWriter {
@@ -235,46 +279,14 @@ public:
     void Int(const std::wstring& key, int32_t value) { FIni.WriteInteger(FSection, key, value); }
     void Float(const std::wstring& key, double value) { FIni.WriteFloat(FSection, key, value); }
     void Bool(const std::wstring& key, bool value) { FIni.WriteInteger(FSection, key, value ? 1 : 0); }
+    const std::wstring& Key(const wchar_t* pattern, int32_t n) { return NumberedInto(FName, pattern, n); }
+    const std::wstring& Key2(const wchar_t* field, int32_t g, int32_t p) { return Numbered2Into(FName, field, g, p); }
 
 private:
     TBKMIni& FIni;
     int FSection = -1;
+    std::wstring FName;
 };
-
-// Key names are made by the thousand in a load and a save: each in one piece of memory.
-void AppendNumber(std::wstring& s, int32_t n) {
-    wchar_t digits[12];
-    int at = 12;
-    uint32_t v = n < 0 ? 0u - static_cast<uint32_t>(n) : static_cast<uint32_t>(n);
-    do {
-        digits[--at] = static_cast<wchar_t>(L'0' + v % 10);
-        v /= 10;
-    } while (v != 0);
-    if (n < 0) digits[--at] = L'-';
-    s.append(digits + at, digits + 12);
-}
-
-std::wstring Numbered(const wchar_t* pattern, int32_t n) {
-    const std::wstring_view p(pattern);
-    std::wstring s;
-    s.reserve(p.size() + 11);
-    const size_t at = p.find(L"%d");
-    if (at == std::wstring_view::npos) return s.assign(p);
-    s.append(p.substr(0, at));
-    AppendNumber(s, n);
-    s.append(p.substr(at + 2));
-    return s;
-}
-
-std::wstring Numbered2(const wchar_t* field, int32_t g, int32_t p) {
-    std::wstring s;
-    s.reserve(std::wcslen(field) + 23);
-    s.append(field);
-    AppendNumber(s, g);
-    s.push_back(L'_');
-    AppendNumber(s, p);
-    return s;
-}
 
 std::wstring PidlString(const TPidl& pidl) { return pidl ? Utf8ToWide(PidlToText(pidl.Get())) : std::wstring(); }
 TPidl StringPidl(const std::wstring& text) { return TextToPidl(WideToUtf8(text)); }
@@ -289,14 +301,33 @@ enum class TListKind : uint8_t {
     MaskHistory,  // duplicates compared without one trailing ';', cut to HistoryCount
 };
 
+void UpperInPlace(std::wstring& s) {
+    bool ascii = true;
+    for (wchar_t c : s) ascii = ascii && c < 0x80;
+    if (!ascii) {
+        s = UpperCopy(s);
+        return;
+    }
+    for (wchar_t& c : s)
+        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
+}
+
 // Keeps the first of each text (trimmed, upper-cased, one trailing `ignore` dropped) and stops
 // at maxCount; linear, so a huge damaged list costs no more than reading it.
 void NormalizeList(TStringList& list, wchar_t ignore, size_t maxCount) {
     std::unordered_set<std::wstring> seen;
+    seen.reserve(std::min(list.size(), maxCount));
     TStringList kept;
+    kept.reserve(std::min(list.size(), maxCount));
+    std::wstring k;
     for (std::wstring& item : list) {
         if (kept.size() >= maxCount) break;
-        std::wstring k = UpperCopy(TrimText(item));
+        // Trimmed and upper-cased in one copy.
+        size_t b = 0, e = item.size();
+        while (b < e && item[b] <= L' ') ++b;
+        while (e > b && item[e - 1] <= L' ') --e;
+        k.assign(item, b, e - b);
+        UpperInPlace(k);
         if (ignore && !k.empty() && k.back() == ignore) k.pop_back();
         if (!seen.insert(std::move(k)).second) continue;
         kept.push_back(std::move(item));
@@ -319,14 +350,14 @@ void NormalizeByKind(TStringList& list, TListKind kind) {
 // Appends the non-empty items 1..count of the pattern, in number order.
 void ReadListItems(const TReader& r, const wchar_t* countKey, const wchar_t* pattern, TStringList& list) {
     for (int32_t n : r.Numbers({pattern}, r.Int(countKey, 0))) {
-        std::wstring item = r.Str(Numbered(pattern, n), L"");
+        std::wstring item = r.Str(r.Key(pattern, n), L"");
         if (!item.empty()) list.push_back(std::move(item));
     }
 }
 
 void WriteListItems(TWriter& w, const wchar_t* countKey, const wchar_t* pattern, const TStringList& list) {
     w.Int(countKey, static_cast<int32_t>(list.size()));
-    for (size_t i = 0; i < list.size(); ++i) w.Str(Numbered(pattern, static_cast<int32_t>(i + 1)), list[i]);
+    for (size_t i = 0; i < list.size(); ++i) w.Str(w.Key(pattern, static_cast<int32_t>(i + 1)), list[i]);
 }
 
 // ---------------------------------------------------------------- the key table
@@ -476,23 +507,23 @@ TKey& Clamp(TKey& k, int32_t min, int32_t max) {
 void LoadToolButtons(const TReader& r, TTool& tool) {
     tool.ClearCurrent();
     for (int32_t n : r.Numbers({L"Button_%d"}, r.Int(L"ButtonCount", 0))) {
-        int32_t id = r.Int(Numbered(L"Button_%d", n), -1);
+        int32_t id = r.Int(r.Key(L"Button_%d", n), -1);
         if (id >= 0) tool.AddCurrent(id);
     }
 }
 
 void SaveToolButtons(TWriter& w, const TTool& tool) {
     w.Int(L"ButtonCount", tool.CurrentCount());
-    for (int i = 0; i < tool.CurrentCount(); ++i) w.Int(Numbered(L"Button_%d", i + 1), tool.CurrentId(i));
+    for (int i = 0; i < tool.CurrentCount(); ++i) w.Int(w.Key(L"Button_%d", i + 1), tool.CurrentId(i));
 }
 
 void LoadOpenWith(const TReader& r) {
     *OpenWith = TOpenWith();
     for (int32_t n : r.Numbers({L"Desc_%d", L"App_%d", L"Param_%d", L"Short_%d"}, r.Int(L"OpenWithCount", 0))) {
-        const std::wstring param = r.Str(Numbered(L"Param_%d", n), L"");
-        const int32_t shortcut = r.Int(Numbered(L"Short_%d", n), 0);
-        const std::wstring app = r.Str(Numbered(L"App_%d", n), L"");
-        const std::wstring desc = r.Str(Numbered(L"Desc_%d", n), L"");
+        const std::wstring param = r.Str(r.Key(L"Param_%d", n), L"");
+        const int32_t shortcut = r.Int(r.Key(L"Short_%d", n), 0);
+        const std::wstring app = r.Str(r.Key(L"App_%d", n), L"");
+        const std::wstring desc = r.Str(r.Key(L"Desc_%d", n), L"");
         OpenWith->Add(desc, app, shortcut, param);
     }
 }
@@ -500,10 +531,10 @@ void LoadOpenWith(const TReader& r) {
 void SaveOpenWith(TWriter& w) {
     w.Int(L"OpenWithCount", OpenWith->Count());
     for (int i = 0; i < OpenWith->Count(); ++i) {
-        w.Str(Numbered(L"Desc_%d", i + 1), OpenWith->Description(i));
-        w.Str(Numbered(L"App_%d", i + 1), OpenWith->ApplicationPath(i));
-        w.Str(Numbered(L"Param_%d", i + 1), OpenWith->Parameters(i));
-        w.Int(Numbered(L"Short_%d", i + 1), OpenWith->Shortcut(i));
+        w.Str(w.Key(L"Desc_%d", i + 1), OpenWith->Description(i));
+        w.Str(w.Key(L"App_%d", i + 1), OpenWith->ApplicationPath(i));
+        w.Str(w.Key(L"Param_%d", i + 1), OpenWith->Parameters(i));
+        w.Int(w.Key(L"Short_%d", i + 1), OpenWith->Shortcut(i));
     }
 }
 
@@ -511,8 +542,8 @@ void LoadFavorites(const TReader& r) {
     FavoritesList->Singles.clear();
     FavoritesList->Pairs.clear();
     for (int32_t n : r.Numbers({L"DisplayName%d", L"Path%d", L"PIDL%d"}, r.Int(L"FavoritesCount", 0))) {
-        TPidl pidl = StringPidl(r.Str(Numbered(L"PIDL%d", n), L""));
-        FavoritesList->AddSingle(r.Str(Numbered(L"DisplayName%d", n), L""), r.Str(Numbered(L"Path%d", n), L""),
+        TPidl pidl = StringPidl(r.Str(r.Key(L"PIDL%d", n), L""));
+        FavoritesList->AddSingle(r.Str(r.Key(L"DisplayName%d", n), L""), r.Str(r.Key(L"Path%d", n), L""),
                                  pidl.Get());
     }
     FavoritesList->PurgeSingle();
@@ -520,10 +551,10 @@ void LoadFavorites(const TReader& r) {
                                   L"PairPIDLRight%d"},
                                  r.Int(L"FavoritesPairCount", 0));
     for (int32_t n : pairs) {
-        TPidl left = StringPidl(r.Str(Numbered(L"PairPIDLLeft%d", n), L""));
-        TPidl right = StringPidl(r.Str(Numbered(L"PairPIDLRight%d", n), L""));
-        FavoritesList->AddPair(r.Str(Numbered(L"PairDisplayName%d", n), L""), r.Str(Numbered(L"PairPathLeft%d", n), L""),
-                               r.Str(Numbered(L"PairPathRight%d", n), L""), left.Get(), right.Get());
+        TPidl left = StringPidl(r.Str(r.Key(L"PairPIDLLeft%d", n), L""));
+        TPidl right = StringPidl(r.Str(r.Key(L"PairPIDLRight%d", n), L""));
+        FavoritesList->AddPair(r.Str(r.Key(L"PairDisplayName%d", n), L""), r.Str(r.Key(L"PairPathLeft%d", n), L""),
+                               r.Str(r.Key(L"PairPathRight%d", n), L""), left.Get(), right.Get());
     }
     FavoritesList->PurgePairs();
 }
@@ -533,36 +564,36 @@ void SaveFavorites(TWriter& w) {
     w.Int(L"FavoritesCount", static_cast<int32_t>(singles.size()));
     for (size_t i = 0; i < singles.size(); ++i) {
         const int32_t n = static_cast<int32_t>(i + 1);
-        w.Str(Numbered(L"DisplayName%d", n), singles[i].Title);
-        w.Str(Numbered(L"Path%d", n), singles[i].Path);
-        w.Str(Numbered(L"PIDL%d", n), PidlString(singles[i].Pidl));
+        w.Str(w.Key(L"DisplayName%d", n), singles[i].Title);
+        w.Str(w.Key(L"Path%d", n), singles[i].Path);
+        w.Str(w.Key(L"PIDL%d", n), PidlString(singles[i].Pidl));
     }
     const auto& pairs = FavoritesList->Pairs;
     w.Int(L"FavoritesPairCount", static_cast<int32_t>(pairs.size()));
     for (size_t i = 0; i < pairs.size(); ++i) {
         const int32_t n = static_cast<int32_t>(i + 1);
-        w.Str(Numbered(L"PairDisplayName%d", n), pairs[i].Title);
-        w.Str(Numbered(L"PairPathLeft%d", n), pairs[i].Path);
-        w.Str(Numbered(L"PairPIDLLeft%d", n), PidlString(pairs[i].Pidl));
-        w.Str(Numbered(L"PairPathRight%d", n), pairs[i].RightPath);
-        w.Str(Numbered(L"PairPIDLRight%d", n), PidlString(pairs[i].RightPidl));
+        w.Str(w.Key(L"PairDisplayName%d", n), pairs[i].Title);
+        w.Str(w.Key(L"PairPathLeft%d", n), pairs[i].Path);
+        w.Str(w.Key(L"PairPIDLLeft%d", n), PidlString(pairs[i].Pidl));
+        w.Str(w.Key(L"PairPathRight%d", n), pairs[i].RightPath);
+        w.Str(w.Key(L"PairPIDLRight%d", n), PidlString(pairs[i].RightPidl));
     }
 }
 
 void LoadBasketPairs(const TReader& r) {
     Basket->Clear();
     for (int32_t n : r.Numbers({L"L_Path%d", L"R_Path%d", L"SeekSubdir%d"}, r.Int(L"BasketPairsCount", 0)))
-        Basket->AddPair(r.Str(Numbered(L"L_Path%d", n), L""), r.Str(Numbered(L"R_Path%d", n), L""),
-                        r.Bool(Numbered(L"SeekSubdir%d", n), false) ? 1 : 0);
+        Basket->AddPair(r.Str(r.Key(L"L_Path%d", n), L""), r.Str(r.Key(L"R_Path%d", n), L""),
+                        r.Bool(r.Key(L"SeekSubdir%d", n), false) ? 1 : 0);
 }
 
 void SaveBasketPairs(TWriter& w) {
     w.Int(L"BasketPairsCount", Basket->Count());
     for (int32_t i = 0; i < Basket->Count(); ++i) {
         const TDirPairItem* p = Basket->Item(i);
-        w.Str(Numbered(L"L_Path%d", i + 1), p->LeftPath);
-        w.Str(Numbered(L"R_Path%d", i + 1), p->RightPath);
-        w.Bool(Numbered(L"SeekSubdir%d", i + 1), p->Subfolders != 0);
+        w.Str(w.Key(L"L_Path%d", i + 1), p->LeftPath);
+        w.Str(w.Key(L"R_Path%d", i + 1), p->RightPath);
+        w.Bool(w.Key(L"SeekSubdir%d", i + 1), p->Subfolders != 0);
     }
 }
 
@@ -584,19 +615,19 @@ void LoadDirGroups(const TReader& r) {
     auto next = pairs.begin();
     for (int32_t g : groups) {
         auto group = std::make_unique<TDirGroupItem>();
-        group->Caption = r.Str(Numbered(L"CaptionTask%d", g), L"");
-        const int32_t pairCount = r.Int(Numbered(L"DirGroupCount%d", g), 0);
+        group->Caption = r.Str(r.Key(L"CaptionTask%d", g), L"");
+        const int32_t pairCount = r.Int(r.Key(L"DirGroupCount%d", g), 0);
         for (; next != pairs.end() && next->first == g; ++next) {
             const int32_t p = next->second;
             if (p > pairCount) continue;
             auto pair = std::make_unique<TDirPairItem>();
-            pair->LeftPath = r.Str(Numbered2(L"L_Path", g, p), L"");
+            pair->LeftPath = r.Str(r.Key2(L"L_Path", g, p), L"");
             pair->LeftUpper = UpperCopy(pair->LeftPath);
             pair->LeftName = ExtractLastDirName(pair->LeftUpper);
-            pair->RightPath = r.Str(Numbered2(L"R_Path", g, p), L"");
+            pair->RightPath = r.Str(r.Key2(L"R_Path", g, p), L"");
             pair->RightUpper = UpperCopy(pair->RightPath);
             pair->RightName = ExtractLastDirName(pair->RightUpper);
-            pair->Subfolders = r.Int(Numbered2(L"SeekSubdir", g, p), 0) == 1 ? 1 : 0;
+            pair->Subfolders = r.Int(r.Key2(L"SeekSubdir", g, p), 0) == 1 ? 1 : 0;
             if (GroupHasPair(*group, pair->LeftUpper, pair->RightUpper)) continue;
             if (!group->Pairs.empty() && (pair->LeftUpper.empty() || pair->RightUpper.empty())) continue;
             group->Pairs.push_back(std::move(pair));
@@ -610,13 +641,13 @@ void SaveDirGroups(TWriter& w) {
     for (size_t gi = 0; gi < DirGroupList.size(); ++gi) {
         const int32_t g = static_cast<int32_t>(gi + 1);
         const TDirGroupItem& group = *DirGroupList[gi];
-        w.Str(Numbered(L"CaptionTask%d", g), group.Caption);
-        w.Int(Numbered(L"DirGroupCount%d", g), static_cast<int32_t>(group.Pairs.size()));
+        w.Str(w.Key(L"CaptionTask%d", g), group.Caption);
+        w.Int(w.Key(L"DirGroupCount%d", g), static_cast<int32_t>(group.Pairs.size()));
         for (size_t pi = 0; pi < group.Pairs.size(); ++pi) {
             const int32_t p = static_cast<int32_t>(pi + 1);
-            w.Str(Numbered2(L"L_Path", g, p), group.Pairs[pi]->LeftPath);
-            w.Str(Numbered2(L"R_Path", g, p), group.Pairs[pi]->RightPath);
-            w.Int(Numbered2(L"SeekSubdir", g, p), group.Pairs[pi]->Subfolders == 1 ? 1 : 0);
+            w.Str(w.Key2(L"L_Path", g, p), group.Pairs[pi]->LeftPath);
+            w.Str(w.Key2(L"R_Path", g, p), group.Pairs[pi]->RightPath);
+            w.Int(w.Key2(L"SeekSubdir", g, p), group.Pairs[pi]->Subfolders == 1 ? 1 : 0);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <string_view>
 
 namespace {
 
@@ -39,6 +40,27 @@ std::string UpperNameUtf8(const std::wstring& name) {
     std::string s = WideToUtf8(name);
     for (char& c : s) c = AsciiUpper(c);
     return s;
+}
+
+// False when the name is not plain ASCII or does not fit.
+bool AsciiUpperInto(const std::wstring& name, char* buf, size_t size) {
+    if (name.size() > size) return false;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const wchar_t c = name[i];
+        if (c >= 0x80) return false;
+        buf[i] = AsciiUpper(static_cast<char>(c));
+    }
+    return true;
+}
+
+// The ASCII run of a wide text appended as bytes; false (and nothing appended) when there is more.
+bool AppendAscii(std::string& out, const std::wstring& text) {
+    for (wchar_t c : text)
+        if (c >= 0x80) return false;
+    const size_t at = out.size();
+    out.resize(at + text.size());
+    for (size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
+    return true;
 }
 
 class THandle {
@@ -354,10 +376,15 @@ const TBKMIni::TIniKeyRec* TBKMIni::FindKey(int section, const std::wstring& key
     if (section < 0 || section >= static_cast<int>(FSections.size())) return nullptr;
     const TIniSectionRec& s = FSections[section];
     if (s.KeyCount <= 0) return nullptr;
-    std::string n = UpperNameUtf8(key);
+    // Looked up by the thousand in a settings load: a plain ASCII name is upper-cased on the stack.
+    char buf[64];
+    std::string heap;
+    std::string_view n;
+    if (AsciiUpperInto(key, buf, sizeof buf)) n = std::string_view(buf, key.size());
+    else n = heap = UpperNameUtf8(key);
     auto first = FKeys.begin() + s.FirstKey;
     auto last = first + s.KeyCount;
-    auto it = std::lower_bound(first, last, n, [this](const TIniKeyRec& k, const std::string& v) {
+    auto it = std::lower_bound(first, last, n, [this](const TIniKeyRec& k, std::string_view v) {
         return CompareName(k.NameOfs, k.NameLen, v.data(), v.size()) < 0;
     });
     if (it == last || CompareName(it->NameOfs, it->NameLen, n.data(), n.size()) != 0) return nullptr;
@@ -372,22 +399,30 @@ std::wstring TBKMIni::ReadString(int section, const std::wstring& key, const std
 }
 
 int32_t TBKMIni::ReadInteger(int section, const std::wstring& key, int32_t def) const {
-    std::wstring s = ReadString(section, key, L"");
-    if (s.size() > 2 && s[0] == L'0' && (s[1] == L'x' || s[1] == L'X')) s = L"$" + s.substr(2);
+    // Read from the stored bytes: a number is ASCII in either decoding, and any other byte is
+    // no digit, so the result is the one of the decoded text.
+    const TIniKeyRec* k = FindKey(section, key);
+    if (!k) return def;
+    const std::string_view s(FValues.data() + k->ValueOfs, k->ValueLen);
     size_t i = 0;
-    bool negative = false;
-    if (i < s.size() && (s[i] == L'+' || s[i] == L'-')) negative = s[i++] == L'-';
-    const bool hex = i < s.size() && s[i] == L'$';
-    if (hex) ++i;
+    bool negative = false, hex = false;
+    if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hex = true;  // "0x" stands for "$"
+        i = 2;
+    } else {
+        if (i < s.size() && (s[i] == '+' || s[i] == '-')) negative = s[i++] == '-';
+        hex = i < s.size() && s[i] == '$';
+        if (hex) ++i;
+    }
     if (i >= s.size()) return def;
     const int64_t limit = negative ? 2147483648LL : 2147483647LL;
     int64_t v = 0;
     for (; i < s.size(); ++i) {
-        wchar_t c = s[i];
+        const char c = s[i];
         int d;
-        if (c >= L'0' && c <= L'9') d = c - L'0';
-        else if (hex && c >= L'a' && c <= L'f') d = c - L'a' + 10;
-        else if (hex && c >= L'A' && c <= L'F') d = c - L'A' + 10;
+        if (c >= '0' && c <= '9') d = c - '0';
+        else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
+        else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
         else return def;
         v = v * (hex ? 16 : 10) + d;
         if (v > limit) return def;
@@ -420,16 +455,29 @@ int TBKMIni::AddSection(const std::string& name) {
 
 void TBKMIni::WriteString(int section, const std::wstring& key, const std::wstring& value) {
     if (section < 0 || section >= static_cast<int>(FSections.size())) return;
-    std::string k = WideToUtf8(key);
-    std::string v = WideToUtf8(value);
-    if (!AddKeyBytes(section, k.data(), k.size(), v.data(), v.size())) {
+    // A settings save writes thousands of keys: plain ASCII goes into reused buffers.
+    FKeyBuf.clear();
+    if (!AppendAscii(FKeyBuf, key)) FKeyBuf = WideToUtf8(key);
+    FValueBuf.clear();
+    if (!AppendAscii(FValueBuf, value)) FValueBuf = WideToUtf8(value);
+    AddKeyOrRefuse(section, key);
+}
+
+void TBKMIni::AddKeyOrRefuse(int section, const std::wstring& key) {
+    if (!AddKeyBytes(section, FKeyBuf.data(), FKeyBuf.size(), FValueBuf.data(), FValueBuf.size())) {
         const TIniSectionRec& s = FSections[section];
         Refuse(FNames.data() + s.NameOfs, s.NameLen, key);
     }
 }
 
 void TBKMIni::WriteInteger(int section, const std::wstring& key, int32_t value) {
-    WriteString(section, key, std::to_wstring(value));
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return;
+    FKeyBuf.clear();
+    if (!AppendAscii(FKeyBuf, key)) FKeyBuf = WideToUtf8(key);
+    char buf[16];
+    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    FValueBuf.assign(buf, ptr);
+    AddKeyOrRefuse(section, key);
 }
 
 void TBKMIni::WriteFloat(int section, const std::wstring& key, double value) {

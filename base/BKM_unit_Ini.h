@@ -94,6 +94,8 @@ private:
     bool AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
     void Refuse(const char* section, size_t sectionLen, const std::wstring& key);
     void SortAndIndex();
+    // Adds FKeyBuf=FValueBuf; a refusal is noted under the key's wide name.
+    void AddKeyOrRefuse(int section, const std::wstring& key);
     int CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const;
     const TIniKeyRec* FindKey(int section, const std::wstring& key) const;
 
@@ -102,6 +104,7 @@ private:
     std::string FNames;   // every name, each followed by a zero byte
     std::string FValues;  // every value, each followed by a zero byte
     std::string FOutput;
+    std::string FKeyBuf, FValueBuf;  // a write's name and value, reused
     std::wstring FFileName;
     uint32_t FRefused = 0;
     std::vector<TRefusedItem> FRefusedItems;
