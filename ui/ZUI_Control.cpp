@@ -1183,7 +1183,12 @@ void TControl::SetAlign(TAlign align) {
 }
 
 void TControl::RequestAlign() {
-    if (FParent && !FParent->FAligning) FParent->Realign();
+    if (!FParent) return;
+    if (!FParent->FAligning) {
+        FParent->Realign();
+    } else if (FParent->FCreatingInLayout) {
+        FParent->FAlignAgain = true;
+    }
 }
 
 void TControl::Realign() { AlignControls(); }
@@ -1246,8 +1251,15 @@ void TControl::AlignControls() {
     FRemainder = r;
     // Children without windows yet are made after the layout, in their places: moving a window
     // once made costs a round trip to the window manager, and more for its own children.
+    FCreatingInLayout = true;
+    FAlignAgain = false;
     ChildrenCreate();
+    FCreatingInLayout = false;
     FAligning = false;
+    if (FAlignAgain) {
+        FAlignAgain = false;
+        AlignControls();
+    }
 }
 
 // ---- visibility, state, text

@@ -330,6 +330,10 @@ protected:
 
     HWND FHandle = nullptr;
     bool FAligning = false;
+    // A child made in this layout changed its size or place (a bar sized to its buttons): the
+    // layout runs again, or its siblings stay where its old size put them.
+    bool FCreatingInLayout = false;
+    bool FAlignAgain = false;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp);

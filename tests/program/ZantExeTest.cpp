@@ -63,6 +63,52 @@ TEST(ZantExe, StartsInTheDiskUsageViewItWasClosedIn) {
     EXPECT_NE(text.find("layoutMode=4"), std::string::npos);
 }
 
+// Started in the trees-and-table view it was closed in, the table's tool row shows the visibility
+// bar whole: its seven buttons and its box with "All files", none of them under the table's bar.
+TEST(ZantExe, StartsInTheTreesAndTableViewWithTheWholeVisibilityBar) {
+    TTempDir dir(L"zantexetable");
+    TProgram program(dir, "[Layout]\r\nlayoutMode=3\r\n");
+    ASSERT_TRUE(program.Started()) << "no main window";
+    HWND box = nullptr;
+    for (HWND c : FindChildren(program.Main, WC_COMBOBOXW))
+        if (GetWindowLongW(c, GWL_STYLE) & CBS_OWNERDRAWFIXED) box = c;
+    ASSERT_NE(box, nullptr) << "no visibility box";
+    ASSERT_TRUE(IsWindowVisible(box));
+    HWND row = GetParent(GetParent(box));
+    HWND buttons = nullptr;
+    for (HWND t : FindChildren(GetParent(box), TOOLBARCLASSNAMEW)) buttons = t;
+    ASSERT_NE(buttons, nullptr) << "no visibility buttons";
+    EXPECT_EQ(SendMessageW(buttons, TB_BUTTONCOUNT, 0, 0), 7);
+    wchar_t text[64] = {};
+    SendMessageW(box, WM_GETTEXT, 64, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(std::wstring(text), L"All files");
+    EXPECT_EQ(SendMessageW(box, CB_GETCURSEL, 0, 0), 0);
+    // What a person sees at a point of the row is the topmost window there: each button, and the
+    // box's left end, are not covered by the table's tool bar beside them.
+    auto shownAt = [&](HWND w, int x, int y) {
+        POINT p{x, y};
+        ClientToScreen(w, &p);
+        ScreenToClient(row, &p);
+        HWND top = RealChildWindowFromPoint(row, p);
+        for (HWND c = w; c; c = GetParent(c))
+            if (c == top) return true;
+        return false;
+    };
+    const LRESULT size = SendMessageW(buttons, TB_GETBUTTONSIZE, 0, 0);
+    const int w = LOWORD(size), h = HIWORD(size);
+    ASSERT_GT(w, 0);
+    RECT bar{};
+    GetClientRect(buttons, &bar);
+    EXPECT_GE(bar.right, 7 * w) << "the bar is narrower than its buttons";
+    EXPECT_GE(bar.bottom, h);
+    for (int i = 0; i < 7; ++i) EXPECT_TRUE(shownAt(buttons, i * w + w / 2, h / 2)) << "button " << i << " covered";
+    RECT r{};
+    GetClientRect(box, &r);
+    EXPECT_TRUE(shownAt(box, 4, r.bottom / 2)) << "the box's left end covered";
+    program.KeepPicture(L"zant_start_trees_table");
+    ASSERT_TRUE(program.Close());
+}
+
 bool Exists(const std::wstring& path) { return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // A log folder that is no full path would put the logs wherever the program was started ("logs"),

@@ -1,11 +1,14 @@
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
+#include "ui/ZUI_ToolBars.h"
 
 #include "tests/common/WindowTests.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +61,43 @@ TEST(AlignBatch, LaysOutOnceAtTheEndParentsFirst) {
     delete temp;
     TControl::EndAlignBatch();
     EXPECT_EQ(left.Height(), 340);
+}
+
+// A bar that sizes itself to its buttons when its window is made, in the layout that makes it,
+// moves the bars beside it: they do not stay where its size before its window put them.
+TEST(AlignBatch, ABarSizedAsItsWindowIsMadeMovesTheBarsBesideIt) {
+    for (const bool batch : {false, true}) {
+        SCOPED_TRACE(batch ? "made in a batch" : "made at once");
+        TForm form;
+        form.SetClientSize(600, 200);
+        TPanel row(&form);
+        row.SetAlign(TAlign::alTop);
+        row.SetHeight(30);
+        row.SetBevelOuter(TBevelCut::bvNone);
+        TToolBar bar(&row);
+        bar.SetAlign(TAlign::alLeft);
+        bar.SetAutoSize(true);
+        bar.SetShowCaptions(true);
+        std::vector<TToolButton> buttons(3);
+        for (size_t i = 0; i < buttons.size(); ++i) buttons[i].Caption = L"Button number " + std::to_wstring(i);
+        bar.SetButtons(std::move(buttons));
+        TPanel beside(&row);
+        beside.SetAlign(TAlign::alLeft);
+        beside.SetWidth(100);
+        beside.SetBevelOuter(TBevelCut::bvNone);
+        const int before = bar.Width();
+        if (batch) TControl::BeginAlignBatch();
+        form.Handle();
+        if (batch) TControl::EndAlignBatch();
+        ASSERT_TRUE(bar.HandleAllocated());
+        ASSERT_NE(bar.Width(), before) << "the bar kept its size";
+        EXPECT_EQ(bar.Width(), bar.IdealSize().cx);
+        EXPECT_EQ(beside.Left(), bar.Width());
+        RECT r{};
+        GetWindowRect(beside.Handle(), &r);
+        MapWindowPoints(nullptr, row.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        EXPECT_EQ(r.left, bar.Width());
+    }
 }
 
 }  // namespace
