@@ -301,17 +301,6 @@ enum class TListKind : uint8_t {
     MaskHistory,  // duplicates compared without one trailing ';', cut to HistoryCount
 };
 
-void UpperInPlace(std::wstring& s) {
-    bool ascii = true;
-    for (wchar_t c : s) ascii = ascii && c < 0x80;
-    if (!ascii) {
-        s = UpperCopy(s);
-        return;
-    }
-    for (wchar_t& c : s)
-        if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
-}
-
 // Keeps the first of each text (trimmed, upper-cased, one trailing `ignore` dropped) and stops
 // at maxCount; linear, so a huge damaged list costs no more than reading it.
 void NormalizeList(TStringList& list, wchar_t ignore, size_t maxCount) {

@@ -264,14 +264,18 @@ std::wstring ExpandEnvText(const std::wstring& text) {
 
 // ---------------------------------------------------------------- texts
 
-std::wstring UpperCopy(const std::wstring& text) {
-    std::wstring out = text;
-    if (IsAscii(out.data(), out.size())) {
-        for (wchar_t& c : out)
+void UpperInPlace(std::wstring& text) {
+    if (IsAscii(text.data(), text.size())) {
+        for (wchar_t& c : text)
             if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
     } else {
-        CharUpperBuffW(out.data(), static_cast<DWORD>(out.size()));
+        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
     }
+}
+
+std::wstring UpperCopy(const std::wstring& text) {
+    std::wstring out = text;
+    UpperInPlace(out);
     return out;
 }
 

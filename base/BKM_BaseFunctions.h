@@ -57,6 +57,8 @@ private:
 
 // ---- Text helpers ----
 std::wstring UpperCopy(const std::wstring& text);
+// The same, in the text itself.
+void UpperInPlace(std::wstring& text);
 std::string TrimAnsiText(const std::string& text);
 // Advances p over leading bytes up to 32 and returns the count without trailing ones.
 size_t TrimByteRun(const char*& p, size_t count);
