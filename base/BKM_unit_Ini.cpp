@@ -53,14 +53,17 @@ bool AsciiUpperInto(const std::wstring& name, char* buf, size_t size) {
     return true;
 }
 
-// The ASCII run of a wide text appended as bytes; false (and nothing appended) when there is more.
-bool AppendAscii(std::string& out, const std::wstring& text) {
+bool IsAsciiWide(const std::wstring& text) {
     for (wchar_t c : text)
         if (c >= 0x80) return false;
-    const size_t at = out.size();
-    out.resize(at + text.size());
-    for (size_t i = 0; i < text.size(); ++i) out[at + i] = static_cast<char>(text[i]);
     return true;
+}
+
+// Copied unit by unit: the pieces are short, and a library call for each costs more here.
+template <class C>
+char* CopyUnits(char* out, const C* p, size_t n) {
+    for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(p[i]);
+    return out + n;
 }
 
 class THandle {
@@ -115,6 +118,7 @@ void TBKMIni::Reset() {
     FNames.clear();
     FValues.clear();
     FOutput.clear();
+    FOutSection = -1;
     FRefused = 0;
     FRefusedItems.clear();
 }
@@ -453,31 +457,68 @@ int TBKMIni::AddSection(const std::string& name) {
     return index;
 }
 
+// Thousands of keys a save: ASCII names and values go straight into the text.
 void TBKMIni::WriteString(int section, const std::wstring& key, const std::wstring& value) {
     if (section < 0 || section >= static_cast<int>(FSections.size())) return;
-    // A settings save writes thousands of keys: plain ASCII goes into reused buffers.
-    FKeyBuf.clear();
-    if (!AppendAscii(FKeyBuf, key)) FKeyBuf = WideToUtf8(key);
-    FValueBuf.clear();
-    if (!AppendAscii(FValueBuf, value)) FValueBuf = WideToUtf8(value);
-    AddKeyOrRefuse(section, key);
-}
-
-void TBKMIni::AddKeyOrRefuse(int section, const std::wstring& key) {
-    if (!AddKeyBytes(section, FKeyBuf.data(), FKeyBuf.size(), FValueBuf.data(), FValueBuf.size())) {
-        const TIniSectionRec& s = FSections[section];
-        Refuse(FNames.data() + s.NameOfs, s.NameLen, key);
+    bool done;
+    if (IsAsciiWide(key) && IsAsciiWide(value)) {
+        done = RenderKey(section, key.data(), key.size(), value.data(), value.size());
+    } else {
+        const std::string k = WideToUtf8(key), v = WideToUtf8(value);
+        done = RenderKey(section, k.data(), k.size(), v.data(), v.size());
     }
+    if (!done) RefuseKey(section, key);
 }
 
 void TBKMIni::WriteInteger(int section, const std::wstring& key, int32_t value) {
     if (section < 0 || section >= static_cast<int>(FSections.size())) return;
-    FKeyBuf.clear();
-    if (!AppendAscii(FKeyBuf, key)) FKeyBuf = WideToUtf8(key);
     char buf[16];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    FValueBuf.assign(buf, ptr);
-    AddKeyOrRefuse(section, key);
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
+    bool done;
+    if (IsAsciiWide(key)) {
+        done = RenderKey(section, key.data(), key.size(), buf, static_cast<size_t>(end - buf));
+    } else {
+        const std::string k = WideToUtf8(key);
+        done = RenderKey(section, k.data(), k.size(), buf, static_cast<size_t>(end - buf));
+    }
+    if (!done) RefuseKey(section, key);
+}
+
+void TBKMIni::RefuseKey(int section, const std::wstring& key) {
+    const TIniSectionRec& s = FSections[section];
+    Refuse(FNames.data() + s.NameOfs, s.NameLen, key);
+}
+
+// "name=value" and its line end at the end of the text, after the section's header when the key
+// written before was of another section. K and V are bytes, or UTF-16 units known to be ASCII.
+template <class K, class V>
+bool TBKMIni::RenderKey(int section, const K* name, size_t nameLen, const V* value, size_t valueLen) {
+    if (nameLen > MaxItemLen || valueLen > MaxItemLen) {
+        ++FRefused;
+        return false;
+    }
+    const size_t at = FOutput.size();
+    const TIniSectionRec* header = section != FOutSection ? &FSections[section] : nullptr;
+    const size_t headerLen = header ? (at > 0 ? 2 : 0) + header->NameLen + 4 : 0;
+    try {
+        FOutput.resize(at + headerLen + nameLen + valueLen + 3);
+    } catch (const std::bad_alloc&) {
+        ++FRefused;
+        return false;
+    }
+    char* out = FOutput.data() + at;
+    if (header) {
+        if (at > 0) out = CopyUnits(out, "\r\n", 2);
+        *out++ = '[';
+        out = CopyUnits(out, FNames.data() + header->NameOfs, header->NameLen);
+        out = CopyUnits(out, "]\r\n", 3);
+    }
+    out = CopyUnits(out, name, nameLen);
+    *out++ = '=';
+    out = CopyUnits(out, value, valueLen);
+    CopyUnits(out, "\r\n", 2);
+    FOutSection = section;
+    return true;
 }
 
 void TBKMIni::WriteFloat(int section, const std::wstring& key, double value) {
@@ -488,6 +529,7 @@ void TBKMIni::WriteFloat(int section, const std::wstring& key, double value) {
 }
 
 int TBKMIni::Render() {
+    if (FKeys.empty()) return 0;  // a written store's text is made as its keys are added
     FOutput.clear();
     int prev = -1;
     for (const TIniKeyRec& k : FKeys) {

@@ -1,5 +1,6 @@
 // TBKMIni: the byte-oriented INI store behind the settings file and the language files.
-// A store is used either for reading (load, then look up) or for writing (add, then save).
+// A store is used either for reading (load, then look up) or for writing (add, then save); a
+// written store makes its text as the keys are added.
 #pragma once
 
 #include <windows.h>
@@ -35,6 +36,7 @@ public:
     void WriteInteger(int section, const std::wstring& key, int32_t value);
     // Always "." as the decimal separator.
     void WriteFloat(int section, const std::wstring& key, double value);
+    // Makes the text of a loaded store; a written store has its text already.
     int Render();
     // Render, then WriteBuffer. When an added item was refused, nothing is written and the
     // result is ERROR_INVALID_DATA: a file without that setting would lose it without a word.
@@ -94,8 +96,11 @@ private:
     bool AddKeyBytes(int section, const char* name, size_t nameLen, const char* value, size_t valueLen);
     void Refuse(const char* section, size_t sectionLen, const std::wstring& key);
     void SortAndIndex();
-    // Adds FKeyBuf=FValueBuf; a refusal is noted under the key's wide name.
-    void AddKeyOrRefuse(int section, const std::wstring& key);
+    // False when the item was refused.
+    template <class K, class V>
+    bool RenderKey(int section, const K* name, size_t nameLen, const V* value, size_t valueLen);
+    // A refused write, noted under the key's wide name.
+    void RefuseKey(int section, const std::wstring& key);
     int CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const;
     const TIniKeyRec* FindKey(int section, const std::wstring& key) const;
 
@@ -104,7 +109,7 @@ private:
     std::string FNames;   // every name, each followed by a zero byte
     std::string FValues;  // every value, each followed by a zero byte
     std::string FOutput;
-    std::string FKeyBuf, FValueBuf;  // a write's name and value, reused
+    int FOutSection = -1;  // the section of the key written last
     std::wstring FFileName;
     uint32_t FRefused = 0;
     std::vector<TRefusedItem> FRefusedItems;
