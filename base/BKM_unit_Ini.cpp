@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -64,6 +65,18 @@ template <class C>
 char* CopyUnits(char* out, const C* p, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(p[i]);
     return out + n;
+}
+
+// Gives an open file the full path `target`, replacing a file there.
+bool RenameOpenFile(HANDLE file, const std::wstring& target) {
+    const size_t bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buf(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
+    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
+    info->ReplaceIfExists = TRUE;
+    info->RootDirectory = nullptr;
+    info->FileNameLength = static_cast<DWORD>(bytes);
+    std::memcpy(info->FileName, target.c_str(), bytes + sizeof(wchar_t));
+    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buf.size())) != FALSE;
 }
 
 class THandle {
@@ -569,7 +582,7 @@ DWORD TBKMIni::WriteBuffer(const std::wstring& path) {
         swprintf(suffix, 40, L".~%lx_%lx.tmp", GetCurrentProcessId(),
                  static_cast<unsigned long>(InterlockedIncrement(&counter)));
         tmp = path + suffix;
-        h = CreateFileW(LongPathName(tmp).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+        h = CreateFileW(LongPathName(tmp).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, FILE_SHARE_READ, nullptr,
                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) return GetLastError();
     }
@@ -593,8 +606,11 @@ DWORD TBKMIni::WriteBuffer(const std::wstring& path) {
         done += written;
     }
     if (result == 0 && !FlushFileBuffers(file.Get())) result = GetLastError();
+    // Renamed through its own handle, which spares the system finding the file again by its
+    // path; where the file system cannot, by the path once it is closed.
+    const bool renamed = result == 0 && RenameOpenFile(file.Get(), LongPathName(path));
     if (!file.Close() && result == 0) result = GetLastError();
-    if (result == 0 &&
+    if (result == 0 && !renamed &&
         !MoveFileExW(LongPathName(tmp).c_str(), LongPathName(path).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         result = GetLastError();
