@@ -10,6 +10,7 @@
 
 #include <cwctype>
 #include <algorithm>
+#include <array>
 #include <cwchar>
 #include <exception>
 #include <new>
@@ -129,7 +130,7 @@ struct TNumberedKeys {
     }
 
     // Reads a canonical decimal number (no sign, no leading zero) at p; 0 when there is none.
-    static int64_t Number(const std::string& s, size_t& p, size_t end) {
+    static int64_t Number(std::string_view s, size_t& p, size_t end) {
         size_t start = p;
         int64_t v = 0;
         while (p < end && s[p] >= '0' && s[p] <= '9' && p - start < 11) v = v * 10 + (s[p++] - '0');
@@ -137,7 +138,7 @@ struct TNumberedKeys {
         return v;
     }
 
-    bool Match(const std::string& name, int64_t& first, int64_t& second) const {
+    bool Match(std::string_view name, int64_t& first, int64_t& second) const {
         if (name.size() < Prefix.size() + Suffix.size() + 1) return false;
         if (name.compare(0, Prefix.size(), Prefix) != 0) return false;
         if (name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) != 0) return false;
@@ -193,77 +194,94 @@ std::wstring Numbered(const wchar_t* pattern, int32_t n) {
     return s;
 }
 
+// A row of numbered keys: its number or numbers and, for each pattern asked for, the key's place in
+// the section, -1 where the section has none.
+struct TNumberedRow {
+    int32_t N = 0, M = 0;
+    std::array<int32_t, 5> Key;
+};
+
 class TReader {
 public:
-    // withNames: the section's key names are listed, for the numbered keys of lists and records.
-    TReader(TBKMIni& ini, int section, bool withNames = true) : FIni(ini), FSection(section) {
-        if (section >= 0 && withNames) FKeys = ini.KeyNames(section);
+    TReader(TBKMIni& ini, int section) : FIni(ini), FSection(section) {}
+
+    std::wstring Str(const std::wstring& key, const std::wstring& def) const {
+        return Decoded([&] { return FIni.ReadString(FSection, key, def); });
     }
+    // The key at a place that Rows gave.
+    std::wstring StrAt(int32_t index, const std::wstring& def) const {
+        return Decoded([&] { return FIni.ReadStringAt(FSection, index, def); });
+    }
+    int32_t Int(const std::wstring& key, int32_t def) const { return FIni.ReadInteger(FSection, key, def); }
+    int32_t IntAt(int32_t index, int32_t def) const { return FIni.ReadIntegerAt(FSection, index, def); }
+    double Float(const std::wstring& key, double def) const { return FIni.ReadFloat(FSection, key, def); }
+    // 0 and 1 only; anything else is the default.
+    bool Bool(const std::wstring& key, bool def) const { return AsBool(FIni.ReadInteger(FSection, key, INT32_MIN), def); }
+    bool BoolAt(int32_t index, bool def) const { return AsBool(FIni.ReadIntegerAt(FSection, index, INT32_MIN), def); }
+
+    // The numbers 1..count (the first number of two-number patterns) present under any of the
+    // patterns, ascending, each with its keys. Found by walking the section once a pattern, so the
+    // items of a list are read without making and looking up their names.
+    std::vector<TNumberedRow> Rows(std::initializer_list<const wchar_t*> patterns, int32_t count) const {
+        struct THit {
+            int32_t N, M, Key;
+            uint8_t Pattern;
+        };
+        std::vector<THit> hits;
+        std::vector<TNumberedRow> rows;
+        const int keys = FIni.KeyCount(FSection);
+        if (count <= 0 || keys == 0) return rows;
+        uint8_t pattern = 0;
+        for (const wchar_t* text : patterns) {
+            const TNumberedKeys k(text);
+            for (int i = 0; i < keys; ++i) {
+                int64_t n = 0, m = 0;
+                if (k.Match(FIni.KeyNameAt(FSection, i), n, m) && n <= count)
+                    hits.push_back({static_cast<int32_t>(n), static_cast<int32_t>(m), i, pattern});
+            }
+            ++pattern;
+        }
+        // Of two keys of one name, lookups find the first in the file, which sorts first.
+        std::sort(hits.begin(), hits.end(), [](const THit& a, const THit& b) {
+            if (a.N != b.N) return a.N < b.N;
+            if (a.M != b.M) return a.M < b.M;
+            return a.Key < b.Key;
+        });
+        for (const THit& h : hits) {
+            if (rows.empty() || rows.back().N != h.N || rows.back().M != h.M) {
+                rows.emplace_back();
+                rows.back().N = h.N;
+                rows.back().M = h.M;
+                rows.back().Key.fill(-1);
+            }
+            int32_t& key = rows.back().Key[h.Pattern];
+            if (key < 0) key = h.Key;
+        }
+        return rows;
+    }
+
+    TBKMIni& Ini() const { return FIni; }
+
+private:
+    static bool AsBool(int32_t v, bool def) { return v == 0 ? false : v == 1 ? true : def; }
 
     // A value that is no UTF-8 was written in the ANSI code page (a hand-edited or older file)
     // and is read that way rather than lost.
-    std::wstring Str(const std::wstring& key, const std::wstring& def) const {
-        std::wstring v = FIni.ReadString(FSection, key, def);
+    template <class TRead>
+    std::wstring Decoded(TRead read) const {
+        std::wstring v = read();
         if (v.find(L'\xFFFD') == std::wstring::npos) return v;
         FIni.Utf8Values = false;
-        std::wstring ansi = FIni.ReadString(FSection, key, def);
+        std::wstring ansi = read();
         FIni.Utf8Values = true;
         const std::string raw = WideToAnsi(ansi);
         const bool utf8 = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, raw.data(), static_cast<int>(raw.size()),
                                               nullptr, 0) > 0;
         return utf8 ? v : ansi;
     }
-    int32_t Int(const std::wstring& key, int32_t def) const { return FIni.ReadInteger(FSection, key, def); }
-    double Float(const std::wstring& key, double def) const { return FIni.ReadFloat(FSection, key, def); }
-    // 0 and 1 only; anything else is the default.
-    bool Bool(const std::wstring& key, bool def) const {
-        const int32_t sentinel = INT32_MIN;
-        int32_t v = FIni.ReadInteger(FSection, key, sentinel);
-        return v == 0 ? false : v == 1 ? true : def;
-    }
 
-    // The numbers 1..count present under any of the patterns, ascending.
-    std::vector<int32_t> Numbers(std::initializer_list<const wchar_t*> patterns, int32_t count) const {
-        std::vector<int32_t> found;
-        if (count <= 0) return found;
-        for (const wchar_t* pattern : patterns) {
-            TNumberedKeys k(pattern);
-            for (const std::string& name : FKeys) {
-                int64_t n = 0, m = 0;
-                if (k.Match(name, n, m) && n <= count) found.push_back(static_cast<int32_t>(n));
-            }
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return found;
-    }
-    // The (first, second) numbers of two-number patterns, first in 1..count, ascending.
-    std::vector<std::pair<int32_t, int32_t>> NumberPairs(std::initializer_list<const wchar_t*> patterns,
-                                                         int32_t count) const {
-        std::vector<std::pair<int32_t, int32_t>> found;
-        if (count <= 0) return found;
-        for (const wchar_t* pattern : patterns) {
-            TNumberedKeys k(pattern);
-            for (const std::string& name : FKeys) {
-                int64_t n = 0, m = 0;
-                if (k.Match(name, n, m) && n <= count) found.emplace_back(static_cast<int32_t>(n), static_cast<int32_t>(m));
-            }
-        }
-        std::sort(found.begin(), found.end());
-        found.erase(std::unique(found.begin(), found.end()), found.end());
-        return found;
-    }
-
-    TBKMIni& Ini() const { return FIni; }
-    // A numbered key's name in the reader's one buffer: good until the next Key.
-    const std::wstring& Key(const wchar_t* pattern, int32_t n) const { return NumberedInto(FName, pattern, n); }
-    const std::wstring& Key2(const wchar_t* field, int32_t g, int32_t p) const { return Numbered2Into(FName, field, g, p); }
-
-private:
     TBKMIni& FIni;
     int FSection;
-    std::vector<std::string> FKeys;
-    mutable std::wstring FName;
 };
 
 class TWriter {
@@ -338,8 +356,8 @@ void NormalizeByKind(TStringList& list, TListKind kind) {
 
 // Appends the non-empty items 1..count of the pattern, in number order.
 void ReadListItems(const TReader& r, const wchar_t* countKey, const wchar_t* pattern, TStringList& list) {
-    for (int32_t n : r.Numbers({pattern}, r.Int(countKey, 0))) {
-        std::wstring item = r.Str(r.Key(pattern, n), L"");
+    for (const TNumberedRow& row : r.Rows({pattern}, r.Int(countKey, 0))) {
+        std::wstring item = r.StrAt(row.Key[0], L"");
         if (!item.empty()) list.push_back(std::move(item));
     }
 }
@@ -495,8 +513,8 @@ TKey& Clamp(TKey& k, int32_t min, int32_t max) {
 // Each reader of records replaces what it fills, so a load can be repeated.
 void LoadToolButtons(const TReader& r, TTool& tool) {
     tool.ClearCurrent();
-    for (int32_t n : r.Numbers({L"Button_%d"}, r.Int(L"ButtonCount", 0))) {
-        int32_t id = r.Int(r.Key(L"Button_%d", n), -1);
+    for (const TNumberedRow& row : r.Rows({L"Button_%d"}, r.Int(L"ButtonCount", 0))) {
+        int32_t id = r.IntAt(row.Key[0], -1);
         if (id >= 0) tool.AddCurrent(id);
     }
 }
@@ -508,11 +526,11 @@ void SaveToolButtons(TWriter& w, const TTool& tool) {
 
 void LoadOpenWith(const TReader& r) {
     *OpenWith = TOpenWith();
-    for (int32_t n : r.Numbers({L"Desc_%d", L"App_%d", L"Param_%d", L"Short_%d"}, r.Int(L"OpenWithCount", 0))) {
-        const std::wstring param = r.Str(r.Key(L"Param_%d", n), L"");
-        const int32_t shortcut = r.Int(r.Key(L"Short_%d", n), 0);
-        const std::wstring app = r.Str(r.Key(L"App_%d", n), L"");
-        const std::wstring desc = r.Str(r.Key(L"Desc_%d", n), L"");
+    for (const TNumberedRow& row : r.Rows({L"Desc_%d", L"App_%d", L"Param_%d", L"Short_%d"}, r.Int(L"OpenWithCount", 0))) {
+        const std::wstring param = r.StrAt(row.Key[2], L"");
+        const int32_t shortcut = r.IntAt(row.Key[3], 0);
+        const std::wstring app = r.StrAt(row.Key[1], L"");
+        const std::wstring desc = r.StrAt(row.Key[0], L"");
         OpenWith->Add(desc, app, shortcut, param);
     }
 }
@@ -530,20 +548,19 @@ void SaveOpenWith(TWriter& w) {
 void LoadFavorites(const TReader& r) {
     FavoritesList->Singles.clear();
     FavoritesList->Pairs.clear();
-    for (int32_t n : r.Numbers({L"DisplayName%d", L"Path%d", L"PIDL%d"}, r.Int(L"FavoritesCount", 0))) {
-        TPidl pidl = StringPidl(r.Str(r.Key(L"PIDL%d", n), L""));
-        FavoritesList->AddSingle(r.Str(r.Key(L"DisplayName%d", n), L""), r.Str(r.Key(L"Path%d", n), L""),
-                                 pidl.Get());
+    for (const TNumberedRow& row : r.Rows({L"DisplayName%d", L"Path%d", L"PIDL%d"}, r.Int(L"FavoritesCount", 0))) {
+        TPidl pidl = StringPidl(r.StrAt(row.Key[2], L""));
+        FavoritesList->AddSingle(r.StrAt(row.Key[0], L""), r.StrAt(row.Key[1], L""), pidl.Get());
     }
     FavoritesList->PurgeSingle();
-    const auto pairs = r.Numbers({L"PairDisplayName%d", L"PairPathLeft%d", L"PairPIDLLeft%d", L"PairPathRight%d",
-                                  L"PairPIDLRight%d"},
-                                 r.Int(L"FavoritesPairCount", 0));
-    for (int32_t n : pairs) {
-        TPidl left = StringPidl(r.Str(r.Key(L"PairPIDLLeft%d", n), L""));
-        TPidl right = StringPidl(r.Str(r.Key(L"PairPIDLRight%d", n), L""));
-        FavoritesList->AddPair(r.Str(r.Key(L"PairDisplayName%d", n), L""), r.Str(r.Key(L"PairPathLeft%d", n), L""),
-                               r.Str(r.Key(L"PairPathRight%d", n), L""), left.Get(), right.Get());
+    const auto pairs = r.Rows({L"PairDisplayName%d", L"PairPathLeft%d", L"PairPIDLLeft%d", L"PairPathRight%d",
+                               L"PairPIDLRight%d"},
+                              r.Int(L"FavoritesPairCount", 0));
+    for (const TNumberedRow& row : pairs) {
+        TPidl left = StringPidl(r.StrAt(row.Key[2], L""));
+        TPidl right = StringPidl(r.StrAt(row.Key[4], L""));
+        FavoritesList->AddPair(r.StrAt(row.Key[0], L""), r.StrAt(row.Key[1], L""), r.StrAt(row.Key[3], L""), left.Get(),
+                               right.Get());
     }
     FavoritesList->PurgePairs();
 }
@@ -571,9 +588,8 @@ void SaveFavorites(TWriter& w) {
 
 void LoadBasketPairs(const TReader& r) {
     Basket->Clear();
-    for (int32_t n : r.Numbers({L"L_Path%d", L"R_Path%d", L"SeekSubdir%d"}, r.Int(L"BasketPairsCount", 0)))
-        Basket->AddPair(r.Str(r.Key(L"L_Path%d", n), L""), r.Str(r.Key(L"R_Path%d", n), L""),
-                        r.Bool(r.Key(L"SeekSubdir%d", n), false) ? 1 : 0);
+    for (const TNumberedRow& row : r.Rows({L"L_Path%d", L"R_Path%d", L"SeekSubdir%d"}, r.Int(L"BasketPairsCount", 0)))
+        Basket->AddPair(r.StrAt(row.Key[0], L""), r.StrAt(row.Key[1], L""), r.BoolAt(row.Key[2], false) ? 1 : 0);
 }
 
 void SaveBasketPairs(TWriter& w) {
@@ -596,27 +612,32 @@ bool GroupHasPair(const TDirGroupItem& g, const std::wstring& lu, const std::wst
 void LoadDirGroups(const TReader& r) {
     DirGroupList.clear();
     const int32_t count = r.Int(L"DirGroupsCount", 0);
-    const auto pairs = r.NumberPairs({L"L_Path%d_%d", L"R_Path%d_%d", L"SeekSubdir%d_%d"}, count);
-    std::vector<int32_t> groups = r.Numbers({L"CaptionTask%d", L"DirGroupCount%d"}, count);
-    for (const auto& gp : pairs) groups.push_back(gp.first);
+    const auto pairs = r.Rows({L"L_Path%d_%d", L"R_Path%d_%d", L"SeekSubdir%d_%d"}, count);
+    const auto heads = r.Rows({L"CaptionTask%d", L"DirGroupCount%d"}, count);
+    std::vector<int32_t> groups;
+    groups.reserve(heads.size() + pairs.size());
+    for (const TNumberedRow& h : heads) groups.push_back(h.N);
+    for (const TNumberedRow& p : pairs) groups.push_back(p.N);
     std::sort(groups.begin(), groups.end());
     groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
     auto next = pairs.begin();
+    auto head = heads.begin();
     for (int32_t g : groups) {
+        while (head != heads.end() && head->N < g) ++head;
+        const bool headed = head != heads.end() && head->N == g;
         auto group = std::make_unique<TDirGroupItem>();
-        group->Caption = r.Str(r.Key(L"CaptionTask%d", g), L"");
-        const int32_t pairCount = r.Int(r.Key(L"DirGroupCount%d", g), 0);
-        for (; next != pairs.end() && next->first == g; ++next) {
-            const int32_t p = next->second;
-            if (p > pairCount) continue;
+        group->Caption = r.StrAt(headed ? head->Key[0] : -1, L"");
+        const int32_t pairCount = r.IntAt(headed ? head->Key[1] : -1, 0);
+        for (; next != pairs.end() && next->N == g; ++next) {
+            if (next->M > pairCount) continue;
             auto pair = std::make_unique<TDirPairItem>();
-            pair->LeftPath = r.Str(r.Key2(L"L_Path", g, p), L"");
+            pair->LeftPath = r.StrAt(next->Key[0], L"");
             pair->LeftUpper = UpperCopy(pair->LeftPath);
             pair->LeftName = ExtractLastDirName(pair->LeftUpper);
-            pair->RightPath = r.Str(r.Key2(L"R_Path", g, p), L"");
+            pair->RightPath = r.StrAt(next->Key[1], L"");
             pair->RightUpper = UpperCopy(pair->RightPath);
             pair->RightName = ExtractLastDirName(pair->RightUpper);
-            pair->Subfolders = r.Int(r.Key2(L"SeekSubdir", g, p), 0) == 1 ? 1 : 0;
+            pair->Subfolders = r.IntAt(next->Key[2], 0) == 1 ? 1 : 0;
             if (GroupHasPair(*group, pair->LeftUpper, pair->RightUpper)) continue;
             if (!group->Pairs.empty() && (pair->LeftUpper.empty() || pair->RightUpper.empty())) continue;
             group->Pairs.push_back(std::move(pair));
@@ -1075,11 +1096,10 @@ void LoadAll(TBKMIni& ini) {
             while (end < keys.size() && keys[end].Section == keys[i].Section) ++end;
             GSectionName = keys[i].Section;
             const int section = ini.FindSection(GSectionName);
-            const TReader plain(ini, section, false);
-            const TReader named(ini, pass == 1 ? section : -1);
+            const TReader reader(ini, section);
             for (size_t j = i; j < end; ++j) {
                 const bool late = keys[j].Type == TKeyType::List || keys[j].Type == TKeyType::Records;
-                if (late == (pass == 1)) LoadKey(late ? named : plain, keys[j], nullptr);
+                if (late == (pass == 1)) LoadKey(reader, keys[j], nullptr);
             }
             i = end;
         }

@@ -377,16 +377,29 @@ std::string TBKMIni::SectionName(int section) const {
     return FNames.substr(s.NameOfs, s.NameLen);
 }
 
-std::vector<std::string> TBKMIni::KeyNames(int section) const {
-    std::vector<std::string> names;
-    if (section < 0 || section >= static_cast<int>(FSections.size())) return names;
-    const TIniSectionRec& s = FSections[section];
-    names.reserve(static_cast<size_t>(std::max(s.KeyCount, 0)));
-    for (int32_t i = 0; i < s.KeyCount; ++i) {
-        const TIniKeyRec& k = FKeys[static_cast<size_t>(s.FirstKey + i)];
-        names.push_back(FNames.substr(k.NameOfs, k.NameLen));
-    }
-    return names;
+int TBKMIni::KeyCount(int section) const {
+    if (section < 0 || section >= static_cast<int>(FSections.size())) return 0;
+    return std::max(FSections[section].KeyCount, 0);
+}
+
+const TBKMIni::TIniKeyRec* TBKMIni::KeyAt(int section, int index) const {
+    if (index < 0 || index >= KeyCount(section)) return nullptr;
+    return &FKeys[static_cast<size_t>(FSections[section].FirstKey + index)];
+}
+
+std::string_view TBKMIni::KeyNameAt(int section, int index) const {
+    const TIniKeyRec* k = KeyAt(section, index);
+    return k ? std::string_view(FNames.data() + k->NameOfs, k->NameLen) : std::string_view();
+}
+
+std::wstring TBKMIni::ReadStringAt(int section, int index, const std::wstring& def) const {
+    const TIniKeyRec* k = KeyAt(section, index);
+    return k ? Value(*k) : def;
+}
+
+int32_t TBKMIni::ReadIntegerAt(int section, int index, int32_t def) const {
+    const TIniKeyRec* k = KeyAt(section, index);
+    return k ? IntegerValue(*k, def) : def;
 }
 
 const TBKMIni::TIniKeyRec* TBKMIni::FindKey(int section, const std::wstring& key) const {
@@ -410,17 +423,23 @@ const TBKMIni::TIniKeyRec* TBKMIni::FindKey(int section, const std::wstring& key
 
 std::wstring TBKMIni::ReadString(int section, const std::wstring& key, const std::wstring& def) const {
     const TIniKeyRec* k = FindKey(section, key);
-    if (!k) return def;
-    const char* p = FValues.data() + k->ValueOfs;
-    return Utf8Values ? Utf8BufToWide(p, k->ValueLen) : AnsiBufToWide(p, k->ValueLen);
+    return k ? Value(*k) : def;
+}
+
+std::wstring TBKMIni::Value(const TIniKeyRec& k) const {
+    const char* p = FValues.data() + k.ValueOfs;
+    return Utf8Values ? Utf8BufToWide(p, k.ValueLen) : AnsiBufToWide(p, k.ValueLen);
 }
 
 int32_t TBKMIni::ReadInteger(int section, const std::wstring& key, int32_t def) const {
+    const TIniKeyRec* k = FindKey(section, key);
+    return k ? IntegerValue(*k, def) : def;
+}
+
+int32_t TBKMIni::IntegerValue(const TIniKeyRec& k, int32_t def) const {
     // Read from the stored bytes: a number is ASCII in either decoding, and any other byte is
     // no digit, so the result is the one of the decoded text.
-    const TIniKeyRec* k = FindKey(section, key);
-    if (!k) return def;
-    const std::string_view s(FValues.data() + k->ValueOfs, k->ValueLen);
+    const std::string_view s(FValues.data() + k.ValueOfs, k.ValueLen);
     size_t i = 0;
     bool negative = false, hex = false;
     if (s.size() > 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class TBKMIni {
@@ -48,9 +49,14 @@ public:
     const std::wstring& FileName() const { return FFileName; }
     int SectionCount() const { return static_cast<int>(FSections.size()); }
     // The names of a loaded store as its lookups compare them (UTF-8, ASCII letters upper-cased):
-    // one section's, and every key's of a section in sorted order. Empty for a bad index.
+    // one section's, and those of a section's keys in sorted order, found by their place in it
+    // (0..KeyCount-1), so a caller can walk a section instead of looking each name up. Empty or
+    // the default for a bad index.
     std::string SectionName(int section) const;
-    std::vector<std::string> KeyNames(int section) const;
+    int KeyCount(int section) const;
+    std::string_view KeyNameAt(int section, int index) const;
+    std::wstring ReadStringAt(int section, int index, const std::wstring& def) const;
+    int32_t ReadIntegerAt(int section, int index, int32_t def) const;
     // Lines, names and values that were refused for being longer than MaxItemLen.
     uint32_t RefusedCount() const { return FRefused; }
     // The sections and keys that AddSection and the writes refused (too long, or no memory), for
@@ -103,6 +109,9 @@ private:
     void RefuseKey(int section, const std::wstring& key);
     int CompareName(uint32_t ofs, uint16_t len, const char* p, size_t n) const;
     const TIniKeyRec* FindKey(int section, const std::wstring& key) const;
+    const TIniKeyRec* KeyAt(int section, int index) const;
+    std::wstring Value(const TIniKeyRec& k) const;
+    int32_t IntegerValue(const TIniKeyRec& k, int32_t def) const;
 
     std::vector<TIniSectionRec> FSections;
     std::vector<TIniKeyRec> FKeys;

@@ -502,6 +502,17 @@ TEST_F(Settings, LoadRulesForValuesListsAndRecords) {
          [] { return ListText(PieDirHistory); }, L"C:\\a|C:\\c|"},
         {"the same folder in two letter cases: the first", "[PieHistory]\r\nPieHistoryCount=2\r\nDir_1=C:\\Abc\r\nDir_2= c:\\ABC \r\n",
          [] { return ListText(PieDirHistory); }, L"C:\\Abc|"},
+        {"an item given twice or in another letter case: the first in the file; a number with a leading zero: none",
+         "[PieHistory]\r\nPieHistoryCount=3\r\ndir_2=first\r\nDir_1=a\r\nDIR_2=second\r\nDir_03=c\r\n",
+         [] { return ListText(PieDirHistory); }, L"a|first|"},
+        {"a group pair's key given twice: the first in the file",
+         "[DirGroups]\r\nDirGroupsCount=1\r\nDirGroupCount1=1\r\nR_Path1_1=C:\\b\r\nl_path1_1=C:\\a\r\n"
+         "L_Path1_1=C:\\x\r\nseeksubdir1_1=1\r\n",
+         [] {
+             const TDirPairItem& p = *DirGroupList.at(0)->Pairs.at(0);
+             return p.LeftPath + L"," + p.RightPath + L"," + Int(p.Subfolders);
+         },
+         L"C:\\a,C:\\b,1"},
         {"items beyond the count are ignored", "[PieHistory]\r\nPieHistoryCount=1\r\nDir_1=C:\\a\r\nDir_2=C:\\b\r\n",
          [] { return ListText(PieDirHistory); }, L"C:\\a|"},
         {"more items than HistoryCount: cut",
