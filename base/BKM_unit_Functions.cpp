@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 // ---------------------------------------------------------------- owners
@@ -462,24 +463,33 @@ bool SamePidl(LPCITEMIDLIST a, LPCITEMIDLIST b) {
 }
 
 std::string PidlToText(LPCITEMIDLIST pidl) {
-    std::string text;
+    // Written by the hundred in a settings save: the digits go straight into one text.
     const int size = PidlSize(pidl);
     const BYTE* bytes = reinterpret_cast<const BYTE*>(pidl);
+    std::string text(static_cast<size_t>(size) * 4, '\0');
+    char* out = text.data();
     for (int i = 0; i < size; ++i) {
-        text += std::to_string(bytes[i]);
-        text += ' ';
+        const unsigned v = bytes[i];
+        if (v >= 100) *out++ = static_cast<char>('0' + v / 100);
+        if (v >= 10) *out++ = static_cast<char>('0' + v / 10 % 10);
+        *out++ = static_cast<char>('0' + v % 10);
+        *out++ = ' ';
     }
+    text.resize(static_cast<size_t>(out - text.data()));
     return text;
 }
 
 TPidl TextToPidl(const std::string& text) {
-    const std::string t = TrimAnsiText(text);
+    const char* start = text.data();
+    const size_t length = TrimByteRun(start, text.size());
+    const std::string_view t(start, length);
     if (t.empty()) return {};
     std::vector<BYTE> bytes;
+    bytes.reserve(t.size() / 2 + 1);
     size_t pos = 0;
     while (true) {
         size_t end = t.find(' ', pos);
-        const bool last = end == std::string::npos;
+        const bool last = end == std::string_view::npos;
         if (last) end = t.size();
         if (end == pos) return {};
         unsigned value = 0;

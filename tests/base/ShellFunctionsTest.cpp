@@ -146,6 +146,7 @@ TEST(Pidl, TextFormAndItsRoundTrip) {
     TPidl one = MakePidl({{171, 205}});
     EXPECT_EQ(PidlToText(one.Get()), "4 0 171 205 0 0 ");
     EXPECT_EQ(PidlToText(nullptr), "");
+    EXPECT_EQ(PidlToText(MakePidl({{9, 10, 99, 100, 255}}).Get()), "7 0 9 10 99 100 255 0 0 ");
 
     TPidl two = MakePidl({{1, 2, 3}, {0, 255}});
     TPidl back = TextToPidl(PidlToText(two.Get()));
