@@ -11,11 +11,11 @@
 #include <cwctype>
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cwchar>
 #include <exception>
 #include <new>
 #include <string_view>
-#include <unordered_set>
 #include <variant>
 
 TFormPlacement MainFormPlacement;
@@ -320,26 +320,56 @@ enum class TListKind : uint8_t {
 };
 
 // Keeps the first of each text (trimmed, upper-cased, one trailing `ignore` dropped) and stops
-// at maxCount; linear, so a huge damaged list costs no more than reading it.
+// at maxCount; linear, so a huge damaged list costs no more than reading it. The compared forms
+// share one buffer and the list is compacted in place: a load normalises every history, and a
+// copy of each item would cost more than reading it.
 void NormalizeList(TStringList& list, wchar_t ignore, size_t maxCount) {
-    std::unordered_set<std::wstring> seen;
-    seen.reserve(std::min(list.size(), maxCount));
-    TStringList kept;
-    kept.reserve(std::min(list.size(), maxCount));
-    std::wstring k;
-    for (std::wstring& item : list) {
-        if (kept.size() >= maxCount) break;
-        // Trimmed and upper-cased in one copy.
+    const size_t slots = std::bit_ceil(std::max<size_t>(16, 2 * std::min(list.size(), maxCount)));
+    std::vector<int32_t> table(slots, -1);  // kept items by the hash of their compared form
+    struct TForm {
+        size_t At, Len;
+    };
+    std::vector<TForm> forms;
+    forms.reserve(std::min(list.size(), maxCount));
+    std::wstring buf;
+    size_t kept = 0;
+    for (size_t i = 0; i < list.size() && kept < maxCount; ++i) {
+        const std::wstring& item = list[i];
         size_t b = 0, e = item.size();
         while (b < e && item[b] <= L' ') ++b;
         while (e > b && item[e - 1] <= L' ') --e;
-        k.assign(item, b, e - b);
-        UpperInPlace(k);
-        if (ignore && !k.empty() && k.back() == ignore) k.pop_back();
-        if (!seen.insert(std::move(k)).second) continue;
-        kept.push_back(std::move(item));
+        const size_t at = buf.size();
+        buf.append(item, b, e - b);
+        wchar_t* form = buf.data() + at;
+        size_t len = e - b;
+        bool ascii = true;
+        for (size_t k = 0; k < len; ++k) {
+            if (form[k] >= 0x80) ascii = false;
+            else if (form[k] >= L'a' && form[k] <= L'z') form[k] = static_cast<wchar_t>(form[k] - (L'a' - L'A'));
+        }
+        if (!ascii) CharUpperBuffW(form, static_cast<DWORD>(len));
+        if (ignore && len > 0 && form[len - 1] == ignore) --len;
+        uint64_t hash = 1469598103934665603ull;
+        for (size_t k = 0; k < len; ++k) hash = (hash ^ form[k]) * 1099511628211ull;
+        size_t slot = static_cast<size_t>(hash) & (slots - 1);
+        bool seen = false;
+        for (; table[slot] >= 0; slot = (slot + 1) & (slots - 1)) {
+            const TForm& f = forms[static_cast<size_t>(table[slot])];
+            if (f.Len == len && std::wmemcmp(buf.data() + f.At, buf.data() + at, len) == 0) {
+                seen = true;
+                break;
+            }
+        }
+        if (seen) {
+            buf.resize(at);
+            continue;
+        }
+        table[slot] = static_cast<int32_t>(kept);
+        forms.push_back({at, len});
+        if (kept != i) list[kept] = std::move(list[i]);
+        ++kept;
     }
-    list = std::move(kept);
+    list.resize(kept);
 }
 
 size_t HistoryCap() { return static_cast<size_t>(std::clamp(HistoryCount, 0, 100)); }

@@ -513,6 +513,9 @@ TEST_F(Settings, LoadRulesForValuesListsAndRecords) {
              return p.LeftPath + L"," + p.RightPath + L"," + Int(p.Subfolders);
          },
          L"C:\\a,C:\\b,1"},
+        {"the same folder with other letters in two cases: the first",
+         "[PieHistory]\r\nPieHistoryCount=3\r\nDir_1=C:\\\xC3\xA9t\xC3\xA9\r\nDir_2=C:\\\xC3\x89T\xC3\x89\r\nDir_3=C:\\et\r\n",
+         [] { return ListText(PieDirHistory); }, L"C:\\\x00E9t\x00E9|C:\\et|"},
         {"items beyond the count are ignored", "[PieHistory]\r\nPieHistoryCount=1\r\nDir_1=C:\\a\r\nDir_2=C:\\b\r\n",
          [] { return ListText(PieDirHistory); }, L"C:\\a|"},
         {"more items than HistoryCount: cut",
