@@ -475,7 +475,7 @@ std::wstring Tform_Main::NavigatorCellText(int row, const RECT& rect, int& textL
     return store->GetTreeCaption(row) + note;
 }
 
-void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawState state) {
+void Tform_Main::SG2DrawCell(HDC dc, int col, int row, const RECT& rect, TGridDrawState state) {
     TScanData* store = TableStore();
     if (!TableReady || !store) return;
     SetBkMode(dc, OPAQUE);
@@ -483,6 +483,9 @@ void Tform_Main::SG2DrawCell(HDC dc, int, int row, const RECT& rect, TGridDrawSt
     if (count == 0) {
         if (row != 0) return;
         Fill(dc, rect, clWindow);
+        // The note once, in the first column: centred in the sliver of the second one it would
+        // leave a stray piece of its middle at the right edge.
+        if (col != 0) return;
         SelectFont(dc, MenuFont, MenuFont.Color());
         SetBkColor(dc, ColorToRGB(clWindow));
         RECT r = rect;

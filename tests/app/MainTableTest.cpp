@@ -667,6 +667,35 @@ TEST_F(MainTable, HeaderFolderBarsAndRowsPaintTheirColours) {
     CapturePicture(f.Handle(), Dir.Path(), L"table_empty.bmp");
 }
 
+TEST_F(MainTable, BeforeAComparisonTheNavigatorSaysSoInItsFirstColumnOnly) {
+    Tform_Main& f = *Form;
+    MiscCheckContainer = (MiscCheckContainer | 0x10) & ~0x20;
+    f.actShowCompare->Execute();
+    ProcessMessages();
+    ASSERT_TRUE(f.pnlNavigator.Visible());
+    ASSERT_EQ(DoRun->ScanData->TreeRowCount(), 0);
+    const TWindowPicture pic(f.Handle());
+    const COLORREF window = GetSysColor(COLOR_WINDOW);
+    // The pixels of the first row off the window colour, from x to the navigator's right edge.
+    auto written = [&](int from, int to) {
+        RECT r = f.SG2->CellRect(0, 0);
+        MapWindowPoints(f.SG2->Handle(), f.Handle(), reinterpret_cast<POINT*>(&r), 2);
+        POINT origin{0, 0};
+        MapWindowPoints(f.SG2->Handle(), f.Handle(), &origin, 1);
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = origin.x + from; x < origin.x + to; ++x) n += pic.ClientPixel(x, y) != window;
+        return n;
+    };
+    const int second = f.SG2->CellRect(1, 0).left;
+    ASSERT_GT(second, 0);
+    ASSERT_LT(second, f.SG2->ClientWidth());  // the second column starts inside the navigator
+    EXPECT_GT(written(0, second), 0);
+    // Nothing of the text in the sliver of the second column.
+    EXPECT_EQ(written(second, f.SG2->ClientWidth()), 0);
+    CapturePicture(f.Handle(), Dir.Path(), L"navigator_before_comparison.bmp");
+}
+
 TEST_F(MainTable, FolderRowsThatCouldNotBeReadAreWrittenInTheirOwnColour) {
     MakeOnePair();
     MakeFile(L1 + L"Locked\\l.txt", 2, kOld);
