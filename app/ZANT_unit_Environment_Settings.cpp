@@ -342,12 +342,7 @@ void NormalizeList(TStringList& list, wchar_t ignore, size_t maxCount) {
         buf.append(item, b, e - b);
         wchar_t* form = buf.data() + at;
         size_t len = e - b;
-        bool ascii = true;
-        for (size_t k = 0; k < len; ++k) {
-            if (form[k] >= 0x80) ascii = false;
-            else if (form[k] >= L'a' && form[k] <= L'z') form[k] = static_cast<wchar_t>(form[k] - (L'a' - L'A'));
-        }
-        if (!ascii) CharUpperBuffW(form, static_cast<DWORD>(len));
+        UpperInPlace(form, len);
         if (ignore && len > 0 && form[len - 1] == ignore) --len;
         uint64_t hash = 1469598103934665603ull;
         for (size_t k = 0; k < len; ++k) hash = (hash ^ form[k]) * 1099511628211ull;

@@ -17,7 +17,7 @@ static bool IsAscii(const char* p, size_t n) {
     return true;
 }
 
-static bool IsAscii(const wchar_t* p, size_t n) {
+bool IsAsciiText(const wchar_t* p, size_t n) {
     for (size_t i = 0; i < n; ++i)
         if (p[i] >= 0x80) return false;
     return true;
@@ -48,7 +48,7 @@ static std::wstring MultiToWide(const char* p, size_t n, UINT cp) {
 
 static std::string WideToMulti(const std::wstring& s, UINT cp) {
     if (s.empty()) return {};
-    if (cp == CP_UTF8 && IsAscii(s.data(), s.size())) {
+    if (cp == CP_UTF8 && IsAsciiText(s.data(), s.size())) {
         std::string out(s.size(), '\0');
         std::transform(s.begin(), s.end(), out.begin(), [](wchar_t c) { return static_cast<char>(c); });
         return out;
@@ -264,14 +264,16 @@ std::wstring ExpandEnvText(const std::wstring& text) {
 
 // ---------------------------------------------------------------- texts
 
-void UpperInPlace(std::wstring& text) {
-    if (IsAscii(text.data(), text.size())) {
-        for (wchar_t& c : text)
-            if (c >= L'a' && c <= L'z') c = static_cast<wchar_t>(c - (L'a' - L'A'));
+void UpperInPlace(wchar_t* text, size_t length) {
+    if (IsAsciiText(text, length)) {
+        for (size_t i = 0; i < length; ++i)
+            if (text[i] >= L'a' && text[i] <= L'z') text[i] = static_cast<wchar_t>(text[i] - (L'a' - L'A'));
     } else {
-        CharUpperBuffW(text.data(), static_cast<DWORD>(text.size()));
+        CharUpperBuffW(text, static_cast<DWORD>(length));
     }
 }
+
+void UpperInPlace(std::wstring& text) { UpperInPlace(text.data(), text.size()); }
 
 std::wstring UpperCopy(const std::wstring& text) {
     std::wstring out = text;

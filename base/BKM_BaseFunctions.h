@@ -59,6 +59,9 @@ private:
 std::wstring UpperCopy(const std::wstring& text);
 // The same, in the text itself.
 void UpperInPlace(std::wstring& text);
+void UpperInPlace(wchar_t* text, size_t length);
+// True when every unit is below 0x80.
+bool IsAsciiText(const wchar_t* text, size_t length);
 std::string TrimAnsiText(const std::string& text);
 // Advances p over leading bytes up to 32 and returns the count without trailing ones.
 size_t TrimByteRun(const char*& p, size_t count);

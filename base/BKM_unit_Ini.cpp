@@ -54,11 +54,7 @@ bool AsciiUpperInto(const std::wstring& name, char* buf, size_t size) {
     return true;
 }
 
-bool IsAsciiWide(const std::wstring& text) {
-    for (wchar_t c : text)
-        if (c >= 0x80) return false;
-    return true;
-}
+bool IsAsciiWide(const std::wstring& text) { return IsAsciiText(text.data(), text.size()); }
 
 // Copied unit by unit: the pieces are short, and a library call for each costs more here.
 template <class C>
