@@ -558,7 +558,8 @@ void Tform_Main::FitStatusPanels() {
     const int width = MainStatusBar.Width();
     const std::wstring left = GetLeftStatusText(), right = GetRightStatusText();
     if (left.empty() && right.empty()) {
-        if (MainStatusBar.PanelWidth(0) != StatusSplit(width, 0, 0)) MainStatusBar.SetPanelWidth(0, StatusSplit(width, 0, 0));
+        const int middle = StatusSplit(width, 0, 0);
+        if (MainStatusBar.PanelWidth(0) != middle) MainStatusBar.SetPanelWidth(0, middle);
         return;
     }
     TMeasureDC dc;
