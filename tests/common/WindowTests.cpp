@@ -236,3 +236,62 @@ THeldKeys::THeldKeys(uint32_t shift) {
 }
 
 THeldKeys::~THeldKeys() { SetKeyboardState(FSaved); }
+
+// ---------------------------------------------------------------- keys through the system's input
+
+namespace {
+
+// Wine runs the desktop in an explorer process that has our output pipe: it is closed before
+// the program ends, or the test runner would wait for the pipe.
+struct TDesktopCloser {
+    ~TDesktopCloser() {
+        HWND desktop = GetDesktopWindow();
+        DWORD pid = 0;
+        GetWindowThreadProcessId(desktop, &pid);
+        if (!desktop || pid == 0 || pid == GetCurrentProcessId()) return;
+        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
+        PostMessageW(desktop, WM_CLOSE, 0, 0);
+        if (process) {
+            WaitForSingleObject(process, 5000);
+            CloseHandle(process);
+        }
+    }
+};
+
+}  // namespace
+
+bool UsePrivateDesktop() {
+    static bool done = false, taken = false;
+    if (done) return taken;
+    done = true;
+    const std::wstring name = L"zant_keys_" + std::to_wstring(GetCurrentProcessId());
+    // Wine shares one screen size among all programs of the prefix: a desktop of another size would
+    // shrink the screen of tests running beside this one.
+    const std::wstring size =
+        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
+    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str(), REG_SZ, size.c_str(),
+                    DWORD((size.size() + 1) * sizeof(wchar_t)));
+    HDESK desk = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    taken = desk && SetThreadDesktop(desk);
+    // The desktop's window is made (and the size read) with the first window on it.
+    if (taken) DestroyWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
+    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str());
+    if (taken) static TDesktopCloser closer;
+    return taken;
+}
+
+std::vector<INPUT> KeyPressInput(WORD key, bool withShift) {
+    std::vector<INPUT> in;
+    auto add = [&](WORD k, bool up) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = k;
+        i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        in.push_back(i);
+    };
+    if (withShift) add(VK_SHIFT, false);
+    add(key, false);
+    add(key, true);
+    if (withShift) add(VK_SHIFT, true);
+    return in;
+}

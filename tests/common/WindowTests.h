@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // A 24-bit picture in memory, with a DC to draw into it.
 class TMemoryPicture {
@@ -96,3 +97,12 @@ public:
 private:
     BYTE FSaved[256];
 };
+
+// Real key strokes go to the foreground window of the desktop, and on a shared display the
+// X focus moving to another program's window resets it. So a test program that presses keys
+// takes a desktop of its own, shown as one virtual-desktop window: no other program's window can
+// catch the keys, and focus changes outside do not touch the foreground inside. Call before the
+// thread has any window (OleInitialize makes one); false when the desktop could not be taken.
+bool UsePrivateDesktop();
+// A key pressed and released, Shift held around it when asked, as input events for SendInput.
+std::vector<INPUT> KeyPressInput(WORD key, bool withShift = false);

@@ -1,5 +1,6 @@
 #include "controls/BKM_unit_Help.h"
 
+#include "tests/common/WindowTests.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_StdCtrls.h"
 
@@ -12,47 +13,6 @@
 
 namespace {
 
-// Real key strokes go to the foreground window of the desktop, and on a shared display the
-// X focus moving to another program's window resets it. So each test program takes a desktop of
-// its own, shown as one virtual-desktop window: no other program's window can catch the keys,
-// and focus changes outside do not touch the foreground inside.
-// Wine runs the desktop in an explorer process that has our output pipe: it is closed before
-// the program ends, or the test runner would wait for the pipe.
-struct TDesktopCloser {
-    ~TDesktopCloser() {
-        HWND desktop = GetDesktopWindow();
-        DWORD pid = 0;
-        GetWindowThreadProcessId(desktop, &pid);
-        if (!desktop || pid == 0 || pid == GetCurrentProcessId()) return;
-        HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, pid);
-        PostMessageW(desktop, WM_CLOSE, 0, 0);
-        if (process) {
-            WaitForSingleObject(process, 5000);
-            CloseHandle(process);
-        }
-    }
-};
-
-void UsePrivateDesktop() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    const std::wstring name = L"zant_help_" + std::to_wstring(GetCurrentProcessId());
-    // Wine shares one screen size among all programs of the prefix: a desktop of another size would
-    // shrink the screen of tests running beside this one.
-    const std::wstring size =
-        std::to_wstring(GetSystemMetrics(SM_CXSCREEN)) + L"x" + std::to_wstring(GetSystemMetrics(SM_CYSCREEN));
-    RegSetKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str(), REG_SZ, size.c_str(),
-                    DWORD((size.size() + 1) * sizeof(wchar_t)));
-    HDESK desk = CreateDesktopW(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
-    ASSERT_NE(desk, nullptr);
-    ASSERT_TRUE(SetThreadDesktop(desk));
-    // The desktop's window is made (and the size read) with the first window on it.
-    DestroyWindow(CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr));
-    RegDeleteKeyValueW(HKEY_CURRENT_USER, L"Software\\Wine\\Explorer\\Desktops", name.c_str());
-    static TDesktopCloser closer;
-}
-
 struct THelpCall {
     TBKMHelp* Sender;
     HWND Item;
@@ -63,7 +23,7 @@ struct THelpCall {
 class F1Help : public testing::Test {
 protected:
     void SetUp() override {
-        UsePrivateDesktop();
+        ASSERT_TRUE(UsePrivateDesktop());
         FForm = CreateWindowExW(0, L"STATIC", L"form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200,
                                 nullptr, nullptr, nullptr, nullptr);
         FOwn = CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10, 10, 100, 20, FForm,
@@ -91,21 +51,7 @@ protected:
     }
 
     // Real key strokes through the input queue, then the messages they cause.
-    void Press(WORD vk, bool withShift = false) {
-        std::vector<INPUT> in;
-        auto key = [&](WORD k, bool up) {
-            INPUT i{};
-            i.type = INPUT_KEYBOARD;
-            i.ki.wVk = k;
-            i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-            in.push_back(i);
-        };
-        if (withShift) key(VK_SHIFT, false);
-        key(vk, false);
-        key(vk, true);
-        if (withShift) key(VK_SHIFT, true);
-        Send(in);
-    }
+    void Press(WORD vk, bool withShift = false) { Send(KeyPressInput(vk, withShift)); }
 
     // Sends the events and pumps until the last one has come through (a loaded machine may take
     // a while), then a little longer for what they posted.
