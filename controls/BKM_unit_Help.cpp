@@ -230,7 +230,7 @@ bool TBKMHelp::HandleF1() {
             HelpCommand(HELP_CONTENTS, 0);
             break;
         case TF1Action::goTOC:
-            HelpCommand(HELP_FINDER, 0);
+            HelpCommand(HELP_TAB_CMD, 0);
             break;
         }
     }

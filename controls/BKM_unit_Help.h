@@ -47,6 +47,8 @@ using TWTHelpEvent = std::function<void(TBKMHelp& sender, HWND helpItem, int con
 
 // The application's help command (WinHelp command numbers: 1 context, 3 contents, 8 context
 // pop-up, 13 pop-up position, 15 tab of contents). Empty: nothing happens.
+// WinHelp's HELP_TAB, which the cross compiler's headers lack.
+constexpr UINT HELP_TAB_CMD = 0x000F;
 extern std::function<void(UINT command, DWORD_PTR data)> ApplicationHelpCommand;
 
 class TBKMHelp : public TGround {

@@ -148,7 +148,7 @@ TEST_F(F1Help, DefaultHelpByF1ActionAndContextSign) {
         {"pop-up at the control", TF1Action::goContext, 160, {{HELP_SETPOPUP_POS, at}, {HELP_CONTEXTPOPUP, 160}}},
         {"negative: topic", TF1Action::goContext, -250, {{HELP_CONTEXT, 250}}},
         {"contents", TF1Action::goDefault, 160, {{HELP_CONTENTS, 0}}},
-        {"tab of contents", TF1Action::goTOC, 160, {{HELP_FINDER, 0}}},
+        {"tab of contents", TF1Action::goTOC, 160, {{15, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
