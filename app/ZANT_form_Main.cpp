@@ -342,6 +342,10 @@ void Tform_Main::FormCreate() {
     LoadShellExecute();
     HelpFilePath = ProgramFolderOf(ProgramPath) + L"zant.chm";
     SetHelpContexts();
+    ZANTHelp.Options = wtNoContextHelp | wtInheritFormContext;
+    ZANTHelp.F1Action = TF1Action::goContext;
+    ZANTHelp.OnHelp = [this](TBKMHelp&, HWND item, int context, bool& callHelp) { ZANTHelpHelp(item, context, callHelp); };
+    ZANTHelp.Loaded();
     WireTableCommands();
     WireFavorites();
     WireBasket();

@@ -18,6 +18,7 @@
 #include "controls/BKMTree.h"
 #include "controls/BKM_DGrid.h"
 #include "controls/BKM_unit_Buttons.h"
+#include "controls/BKM_unit_Help.h"
 #include "core/ZANT_unit_Tool.h"
 #include "engine/ZANT_unit_DoRun.h"
 #include "ui/ZUI_Actions.h"
@@ -239,6 +240,8 @@ public:
     TMenuItem* mnuNavigatorItem = nullptr;
 
     TTimer Timer;
+    // F1 in every window of the program: the help page of the focused control.
+    TBKMHelp ZANTHelp{L"ZANTHelp"};
 
     // ---- designed controls, parents before children
     TPanel pnlMainControl{this};
@@ -966,6 +969,7 @@ public:
     // Its menu item only opens the tutorials' submenu.
     void actHlpGettingStartedExecute() {}
     void actHlpTutorialTopicsExecute(TAction& tutorial);
+    void ZANTHelpHelp(HWND helpItem, int context, bool& callHelp);
     void actHlpTutorial1Execute();
     void actHlpTutorial2Execute();
     void actHlpTutorial3Execute();

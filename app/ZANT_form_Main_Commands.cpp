@@ -124,6 +124,13 @@ void Tform_Main::actHlpContentsExecute() { ShowHelpPage(Handle(), L"what_is_zant
 void Tform_Main::actHlpTutorialExecute() { ShowHelpPage(Handle(), L"tutorials.html"); }
 
 void Tform_Main::actHlpTutorialTopicsExecute(TAction& tutorial) { ShowHelpContext(Handle(), tutorial.HelpContext()); }
+
+// F1 found the context of the focused control (or of a parent): its page in the help file, not
+// the component's own pop-up help.
+void Tform_Main::ZANTHelpHelp(HWND helpItem, int context, bool& callHelp) {
+    ShowHelpContext(helpItem, context);
+    callHelp = false;
+}
 void Tform_Main::actHlpTutorial1Execute() { actHlpTutorialTopicsExecute(*actHlpTutorial1); }
 void Tform_Main::actHlpTutorial2Execute() { actHlpTutorialTopicsExecute(*actHlpTutorial2); }
 void Tform_Main::actHlpTutorial3Execute() { actHlpTutorialTopicsExecute(*actHlpTutorial3); }
