@@ -47,7 +47,7 @@ struct TCmpFileItem {
     uint8_t Age;         // TCmpAge against the partner
     uint8_t FilterBits;  // bit 0 table filter, bit 1 report filter
     uint8_t Side;
-    uint8_t StoredMark;
+    uint8_t StoredMark;  // with kStoredPersonMark when the person set it
     uint8_t StoredSelected;
 };
 
@@ -73,6 +73,12 @@ struct TCmpTreeItem {
 };
 
 #pragma pack(pop)
+
+// Beside the pair's flags in a grid row's Flags: the person set the row's mark, so a rebuild or a
+// refresh puts it back. Any other row takes the default of the state it has then.
+constexpr uint16_t rfPersonMark = 0x8000;
+// The same in a file record's StoredMark (marks use the low three bits).
+constexpr uint8_t kStoredPersonMark = 0x80;
 
 static_assert(sizeof(TCmpDirItem) == 36);
 static_assert(sizeof(TCmpFileItem) == 43);
@@ -436,6 +442,10 @@ private:
     std::wstring DirRelPath(int32_t folder, bool upper) const;
     std::wstring DirFullPath(int32_t folder, bool upper) const;
     template <class Fn> void ForSelectedFileRows(Fn fn);
+    // A command's mark: the person's only where it is not what the row's state gives anyway.
+    void SetCommandMark(TCmpRowItem& r, uint8_t mark);
+    // The comparison rules the grid rows were last made with (their default marks follow them).
+    uint8_t FRowRules = 0;
     template <class Fn> void ForFolderRows(int32_t navRow, Fn fn);
 
     // -- the kept row figures

@@ -3,6 +3,7 @@
 #include "engine/ZANT_unit_CmpList.h"
 #include "engine/ZANT_unit_CmpList_View.h"
 
+#include <algorithm>
 #include <cwchar>
 #include <string_view>
 
@@ -93,7 +94,15 @@ void TScanData::CycleRowMark(int32_t row) {
     }
     default: break;
     }
+    // A mark clicked back to the default is still the person's choice for this file.
+    if (r.Mark != m) r.Flags |= rfPersonMark;
     CountRow(r);
+}
+
+void TScanData::SetCommandMark(TCmpRowItem& r, uint8_t mark) {
+    r.Mark = mark;
+    if (mark == RowDefaultMark(ViewOf(*this), r, FRowRules)) r.Flags &= ~rfPersonMark;
+    else r.Flags |= rfPersonMark;
 }
 
 template <class Fn>
@@ -108,31 +117,32 @@ void TScanData::ForSelectedFileRows(Fn fn) {
 }
 
 void TScanData::SetMarkFromLeft() {
-    ForSelectedFileRows([](TCmpRowItem& r) { r.Mark = MarkFromSide(r, true); });
+    ForSelectedFileRows([this](TCmpRowItem& r) { SetCommandMark(r, MarkFromSide(r, true)); });
 }
 
 void TScanData::SetMarkFromRight() {
-    ForSelectedFileRows([](TCmpRowItem& r) { r.Mark = MarkFromSide(r, false); });
+    ForSelectedFileRows([this](TCmpRowItem& r) { SetCommandMark(r, MarkFromSide(r, false)); });
 }
 
 void TScanData::ReverseMarks() {
-    ForSelectedFileRows([](TCmpRowItem& r) {
+    ForSelectedFileRows([this](TCmpRowItem& r) {
         if (r.Kind == ckSingle) return;
-        if (r.Mark == mkLeftToRight) r.Mark = mkRightToLeft;
-        else if (r.Mark == mkRightToLeft) r.Mark = mkLeftToRight;
+        if (r.Mark == mkLeftToRight) SetCommandMark(r, mkRightToLeft);
+        else if (r.Mark == mkRightToLeft) SetCommandMark(r, mkLeftToRight);
     });
 }
 
 void TScanData::ClearMarks(bool contentView) {
-    ForSelectedFileRows([contentView](TCmpRowItem& r) {
-        if (r.Mark == mkLeftToRight || r.Mark == mkRightToLeft) r.Mark = contentView ? NoActionMark(r.Kind) : mkNone;
+    ForSelectedFileRows([this, contentView](TCmpRowItem& r) {
+        if (r.Mark == mkLeftToRight || r.Mark == mkRightToLeft)
+            SetCommandMark(r, contentView ? NoActionMark(r.Kind) : mkNone);
     });
 }
 
 void TScanData::SetMarksByDate(bool newerToOlder, bool twoSecondRule, bool hourRule, bool dstRule) {
     const TStoreView v = ViewOf(*this);
     const TTimeRules rules{twoSecondRule, hourRule, dstRule};
-    ForSelectedFileRows([&](TCmpRowItem& r) { r.Mark = MarkByDate(r, v, newerToOlder, rules); });
+    ForSelectedFileRows([&](TCmpRowItem& r) { SetCommandMark(r, MarkByDate(r, v, newerToOlder, rules)); });
 }
 
 // File rows of one navigator folder: from its header row (the grid's first row for the top
@@ -159,11 +169,11 @@ void TScanData::SetFolderMarks(int32_t action, int32_t navRow, bool twoSecondRul
         UncountRow(r);
         switch (action) {
         case 1:
-            if (r.Mark == mkLeftToRight || r.Mark == mkRightToLeft) r.Mark = NoActionMark(r.Kind);
+            if (r.Mark == mkLeftToRight || r.Mark == mkRightToLeft) SetCommandMark(r, NoActionMark(r.Kind));
             break;
-        case 2: r.Mark = MarkFromSide(r, true); break;
-        case 3: r.Mark = MarkFromSide(r, false); break;
-        case 7: r.Mark = MarkByDate(r, v, true, rules); break;
+        case 2: SetCommandMark(r, MarkFromSide(r, true)); break;
+        case 3: SetCommandMark(r, MarkFromSide(r, false)); break;
+        case 7: SetCommandMark(r, MarkByDate(r, v, true, rules)); break;
         default: break;
         }
         CountRow(r);
@@ -199,48 +209,136 @@ void TScanData::StoreMarks() {
     const TStoreView v = ViewOf(*this);
     const TCmpRowItem* rows = GridRows();
     for (uint32_t i = 0; i < lstShadow.Count(); ++i) {
+        const uint8_t mark = rows[i].Mark | ((rows[i].Flags & rfPersonMark) ? kStoredPersonMark : 0);
         for (int32_t f : {rows[i].LeftFile, rows[i].RightFile}) {
             if (!v.ValidFile(f)) continue;
-            v.Files[f].StoredMark = rows[i].Mark;
+            v.Files[f].StoredMark = mark;
             v.Files[f].StoredSelected = rows[i].Selected;
         }
     }
 }
 
-// Both stores hold their files in the pairing's order (pair, folder path, name, right side
-// first), so one merge walk finds every file again.
+namespace {
+
+// Every folder record's files, each folder's in the store's order, which is by upper-case name.
+struct TFolderFiles {
+    TRecordList<int32_t> First;  // per folder its first place in Files, then one past the last folder
+    TRecordList<int32_t> Files;
+
+    DWORD Build(const TStoreView& v) {
+        const uint32_t dirs = static_cast<uint32_t>(v.DirCount);
+        if (DWORD err = First.SetCapacity(dirs + 1)) return err;
+        if (DWORD err = Files.SetCapacity(std::max<uint32_t>(1, static_cast<uint32_t>(v.FileCount)))) return err;
+        First.SetCount(dirs + 1);
+        std::fill(First.begin(), First.end(), 0);
+        for (int32_t k = 0; k < v.FileCount; ++k)
+            if (v.ValidDir(v.Files[k].DirIndex)) ++First[static_cast<uint32_t>(v.Files[k].DirIndex) + 1];
+        for (uint32_t d = 1; d <= dirs; ++d) First[d] += First[d - 1];
+        Files.SetCount(static_cast<uint32_t>(First[dirs]));
+        for (int32_t k = 0; k < v.FileCount; ++k)
+            if (v.ValidDir(v.Files[k].DirIndex)) Files[static_cast<uint32_t>(First[static_cast<uint32_t>(v.Files[k].DirIndex)]++)] = k;
+        for (uint32_t d = dirs; d > 0; --d) First[d] = First[d - 1];
+        First[0] = 0;
+        return 0;
+    }
+    const int32_t* Of(int32_t d) const { return Files.Data() + First[static_cast<uint32_t>(d)]; }
+    uint32_t CountOf(int32_t d) const {
+        return static_cast<uint32_t>(First[static_cast<uint32_t>(d) + 1] - First[static_cast<uint32_t>(d)]);
+    }
+};
+
+// Folders in the order of their pair, side and upper-case path.
+int CompareFolders(const TStoreView& a, int32_t da, const TStoreView& b, int32_t db) {
+    const TCmpDirItem &x = a.Dirs[da], &y = b.Dirs[db];
+    if (x.PairIndex != y.PairIndex) return x.PairIndex < y.PairIndex ? -1 : 1;
+    if (x.Side != y.Side) return x.Side < y.Side ? -1 : 1;
+    uint32_t la = 0, lb = 0;
+    const wchar_t* pa = RelPath(a, da, true, la);
+    const wchar_t* pb = RelPath(b, db, true, lb);
+    return ComparePathBuf(pa, pb, la, lb);
+}
+
+bool SameFolderSpelling(const TStoreView& a, int32_t da, const TStoreView& b, int32_t db) {
+    uint32_t la = 0, lb = 0;
+    const wchar_t* pa = RelPath(a, da, false, la);
+    const wchar_t* pb = RelPath(b, db, false, lb);
+    return la == lb && std::wmemcmp(pa, pb, la / 2) == 0;
+}
+
+// Matches the items of two lists, each sorted by an upper-case key: equal keys match, except where
+// either list holds several items of one key (names that differ only in case), which match only
+// their own spelling.
+template <class Compare, class SameSpelling, class Match>
+void MatchByName(const int32_t* a, uint32_t na, const int32_t* b, uint32_t nb, Compare compare, SameSpelling same,
+                 Match match) {
+    uint32_t i = 0, j = 0;
+    while (i < na && j < nb) {
+        const int c = compare(a[i], b[j]);
+        if (c < 0) { ++i; continue; }
+        if (c > 0) { ++j; continue; }
+        uint32_t i2 = i + 1, j2 = j + 1;
+        while (i2 < na && compare(a[i2], b[j]) == 0) ++i2;
+        while (j2 < nb && compare(a[i], b[j2]) == 0) ++j2;
+        if (i2 - i == 1 && j2 - j == 1) {
+            match(a[i], b[j]);
+        } else {
+            for (uint32_t x = i; x < i2; ++x)
+                for (uint32_t y = j; y < j2; ++y)
+                    if (same(a[x], b[y])) {
+                        match(a[x], b[y]);
+                        break;
+                    }
+        }
+        i = i2;
+        j = j2;
+    }
+}
+
+} // namespace
+
+// A file's kept mark and selection go to the file of the same name in the same folder of the same
+// side and pair. Where one side holds two folders (or one folder two files) whose names differ only
+// in case, each takes only what its own spelling had. Without the memory for the lists nothing is
+// carried: every row then takes its default.
 void TScanData::CopyMarksFrom(const TScanData& old) {
     const TStoreView nv = ViewOf(*this), ov = ViewOf(old);
     if (nv.FileCount == 0 || ov.FileCount == 0) return;
-    int32_t i = 0, j = 0, newDir = -1, oldDir = -1;
-    int folderOrder = 0;
-    while (i < nv.FileCount && j < ov.FileCount) {
-        TCmpFileItem& a = nv.Files[i];
-        const TCmpFileItem& b = ov.Files[j];
-        if (!nv.ValidDir(a.DirIndex)) { ++i; continue; }
-        if (!ov.ValidDir(b.DirIndex)) { ++j; continue; }
-        const int32_t pa = nv.Dirs[a.DirIndex].PairIndex, pb = ov.Dirs[b.DirIndex].PairIndex;
-        int c = pa < pb ? -1 : pa > pb ? 1 : 0;
-        if (c == 0) {
-            if (a.DirIndex != newDir || b.DirIndex != oldDir) {
-                newDir = a.DirIndex;
-                oldDir = b.DirIndex;
-                uint32_t la = 0, lb = 0;
-                const wchar_t* da = RelPath(nv, newDir, true, la);
-                const wchar_t* db = RelPath(ov, oldDir, true, lb);
-                folderOrder = ComparePathBuf(da, db, la, lb);
-            }
-            c = folderOrder;
-        }
-        if (c == 0) c = CompareWideBuf(nv.FileUpper(a), ov.FileUpper(b), a.NameLength, b.NameLength);
-        if (c == 0 && a.Side != b.Side) c = a.Side > b.Side ? -1 : 1;  // right side first
-        if (c < 0) { ++i; continue; }
-        if (c > 0) { ++j; continue; }
-        a.StoredMark = b.StoredMark;
-        a.StoredSelected = b.StoredSelected;
-        ++i;
-        ++j;
-    }
+    TFolderFiles nf, of;
+    TRecordList<int32_t> nd, od;
+    if (nf.Build(nv) || of.Build(ov) || nd.SetCapacity(static_cast<uint32_t>(nv.DirCount)) ||
+        od.SetCapacity(static_cast<uint32_t>(ov.DirCount)))
+        return;
+    auto order = [](TRecordList<int32_t>& dirs, const TStoreView& v) {
+        dirs.SetCount(static_cast<uint32_t>(v.DirCount));
+        for (int32_t d = 0; d < v.DirCount; ++d) dirs[static_cast<uint32_t>(d)] = d;
+        std::sort(dirs.begin(), dirs.end(), [&](int32_t x, int32_t y) {
+            const int c = CompareFolders(v, x, v, y);
+            return c != 0 ? c < 0 : x < y;
+        });
+    };
+    order(nd, nv);
+    order(od, ov);
+    MatchByName(
+        nd.Data(), nd.Count(), od.Data(), od.Count(),
+        [&](int32_t x, int32_t y) { return CompareFolders(nv, x, ov, y); },
+        [&](int32_t x, int32_t y) { return SameFolderSpelling(nv, x, ov, y); },
+        [&](int32_t newDir, int32_t oldDir) {
+            MatchByName(
+                nf.Of(newDir), nf.CountOf(newDir), of.Of(oldDir), of.CountOf(oldDir),
+                [&](int32_t x, int32_t y) {
+                    return CompareWideBuf(nv.FileUpper(nv.Files[x]), ov.FileUpper(ov.Files[y]), nv.Files[x].NameLength,
+                                          ov.Files[y].NameLength);
+                },
+                [&](int32_t x, int32_t y) {
+                    const TCmpFileItem &a = nv.Files[x], &b = ov.Files[y];
+                    return a.NameLength == b.NameLength &&
+                           std::wmemcmp(nv.FileName(a), ov.FileName(b), a.NameLength / 2) == 0;
+                },
+                [&](int32_t x, int32_t y) {
+                    nv.Files[x].StoredMark = ov.Files[y].StoredMark;
+                    nv.Files[x].StoredSelected = ov.Files[y].StoredSelected;
+                });
+        });
 }
 
 void TScanData::ApplyFileFilter(const TFileFilter& filter, uint8_t setBit, uint8_t keepBits) {

@@ -172,7 +172,7 @@ DWORD TScanData::BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyn
         }
         TCmpRowItem p{};
         p.Dir = row.Dir;
-        p.Flags = row.Flags;
+        p.Flags = static_cast<uint16_t>(row.Flags & ~rfPersonMark);
         p.Mark = row.Kind;
         p.LeftDir = left ? fileDir(row.LeftFile) : -1;
         p.LeftFile = left ? row.LeftFile : -1;

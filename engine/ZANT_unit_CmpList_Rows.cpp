@@ -26,6 +26,25 @@ TStoreView CmpView::ViewOf(const TScanData& cs) {
                       upper(s.lstNameFUpper, s.lstNameF)};
 }
 
+uint8_t CmpView::PairDefaultMark(uint16_t flags, uint32_t rules, uint64_t leftTime, uint64_t rightTime) {
+    const bool contentSame = (flags & cfContentEqual) != 0;
+    const bool contentDiffer = !contentSame && (flags & cfContentDiffer) != 0;
+    if (PairIsEqual(flags, rules)) return contentSame ? mkEqualContent : contentDiffer ? mkNoneContentDiffer : mkEqual;
+    if (contentSame) return mkNoneContentEqual;
+    if (contentDiffer) return mkNoneContentDiffer;
+    if (PairTimesEqual(flags, rules)) return mkNone;
+    return leftTime > rightTime ? mkLeftToRight : mkRightToLeft;
+}
+
+uint8_t CmpView::RowDefaultMark(const TStoreView& v, const TCmpRowItem& r, uint32_t rules) {
+    const TCmpFileItem* l = FileOfRow(v, r, true);
+    const TCmpFileItem* rt = FileOfRow(v, r, false);
+    if (l && rt) return PairDefaultMark(r.Flags & ~rfPersonMark, rules, FileTimeValue(*l), FileTimeValue(*rt));
+    if (l) return mkLeftToRight;
+    if (rt) return mkRightToLeft;
+    return mkNone;
+}
+
 namespace {
 
 constexpr uint32_t kHiddenOrSystem = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
@@ -147,7 +166,10 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
     UpdateMemoryPeak(GetMemoryUsage());
     TStoreView v = ViewOf(*this);
     TRecordList<TCmpRowItem>& rows = toGrid ? lstShadow : lstReport;
-    if (toGrid) ForgetRowFigures();
+    if (toGrid) {
+        ForgetRowFigures();
+        FRowRules = comparisonRules;
+    }
     DWORD code = rows.Reset(static_cast<uint32_t>(v.DirCount) + static_cast<uint32_t>(v.FileCount));
     if (code) return code;
     if (toGrid && (code = lstNavigator.Reset(std::max<uint32_t>(1, static_cast<uint32_t>(v.DirCount)))) != 0)
@@ -202,16 +224,7 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
             facts.RightNewer = tr > tl;
             row.Kind = equal ? ckEqual : ckDifferent;
             if (contentView) row.Kind |= contentSame ? ckContentEqual : contentDiffer ? ckContentDiffer : 0;
-            if (equal)
-                row.Mark = contentSame ? mkEqualContent : contentDiffer ? mkNoneContentDiffer : mkEqual;
-            else if (contentSame)
-                row.Mark = mkNoneContentEqual;
-            else if (contentDiffer)
-                row.Mark = mkNoneContentDiffer;
-            else if (timesEqual)
-                row.Mark = mkNone;
-            else
-                row.Mark = facts.LeftNewer ? mkLeftToRight : mkRightToLeft;
+            row.Mark = PairDefaultMark(flags, comparisonRules, tl, tr);
             if ((l.Attributes & kHiddenOrSystem) && (r.Attributes & kHiddenOrSystem) && !showHidden) continue;
         }
 
@@ -251,8 +264,13 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
         if (restoreMarks) {
             const uint8_t stored = first.StoredMark ? first.StoredMark : second ? second->StoredMark : 0;
             if (stored) {
-                if (StoredMarkAllowed(stored, row.Kind, row.LeftFile >= 0, row.RightFile >= 0, contentView))
-                    row.Mark = stored;
+                // Only the person's marks come back; a default follows the state the files have now.
+                const uint8_t mark = stored & ~kStoredPersonMark;
+                if ((stored & kStoredPersonMark) &&
+                    StoredMarkAllowed(mark, row.Kind, row.LeftFile >= 0, row.RightFile >= 0, contentView)) {
+                    row.Mark = mark;
+                    row.Flags |= rfPersonMark;
+                }
                 row.Selected = (first.StoredSelected == 1 || (second && second->StoredSelected == 1)) ? 1 : 0;
             }
         }
@@ -530,7 +548,7 @@ uint8_t TScanData::GetRowMark(int32_t row) const {
 
 uint16_t TScanData::GetRowFlags(int32_t row) const {
     const TCmpRowItem* r = GridRow(row);
-    return r ? r->Flags : 0;
+    return r ? static_cast<uint16_t>(r->Flags & ~rfPersonMark) : 0;
 }
 
 uint8_t TScanData::GetRowKind(int32_t row) const {

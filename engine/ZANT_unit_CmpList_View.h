@@ -47,6 +47,11 @@ inline const TCmpFileItem* LeadFileOfRow(const TStoreView& v, const TCmpRowItem&
     return f ? f : FileOfRow(v, r, false);
 }
 
+// The mark a pair row gets from its state: equality, content result and which file is newer.
+uint8_t PairDefaultMark(uint16_t flags, uint32_t rules, uint64_t leftTime, uint64_t rightTime);
+// The same for any file row of the grid (a single file is copied to the other side).
+uint8_t RowDefaultMark(const TStoreView& v, const TCmpRowItem& r, uint32_t rules);
+
 // The two records of a file pair are neighbours of opposite sides in one folder pair.
 inline bool IsPairStart(const TStoreView& v, int32_t k) {
     if (k + 1 >= v.FileCount) return false;

@@ -428,6 +428,169 @@ TEST(KeepMarks, SurviveARefreshWhereTheRowAllowsThem) {
     EXPECT_EQ(old.GetRowMark(RowOf(old, L"keep")), 3);
 }
 
+// A refresh keeps the marks the person gave; every other row takes the default of the state it
+// has now. Each file is a pair whose left file is newer in the old store; in the new one either
+// still so, or its right file was edited since (newer). What the person did to its row before:
+enum class TDone { Nothing, Click1, Click2, Click3, ClickThenDefault, FromLeft, FromRight, Cleared, Single };
+
+TEST(KeepMarks, OnlyThePersonsMarksOutliveTheStateTheyWereGivenIn) {
+    struct Case {
+        const wchar_t* Name;
+        TDone Done;
+        bool RightEdited;
+        int Mark;  // after the refresh
+    };
+    const Case cases[] = {
+        {L"a_untouched", TDone::Nothing, false, 2},
+        {L"b_untouched_edited", TDone::Nothing, true, 3},     // the default of the new state
+        {L"c_clicked", TDone::Click1, true, 3},              // 2 -> 3, kept
+        {L"d_clicked_twice", TDone::Click2, true, 1},        // 2 -> 3 -> 1, kept
+        {L"e_clicked_back", TDone::Click3, true, 2},         // back to 2 by hand: still the person's
+        {L"f_then_default", TDone::ClickThenDefault, true, 3},  // the default command gives the row back
+        {L"g_from_left", TDone::FromLeft, true, 3},          // what the row had anyway
+        {L"h_from_right", TDone::FromRight, false, 3},
+        {L"i_cleared", TDone::Cleared, true, 1},
+        {L"j_single_then_paired", TDone::Single, true, 3},   // a left single that now has a newer partner
+    };
+    auto fill = [&](TScanData& s, bool refreshed) {
+        TStoreBuilder b(s);
+        const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+        for (const Case& c : cases) {
+            b.File(l, c.Name, 10, kBaseTime + kHour * 2);
+            if (c.Done == TDone::Single && !refreshed) continue;
+            if (refreshed && c.RightEdited) b.File(r, c.Name, 11, kBaseTime + kHour * 5);
+            else b.File(r, c.Name, 10, kBaseTime);
+        }
+        ASSERT_TRUE(b.Finish());
+    };
+    TScanData old;
+    fill(old, false);
+    ASSERT_EQ(TRowsCall{}.Run(old), 0u);
+    auto only = [&](int32_t row) {
+        for (int32_t k = 1; k <= old.RowCount(); ++k) old.SetRowSelected(k, k == row);
+    };
+    for (const Case& c : cases) {
+        const int32_t row = RowOf(old, c.Name);
+        ASSERT_EQ(old.GetRowMark(row), 2);
+        only(row);
+        switch (c.Done) {
+        case TDone::Click3: old.CycleRowMark(row); [[fallthrough]];
+        case TDone::Click2: old.CycleRowMark(row); [[fallthrough]];
+        case TDone::Click1: old.CycleRowMark(row); break;
+        case TDone::ClickThenDefault:
+            old.CycleRowMark(row);
+            old.SetMarksByDate(true, true, true, false);
+            break;
+        case TDone::FromLeft: old.SetMarkFromLeft(); break;
+        case TDone::FromRight: old.SetMarkFromRight(); break;
+        case TDone::Cleared: old.ClearMarks(false); break;
+        default: break;
+        }
+    }
+    only(RowOf(old, L"a_untouched"));
+    old.StoreMarks();
+
+    TScanData fresh;
+    fill(fresh, true);
+    fresh.CopyMarksFrom(old);
+    ASSERT_EQ(TRowsCall{}.Run(fresh), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "row of " << std::string(c.Name, c.Name + wcslen(c.Name)));
+        EXPECT_EQ(fresh.GetRowMark(RowOf(fresh, c.Name)), c.Mark);
+        EXPECT_EQ(fresh.GetRowSelected(RowOf(fresh, c.Name)), c.Done == TDone::Nothing && !c.RightEdited);
+    }
+
+    // A mark kept by a refresh is still the person's at the next one, and at a rebuild.
+    fresh.StoreMarks();
+    TScanData third;
+    fill(third, true);
+    third.CopyMarksFrom(fresh);
+    ASSERT_EQ(TRowsCall{}.Run(third), 0u);
+    third.StoreMarks();
+    ASSERT_EQ(TRowsCall{}.Run(third), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "third, row of " << std::string(c.Name, c.Name + wcslen(c.Name)));
+        EXPECT_EQ(third.GetRowMark(RowOf(third, c.Name)), c.Mark);
+    }
+}
+
+// A rebuild of the rows (another sort, filter or view) keeps what a command gave where that is
+// not the row's default: here by date in the content view, on a pair whose contents differ.
+TEST(KeepMarks, ARebuildKeepsACommandsMarkThatIsNotTheDefault) {
+    TScanData s;
+    TStoreBuilder b(s);
+    const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+    b.File(l, L"x", 3, kBaseTime + kHour * 3);
+    b.File(r, L"x", 4);
+    ASSERT_TRUE(b.Finish());
+    SetContentResult(s, L"X", false);
+    ASSERT_EQ(ContentCall().Run(s), 0u);
+    ASSERT_EQ(GridText(s), "x|x 9/7\n");
+    s.ToggleSelectAll();
+    s.SetMarksByDate(true, true, true, false);
+    ASSERT_EQ(GridText(s), "x|x 9/2*\n");
+    s.StoreMarks();
+    ASSERT_EQ(ContentCall().Run(s), 0u);
+    EXPECT_EQ(GridText(s), "x|x 9/2*\n");
+}
+
+// Two folders of one side whose names differ only in case are two folders: a mark goes back to
+// the file of the folder it was given in.
+TEST(KeepMarks, FoldersDifferingInCaseKeepTheirOwnMarks) {
+    auto fill = [](TScanData& s, bool refreshed) {
+        TStoreBuilder b(s);
+        const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+        const int lower = b.Dir(l, L"Docs"), upper = b.Dir(l, L"DOCS"), right = b.Dir(r, L"Docs");
+        b.File(lower, L"a.txt", 1);
+        b.File(right, L"a.txt", 1);
+        if (refreshed) b.File(lower, L"b.txt", 2);  // new beside its twin's b.txt, which has gone
+        b.File(upper, L"a.txt", 3);
+        if (!refreshed) b.File(upper, L"b.txt", 4);
+        ASSERT_TRUE(b.Finish());
+    };
+    TScanData old;
+    fill(old, false);
+    ASSERT_EQ(TRowsCall{}.Run(old), 0u);
+    ASSERT_EQ(GridText(old),
+              "[Docs\\] 2\n"
+              "a.txt|a.txt 2/4\n"
+              "[DOCS\\] 0\n"
+              "a.txt|- 0/2\n"
+              "b.txt|- 0/2\n");
+    old.CycleRowMark(4);  // DOCS\a.txt: 2 -> 1
+    old.CycleRowMark(5);  // DOCS\b.txt: 2 -> 1
+    old.StoreMarks();
+
+    TScanData fresh;
+    fill(fresh, true);
+    fresh.CopyMarksFrom(old);
+    ASSERT_EQ(TRowsCall{}.Run(fresh), 0u);
+    EXPECT_EQ(GridText(fresh),
+              "[Docs\\] 2\n"
+              "a.txt|a.txt 2/4\n"
+              "b.txt|- 0/2\n"
+              "[DOCS\\] 0\n"
+              "a.txt|- 0/1\n");
+
+    // A folder renamed only in case, with no twin on its side, is still the same folder.
+    auto fillOne = [](TScanData& s, const wchar_t* leftName) {
+        TStoreBuilder b(s);
+        const int l = b.Root(0, 0, L"C:\\L\\"), r = b.Root(0, 1, L"C:\\R\\");
+        b.File(b.Dir(l, leftName), L"a.txt", 1);
+        b.File(b.Dir(r, L"Docs"), L"a.txt", 5);  // same time, other size: no mark of its own
+        ASSERT_TRUE(b.Finish());
+    };
+    TScanData before, renamed;
+    fillOne(before, L"Docs");
+    fillOne(renamed, L"docs");
+    ASSERT_EQ(TRowsCall{}.Run(before), 0u);
+    before.CycleRowMark(RowOf(before, L"a.txt"));  // 1 -> 2
+    before.StoreMarks();
+    renamed.CopyMarksFrom(before);
+    ASSERT_EQ(TRowsCall{}.Run(renamed), 0u);
+    EXPECT_EQ(renamed.GetRowMark(RowOf(renamed, L"a.txt")), 2);
+}
+
 TEST(FileFilter, HidingOneSideOfAPairKeepsThePair) {
     TScanData s;
     TStoreBuilder b(s);
