@@ -323,4 +323,63 @@ INSTANTIATE_TEST_SUITE_P(, ZantExeSyncHeld,
                                            THeldCase{"SafeCopy", true, false}),
                          [](const auto& info) { return std::string(info.param.Name); });
 
+// The marks of a comparison follow the state it found. Compared while the left file was the
+// newer one, the right file is then edited; F4 compares again and Ctrl+S runs a sync by marks
+// without overwrite questions: the person's new text is copied to the left, never the old left
+// file over it.
+TEST(ZantExeSyncMarks, AnEditAfterTheComparisonIsCopiedNotOverwrittenAfterF4) {
+    TTempDir dir(L"zantmarks");
+    const std::wstring left = dir / L"Left\\", right = dir / L"Right\\";
+    const std::string work = "the person's new text, written after the comparison";
+    ASSERT_TRUE(WriteFileAt(left + L"doc.txt", "the left file, the newer one at first", 2021));
+    ASSERT_TRUE(WriteFileAt(right + L"doc.txt", "the right file, older", 2019));
+    // Marks mode from either side, no overwrite question, no preview; the summary after the run.
+    const std::string settings =
+        "[Layout]\r\nLayoutCheckContainer=911\r\nLastLeftDir=" + Utf8(left) + "\r\nLastRightDir=" + Utf8(right) +
+        "\r\n[General]\r\nSyncFormContainer=" + std::to_string(0x04 | 0x40 | 0x80 | 0x100) +
+        "\r\nGeneralCheckContainer=235\r\n[Compare]\r\nRecompareCheckContainer=0\r\n"
+        "[Confirmations]\r\nConfirmationsContainer=" + std::to_string(383 | 0x80) + "\r\n";
+    {
+        TProgram zant(dir, settings);
+        ASSERT_TRUE(zant.Started()) << "no main window";
+        const auto shown = zant.WaitForFolders(left, right);
+        ASSERT_EQ(shown[0], LastPathParts(left, 2));
+        HWND bar = FindChild(zant.Main, STATUSCLASSNAMEW);
+        ASSERT_NE(bar, nullptr);
+        // Each side's figures begin with the bytes of its one file.
+        auto sideShows = [&](int part, size_t bytes) {
+            DWORD_PTR simple = 1;
+            return SendMessageTimeoutW(bar, SB_ISSIMPLE, 0, 0, SMTO_ABORTIFHUNG, 10000, &simple) && !simple &&
+                   zant.StatusText(bar, part).rfind(std::to_wstring(bytes) + L" bytes in 1 file(s)", 0) == 0;
+        };
+        zant.PostKey(VK_F5);
+        ASSERT_TRUE(PumpUntil([&] { return sideShows(1, 21); }, 120000)) << "no comparison";
+
+        ASSERT_TRUE(WriteTestFile(right + L"doc.txt", work));
+        zant.PostKey(VK_F4);
+        ASSERT_TRUE(PumpUntil([&] { return sideShows(1, work.size()); }, 120000)) << "no new comparison";
+        zant.KeepPicture(L"marks_refreshed");
+
+        HWND dialog = nullptr;
+        for (int tries = 0; tries < 20 && !dialog; ++tries) {
+            zant.PressCtrl('S');
+            dialog = zant.WaitForWindow([&] { return zant.WindowWithCaption(Lang(TLang::cap_SyncForm)); }, 3000);
+        }
+        ASSERT_NE(dialog, nullptr) << "no Synchronize dialog";
+        zant.KeepPicture(L"marks_sync_dialog", dialog);
+        ASSERT_TRUE(PressButton(dialog, Lang(TLang::cap_btnOk))) << "no OK button enabled";
+        HWND summary =
+            zant.WaitForWindow([&] { return zant.WindowWithCaption(Lang(TLang::v121_InfoSync)); }, 120000);
+        ASSERT_NE(summary, nullptr) << "no summary";
+        EXPECT_TRUE(PressButton(summary, Lang(TLang::cap_btnClose)));
+        EXPECT_TRUE(PumpUntil([&] { return !IsWindowVisible(summary); }, 30000)) << "the summary stays";
+        EXPECT_TRUE(zant.Close()) << "the program did not end well";
+    }
+    std::string bytes;
+    ASSERT_TRUE(ReadTestFile(right + L"doc.txt", bytes));
+    EXPECT_EQ(bytes, work) << "the right file lost the new text";
+    ASSERT_TRUE(ReadTestFile(left + L"doc.txt", bytes));
+    EXPECT_EQ(bytes, work) << "the new text was not copied to the left";
+}
+
 }  // namespace
