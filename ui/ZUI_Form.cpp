@@ -1,5 +1,6 @@
 #include "ui/ZUI_Form.h"
 
+#include "ui/ZUI_EditKeys.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include "base/BKM_unit_Monitors.h"
@@ -315,6 +316,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool IsFormMessage(MSG& msg) {
     if (!msg.hwnd) return false;
+    if (SelectAllInEditBox(msg)) return true;
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     auto* form = dynamic_cast<TForm*>(TControl::FromHandle(root));
     return form && form->PreTranslate(msg);
@@ -351,7 +353,8 @@ int RunMessageLoop(HWND accelWindow, const std::function<HACCEL()>& accel, const
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return static_cast<int>(m.wParam);
             bool translated = false;
-            if (accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) &&
+            // The editing keys of an edit box are its own before they are shortcuts.
+            if (accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) && !IsEditBoxKey(m) &&
                 GetAncestor(m.hwnd, GA_ROOT) == accelWindow)
                 if (HACCEL table = accel()) translated = TranslateAcceleratorW(accelWindow, table, &m) != 0;
             if (!translated && !IsFormMessage(m)) {

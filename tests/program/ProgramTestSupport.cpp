@@ -7,6 +7,7 @@
 #include <shlobj.h>
 
 #include <algorithm>
+#include <iterator>
 
 std::wstring BuiltProgram() {
     std::wstring path = L"Z:" ZANT_EXE_UNIX_PATH;
@@ -281,18 +282,35 @@ void TProgram::PostKey(WPARAM key, HWND to) const {
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-void TProgram::PressCtrl(WORD key) const {
-    SetForegroundWindow(Main);
+void TProgram::PressKey(WORD key, std::initializer_list<WORD> modifiers, HWND to) const {
+    SetForegroundWindow(to ? to : Main);
     PumpFor(100);
-    INPUT in[4] = {};
-    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-    in[0].ki.wVk = VK_CONTROL;
-    in[1].ki.wVk = key;
-    in[2].ki.wVk = key;
-    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    in[3].ki.wVk = VK_CONTROL;
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
+    std::vector<INPUT> in;
+    auto add = [&in](WORD vk, DWORD flags) {
+        INPUT i{};
+        i.type = INPUT_KEYBOARD;
+        i.ki.wVk = vk;
+        i.ki.dwFlags = flags;
+        in.push_back(i);
+    };
+    for (WORD m : modifiers) add(m, 0);
+    add(key, 0);
+    add(key, KEYEVENTF_KEYUP);
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) add(*m, KEYEVENTF_KEYUP);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void TProgram::ClickAt(HWND window) const {
+    SetForegroundWindow(GetAncestor(window, GA_ROOT));
+    PumpFor(100);
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT in[2] = {};
+    for (INPUT& i : in) i.type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
 }
 
 namespace {
