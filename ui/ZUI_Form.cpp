@@ -252,6 +252,12 @@ bool OfferDialogKey(TControl& control, const MSG& m) {
 bool TForm::PreTranslate(MSG& m) {
     if (!FHandle || !IsWindowEnabled(FHandle)) return false;
     if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
+    // Alt+F4 is the Close of the window's system menu, whichever control has the focus: left to
+    // the default handling it does not reach the main window's closing.
+    if (m.message == WM_SYSKEYDOWN && m.wParam == VK_F4 && (HIWORD(m.lParam) & KF_ALTDOWN)) {
+        PostMessageW(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
     const bool ctrlTab = m.message == WM_KEYDOWN && m.wParam == VK_TAB && (KeyboardShiftState() & ssCtrl);
     if ((ctrlTab || m.message == WM_SYSCHAR) && OfferDialogKey(*this, m)) return true;
     if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) &&
