@@ -418,7 +418,9 @@ void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
     HWND shown = window ? window : Main;
     if (folder.empty() || !shown) return;
     // Over the windows of the programs that other tests run on the same display, while it is taken.
-    SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // One on top already stays where it is, under what it shows over itself (a tooltip).
+    const bool onTop = (GetWindowLongW(shown, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (!onTop) SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PumpFor(500);
     RECT r{};
     GetWindowRect(shown, &r);
@@ -427,7 +429,7 @@ void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
     HDC screen = GetDC(nullptr);
     BitBlt(picture.Dc(), 0, 0, picture.Width(), picture.Height(), screen, r.left, r.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
-    SetWindowPos(shown, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!onTop) SetWindowPos(shown, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     picture.SaveBmp(folder + name + L".bmp");
 }
 
