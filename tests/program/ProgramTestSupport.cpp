@@ -7,7 +7,6 @@
 #include <shlobj.h>
 
 #include <algorithm>
-#include <iterator>
 
 std::wstring BuiltProgram() {
     std::wstring path = L"Z:" ZANT_EXE_UNIX_PATH;
@@ -285,18 +284,7 @@ void TProgram::PostKey(WPARAM key, HWND to) const {
 void TProgram::PressKey(WORD key, std::initializer_list<WORD> modifiers, HWND to) const {
     SetForegroundWindow(to ? to : Main);
     PumpFor(100);
-    std::vector<INPUT> in;
-    auto add = [&in](WORD vk, DWORD flags) {
-        INPUT i{};
-        i.type = INPUT_KEYBOARD;
-        i.ki.wVk = vk;
-        i.ki.dwFlags = flags;
-        in.push_back(i);
-    };
-    for (WORD m : modifiers) add(m, 0);
-    add(key, 0);
-    add(key, KEYEVENTF_KEYUP);
-    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) add(*m, KEYEVENTF_KEYUP);
+    std::vector<INPUT> in = KeyPressInput(key, modifiers);
     SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
 }
 
