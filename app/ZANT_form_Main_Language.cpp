@@ -65,7 +65,9 @@ void Tform_Main::LoadTexts() {
 
     // Panels.
     pnlBasketCaption.SetCaption(L" " + Lang(TLang::mnu_ShowBasket));
+    pnlBasketCaption.SetHint(pnlBasketCaption.Caption());
     Lang(TLang::FavoritesCaption) = Lang(TLang::act_Favorites);
+    for (TBKMSpeedBtn* b : {&spbFavoritesL, &spbFavoritesR}) b->SetHint(actFavorites->Hint());
     // The memory figure takes the new words at the next tick.
     LastUsageText.clear();
 }

@@ -34,6 +34,7 @@ Tform_test::Tform_test() {
     spbFavoritesL.SetBounds(124, 124, 36, 36);
     BKMSpeedBtn1.SetBounds(168, 124, 36, 36);
     BKMSpeedBtn1.SetCaption(L"H");
+    BKMSpeedBtn1.SetHint(L"History");
     pnlButtons.SetBounds(8, 200, 404, 50);
     pnlButtons.SetBevelOuter(TBevelCut::bvLowered);
     tbVisFiltersButtons.SetBounds(2, 2, 300, 40);

@@ -3,6 +3,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "ui/ZUI_Form.h"
 #include "ui/ZUI_Graphics.h"
+#include "ui/ZUI_Hint.h"
 #include "ui/ZUI_Menus.h"
 
 #include <uxtheme.h>
@@ -354,6 +355,7 @@ TControl::TControl(TControl* parent) : FParent(parent) {
 }
 
 TControl::~TControl() {
+    LeaveControlHint(*this);
     FOwned.clear();
     for (TControl* c : FControls) {
         if (c->FParentDrawn) c->LeaveParent();
@@ -459,6 +461,7 @@ void TControl::PlaceAmongSiblings() {
 }
 
 void TControl::DestroyWnd() {
+    LeaveControlHint(*this);
     if (FParentDrawn) {
         Invalidate();
         LeaveParent();
@@ -787,7 +790,7 @@ LRESULT TControl::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_MOUSELEAVE:
             if (FMouseInside) {
                 FMouseInside = false;
-                MouseLeave();
+                MouseLeft();
             }
             break;
         case WM_MOUSEWHEEL: {
@@ -837,7 +840,23 @@ void TControl::TrackMouseEnter() {
     FMouseInside = true;
     TRACKMOUSEEVENT t{sizeof t, TME_LEAVE, FHandle, 0};
     TrackMouseEvent(&t);
+    MouseEntered();
+}
+
+void TControl::MouseEntered() {
+    if (!FHint.empty()) EnterControlHint(*this);
     MouseEnter();
+}
+
+void TControl::MouseLeft() {
+    LeaveControlHint(*this);
+    MouseLeave();
+}
+
+void TControl::SetHint(const std::wstring& hint) {
+    if (hint == FHint) return;
+    FHint = hint;
+    if (FMouseInside) ControlHintChanged(*this);
 }
 
 // ---- controls without a window of their own
@@ -925,7 +944,7 @@ bool TControl::RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
                 FDrawnHover = nullptr;
                 if (h->FMouseInside) {
                     h->FMouseInside = false;
-                    h->MouseLeave();
+                    h->MouseLeft();
                 }
             }
             return false;
@@ -938,7 +957,7 @@ bool TControl::RouteToDrawn(UINT msg, WPARAM wp, LPARAM lp, LRESULT& result) {
         if (over != FDrawnHover) {
             if (FDrawnHover && FDrawnHover->FMouseInside) {
                 FDrawnHover->FMouseInside = false;
-                FDrawnHover->MouseLeave();
+                FDrawnHover->MouseLeft();
             }
             FDrawnHover = over;
         }
@@ -957,7 +976,7 @@ void TControl::DrawnMouse(UINT msg, WPARAM wp, int x, int y) {
         case WM_MOUSEMOVE:
             if (!FMouseInside && FParent->FDrawnHover == this) {
                 FMouseInside = true;
-                MouseEnter();
+                MouseEntered();
             }
             MouseMove(MouseShiftState(wp), x, y);
             break;

@@ -288,6 +288,11 @@ public:
 
     bool MouseInControl() const { return FMouseInside; }
 
+    // Shown as the control's tooltip, and as the application hint (a status bar's text) while
+    // the mouse is on the control; none when empty.
+    const std::wstring& Hint() const { return FHint; }
+    void SetHint(const std::wstring& hint);
+
 protected:
     virtual void CreateParams(TCreateParams& params);
     virtual void CreateWnd();
@@ -354,6 +359,9 @@ private:
     void DrawnMouse(UINT msg, WPARAM wp, int x, int y);
     void LeaveParent();
     void TrackMouseEnter();
+    // The mouse came onto the control or left it: its hint, then MouseEnter or MouseLeave.
+    void MouseEntered();
+    void MouseLeft();
 
     TControl* FParent = nullptr;
     WNDPROC FOldProc = nullptr;  // the window's procedure before ours
@@ -386,6 +394,7 @@ private:
     bool FWindowless = false;    // may stand without a window
     bool FParentDrawn = false;   // stands without one now
     TControl* FDrawnHover = nullptr;  // the child without a window under the mouse
+    std::wstring FHint;
 };
 
 // ---- Exceptions in window procedures ----

@@ -1,5 +1,6 @@
 #include "ui/ZUI_Form.h"
 
+#include "ui/ZUI_EditKeys.h"
 #include "ui/ZUI_StdCtrls.h"
 
 #include "base/BKM_unit_Monitors.h"
@@ -251,6 +252,12 @@ bool OfferDialogKey(TControl& control, const MSG& m) {
 bool TForm::PreTranslate(MSG& m) {
     if (!FHandle || !IsWindowEnabled(FHandle)) return false;
     if (m.message < WM_KEYFIRST || m.message > WM_KEYLAST) return false;
+    // Alt+F4 is the Close of the window's system menu, whichever control has the focus: left to
+    // the default handling it does not reach the main window's closing.
+    if (m.message == WM_SYSKEYDOWN && m.wParam == VK_F4 && (HIWORD(m.lParam) & KF_ALTDOWN)) {
+        PostMessageW(FHandle, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return true;
+    }
     const bool ctrlTab = m.message == WM_KEYDOWN && m.wParam == VK_TAB && (KeyboardShiftState() & ssCtrl);
     if ((ctrlTab || m.message == WM_SYSCHAR) && OfferDialogKey(*this, m)) return true;
     if (m.message == WM_KEYDOWN && (m.wParam == VK_RETURN || m.wParam == VK_ESCAPE) &&
@@ -315,6 +322,7 @@ LRESULT TForm::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
 
 bool IsFormMessage(MSG& msg) {
     if (!msg.hwnd) return false;
+    if (SelectAllInEditBox(msg)) return true;
     HWND root = GetAncestor(msg.hwnd, GA_ROOT);
     auto* form = dynamic_cast<TForm*>(TControl::FromHandle(root));
     return form && form->PreTranslate(msg);
@@ -351,7 +359,8 @@ int RunMessageLoop(HWND accelWindow, const std::function<HACCEL()>& accel, const
         while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
             if (m.message == WM_QUIT) return static_cast<int>(m.wParam);
             bool translated = false;
-            if (accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) &&
+            // The editing keys of an edit box are its own before they are shortcuts.
+            if (accel && accelWindow && m.hwnd && IsWindowEnabled(accelWindow) && !IsEditBoxKey(m) &&
                 GetAncestor(m.hwnd, GA_ROOT) == accelWindow)
                 if (HACCEL table = accel()) translated = TranslateAcceleratorW(accelWindow, table, &m) != 0;
             if (!translated && !IsFormMessage(m)) {

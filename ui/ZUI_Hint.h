@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+class TControl;
+
 class TControlHint {
 public:
     TControlHint() = default;
@@ -33,3 +35,13 @@ private:
 void SetApplicationHint(const std::wstring& hint);
 const std::wstring& ApplicationHint();
 extern std::function<void(const std::wstring& hint)> OnApplicationHint;
+
+// The hint of a control (TControl::SetHint): while the mouse is on the control it is the
+// application hint, and it shows as the control's tooltip when the mouse rests there. One tip
+// serves every control, since the mouse is on one at a time. The control layer calls these.
+void EnterControlHint(TControl& control);
+void LeaveControlHint(const TControl& control);
+// The control's hint changed (perhaps from none) while the mouse is on it.
+void ControlHintChanged(TControl& control);
+// The tooltip window of the control hints (null before the first one).
+HWND ControlHintWindow();

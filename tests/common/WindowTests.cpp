@@ -1,6 +1,7 @@
 #include "tests/common/WindowTests.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 // ---------------------------------------------------------------- TMemoryPicture
@@ -281,6 +282,10 @@ bool UsePrivateDesktop() {
 }
 
 std::vector<INPUT> KeyPressInput(WORD key, bool withShift) {
+    return withShift ? KeyPressInput(key, {VK_SHIFT}) : KeyPressInput(key, {});
+}
+
+std::vector<INPUT> KeyPressInput(WORD key, std::initializer_list<WORD> modifiers) {
     std::vector<INPUT> in;
     auto add = [&](WORD k, bool up) {
         INPUT i{};
@@ -289,9 +294,9 @@ std::vector<INPUT> KeyPressInput(WORD key, bool withShift) {
         i.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
         in.push_back(i);
     };
-    if (withShift) add(VK_SHIFT, false);
+    for (WORD m : modifiers) add(m, false);
     add(key, false);
     add(key, true);
-    if (withShift) add(VK_SHIFT, true);
+    for (auto m = std::rbegin(modifiers); m != std::rend(modifiers); ++m) add(*m, true);
     return in;
 }

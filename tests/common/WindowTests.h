@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -106,3 +107,5 @@ private:
 bool UsePrivateDesktop();
 // A key pressed and released, Shift held around it when asked, as input events for SendInput.
 std::vector<INPUT> KeyPressInput(WORD key, bool withShift = false);
+// The same with these modifier keys (VK_CONTROL, VK_MENU, VK_SHIFT) held around it, in order.
+std::vector<INPUT> KeyPressInput(WORD key, std::initializer_list<WORD> modifiers);

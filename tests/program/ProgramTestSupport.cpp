@@ -281,18 +281,24 @@ void TProgram::PostKey(WPARAM key, HWND to) const {
     PostMessageW(target, WM_KEYUP, key, 0xC0000001);
 }
 
-void TProgram::PressCtrl(WORD key) const {
-    SetForegroundWindow(Main);
+void TProgram::PressKey(WORD key, std::initializer_list<WORD> modifiers, HWND to) const {
+    SetForegroundWindow(to ? to : Main);
     PumpFor(100);
-    INPUT in[4] = {};
-    for (INPUT& i : in) i.type = INPUT_KEYBOARD;
-    in[0].ki.wVk = VK_CONTROL;
-    in[1].ki.wVk = key;
-    in[2].ki.wVk = key;
-    in[2].ki.dwFlags = KEYEVENTF_KEYUP;
-    in[3].ki.wVk = VK_CONTROL;
-    in[3].ki.dwFlags = KEYEVENTF_KEYUP;
-    SendInput(4, in, sizeof(INPUT));
+    std::vector<INPUT> in = KeyPressInput(key, modifiers);
+    SendInput(static_cast<UINT>(in.size()), in.data(), sizeof(INPUT));
+}
+
+void TProgram::ClickAt(HWND window) const {
+    SetForegroundWindow(GetAncestor(window, GA_ROOT));
+    PumpFor(100);
+    RECT r{};
+    GetWindowRect(window, &r);
+    SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    INPUT in[2] = {};
+    for (INPUT& i : in) i.type = INPUT_MOUSE;
+    in[0].mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    in[1].mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    SendInput(2, in, sizeof(INPUT));
 }
 
 namespace {
@@ -400,7 +406,9 @@ void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
     HWND shown = window ? window : Main;
     if (folder.empty() || !shown) return;
     // Over the windows of the programs that other tests run on the same display, while it is taken.
-    SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    // One on top already stays where it is, under what it shows over itself (a tooltip).
+    const bool onTop = (GetWindowLongW(shown, GWL_EXSTYLE) & WS_EX_TOPMOST) != 0;
+    if (!onTop) SetWindowPos(shown, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     PumpFor(500);
     RECT r{};
     GetWindowRect(shown, &r);
@@ -409,7 +417,7 @@ void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
     HDC screen = GetDC(nullptr);
     BitBlt(picture.Dc(), 0, 0, picture.Width(), picture.Height(), screen, r.left, r.top, SRCCOPY);
     ReleaseDC(nullptr, screen);
-    SetWindowPos(shown, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (!onTop) SetWindowPos(shown, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     picture.SaveBmp(folder + name + L".bmp");
 }
 

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,14 @@ public:
     bool Responds(DWORD ms = 10000) const;
     // A key press posted to a window (the main window by default), as the keyboard gives it.
     void PostKey(WPARAM key, HWND to = nullptr) const;
-    // Ctrl + key through the system's input, to the program's main window brought to the front.
-    void PressCtrl(WORD key) const;
+    // A key with the modifier keys held (VK_CONTROL, VK_MENU, VK_SHIFT) through the system's
+    // input, as a keyboard gives it, to a window of the program (the main window by default)
+    // brought to the front.
+    void PressKey(WORD key, std::initializer_list<WORD> modifiers = {}, HWND to = nullptr) const;
+    // Ctrl + key, as PressKey gives it.
+    void PressCtrl(WORD key, HWND to = nullptr) const { PressKey(key, {VK_CONTROL}, to); }
+    // A click of the left mouse button at the middle of a window, through the system's input.
+    void ClickAt(HWND window) const;
     // The main window's command of that action (a name of its action table), as a click of its
     // menu item sends it.
     void Command(const std::wstring& action) const;
