@@ -480,6 +480,8 @@ void Tform_Main::ShowAtStart() {
             ShowMessageBox(Handle(), L"ImageListHandle=INVALID_HANDLE_VALUE", ApplicationTitle, MB_OK | MB_ICONWARNING);
         UseSystemImageList();
     }
+    // Told once the window stands, in the language the options window set.
+    TellSettingsReadFailure(Handle());
 }
 
 void Tform_Main::FormDestroy() {

@@ -220,7 +220,7 @@ std::wstring ReadRemoteText(const TRemoteMemory& memory, size_t offset) {
 
 }  // namespace
 
-TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
+TProgram::TProgram(const TTempDir& dir, const std::string& settings, const std::function<void()>& beforeStart) {
     const std::wstring exe = dir / L"zant.exe";
     if (!CopyFileW(BuiltProgram().c_str(), exe.c_str(), FALSE)) return;
     const std::wstring ini = SettingsFolder() + L"zant.ini";
@@ -228,6 +228,7 @@ TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
         DeleteFileW(ini.c_str());
     else if (!WriteTestFile(ini, settings))
         return;
+    if (beforeStart) beforeStart();
     STARTUPINFOW si{};
     si.cb = sizeof si;
     std::wstring cmd = L"\"" + exe + L"\"";
