@@ -332,11 +332,7 @@ void Tform_Main::FormCreate() {
     // The window is hidden while it is built: lay it out once at the end.
     BeginAlignBatch();
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    if (ProgramPath.empty()) {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        ProgramPath = path;
-    }
+    if (ProgramPath.empty()) ProgramPath = ModuleFileName();
     CreateRuntimeControls();
     TrayIcon.Delete();
     LoadShellExecute();

@@ -49,6 +49,11 @@ bool PressButton(HWND window, const std::wstring& caption);
 class TProgram {
 public:
     TProgram(const TTempDir& dir, const std::string& settings, const std::function<void()>& beforeStart = nullptr);
+    // The zant.exe at exe, started by Wine's loader from the file's Unix path as `wine PATH` in a
+    // shell does: the one way Wine starts a program whose path is longer than MAX_PATH (its
+    // CreateProcess refuses the name). Found by its main window, the only one in this prefix.
+    struct TByWineLoader {};
+    TProgram(TByWineLoader, const std::wstring& exe);
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;

@@ -1,5 +1,6 @@
-// What zant.exe does with a settings file it cannot read, tried from outside: a zant.ini held by
-// another program while zant.exe starts.
+// Where zant.exe finds its settings file and what it does with one it cannot read, tried from
+// outside: a zant.ini held by another program while zant.exe starts, and a program folder whose
+// path is longer than MAX_PATH.
 #include "tests/program/ProgramTestSupport.h"
 
 #include "base/BKM_BaseFunctions.h"
@@ -74,6 +75,29 @@ TEST(ZantSettings, AFileThatCouldNotBeReadAtStartIsToldAndKeptUnlessThePersonSay
         else
             EXPECT_NE(after.find("[MainForm]"), std::string::npos) << after;
     }
+}
+
+// zant.exe in a folder whose path is past MAX_PATH finds the zant.ini beside it: its history is
+// there in the settings it saves on closing (the data folder's, where the first save goes).
+TEST(ZantSettings, AProgramFolderLongerThanMaxPathHoldsTheSettingsItReads) {
+    TTempDir dir(L"zantdeep");
+    std::wstring folder = dir.Path();
+    for (wchar_t part = L'a'; folder.size() <= MAX_PATH + 20; ++part) folder = AppendPathDelim(folder) + std::wstring(40, part);
+    folder = AppendPathDelim(folder);
+    DWORD code = 0;
+    ASSERT_TRUE(ForceFolders(folder, code)) << code;
+    const std::wstring exe = folder + L"zant.exe";
+    ASSERT_TRUE(CopyFileW(BuiltProgram().c_str(), LongPathName(exe).c_str(), FALSE));
+    ASSERT_TRUE(WriteTestFile(folder + L"zant.ini", "[CopyHistory]\r\nCopyHistoryCount=1\r\nPath_1=C:\\beside the program\\\r\n"));
+    const std::wstring saved = SettingsFolder() + L"zant.ini";
+    DeleteFileW(saved.c_str());
+
+    TProgram program(TProgram::TByWineLoader{}, exe);
+    ASSERT_TRUE(program.Started()) << "no main window";
+    ASSERT_TRUE(program.Close()) << "still running or failed";
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(saved, text)) << "no zant.ini saved";
+    EXPECT_NE(text.find("Path_1=C:\\beside the program\\"), std::string::npos) << text;
 }
 
 }  // namespace
