@@ -6,6 +6,7 @@
 #include "app/ZANT_unit_ApplyLanguage.h"
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Drives.h"
 #include "base/BKM_unit_Thread.h"
 #include "controls/BKMTree.h"
@@ -322,9 +323,7 @@ bool StartProgramWindows() {
     }
     // The main window sets the error log's place; it may not have come that far.
     if (CrashLogPath().empty()) {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        SetCrashLogPath(CrashLogFileName(), GetSpecialFolderPath(CSIDL_PERSONAL), ProgramFolderOf(path));
+        SetCrashLogPath(CrashLogFileName(), GetSpecialFolderPath(CSIDL_PERSONAL), ModuleFolder());
     }
     const std::wstring failure = L"making " + making + L" failed: " + what;
     LogException(L"Start: " + failure);

@@ -332,11 +332,7 @@ void Tform_Main::FormCreate() {
     // The window is hidden while it is built: lay it out once at the end.
     BeginAlignBatch();
     SetErrorMode(SEM_FAILCRITICALERRORS);
-    if (ProgramPath.empty()) {
-        wchar_t path[MAX_PATH] = {};
-        GetModuleFileNameW(nullptr, path, MAX_PATH);
-        ProgramPath = path;
-    }
+    if (ProgramPath.empty()) ProgramPath = ModuleFileName();
     CreateRuntimeControls();
     TrayIcon.Delete();
     LoadShellExecute();
@@ -480,6 +476,8 @@ void Tform_Main::ShowAtStart() {
             ShowMessageBox(Handle(), L"ImageListHandle=INVALID_HANDLE_VALUE", ApplicationTitle, MB_OK | MB_ICONWARNING);
         UseSystemImageList();
     }
+    // Told once the window stands, in the language the options window set.
+    TellSettingsReadFailure(Handle());
 }
 
 void Tform_Main::FormDestroy() {

@@ -352,7 +352,7 @@ public:
     void ApplyIconSize(bool smallFlag, bool largeFlag);
     void FormShow();
     void LayoutPathBar(bool left);
-    // The first showing, from the program's start.
+    // The first showing, from the program's start; a settings file that could not be read is told then.
     void ShowAtStart();
     void FormDestroy();
     void FormResize();

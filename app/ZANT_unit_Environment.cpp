@@ -219,6 +219,8 @@ void InitEnvironment(const TEnvironmentLinks& links) {
     Remake(Basket);
     PairsLeftHistory.clear();
     PairsRightHistory.clear();
+    // Nothing read yet, so nothing kept from a read that failed.
+    SettingsReadFailure = {};
     // 17. fonts, the platform's default until the settings are read
     for (TFont* f : {&ReportHeaderFont, &ReportDirectoriesFont, &ReportFilesLFont, &ReportFilesRFont,
                      &ReportEqualFilesFont, &PieLabelFont, &LeftTreeFont, &RightTreeFont, &LeftColumnsFont,

@@ -325,12 +325,28 @@ struct TSettingsSaveError {
     std::wstring File;
     DWORD Code = 0;
 };
+// A zant.ini that was there at start but could not be read (held by another program, its rights,
+// a failed read): File and Code (the Windows error) stay set for the run unless the person lets
+// a save replace the file. Empty when the file was read or there was none.
+struct TSettingsReadFailure {
+    std::wstring File;
+    DWORD Code = 0;
+    bool ReplaceAgreed = false;
+};
+extern TSettingsReadFailure SettingsReadFailure;
 // Writes the whole file; the old file stays as it was unless the new one is complete. False when
-// nothing was written (the reason goes to the error log, and into error when given).
+// nothing was written (the reason goes to the error log, and into error when given). While a
+// settings file that could not be read is kept, nothing is written: error names that file and
+// the error of its read.
 bool SaveSettings(const std::wstring& programPath, TSettingsSaveError* error = nullptr);
 // SaveSettings, and when it fails a warning box owned by owner names the file and the Windows
-// error. Every save the person asks for or relies on goes through here.
+// error. Every save the person asks for or relies on goes through here; while a settings file
+// that could not be read is kept, the person is asked first whether it is to be replaced (No
+// keeps it and saves nothing).
 bool SaveSettingsAndReport(HWND owner, const std::wstring& programPath);
+// Tells the person, in a box owned by owner, which settings file could not be read and why;
+// nothing when it was read or was not there.
+void TellSettingsReadFailure(HWND owner);
 // Where zant.ini lives: LocalAppDataFolder\Brockmyr\ZANT\, or the program folder when the shell
 // reported no data folder. With trailing backslash.
 std::wstring SettingsDataFolder(const std::wstring& programPath);

@@ -81,6 +81,7 @@ int32_t FavoritesCheckContainer = 0;
 int32_t BasketContainer = 7;
 std::wstring SettingsFolder;
 TSettingsHooks SettingsHooks;
+TSettingsReadFailure SettingsReadFailure;
 std::function<void(const std::wstring& section)> SettingsSectionProbe;
 
 namespace {
@@ -1196,7 +1197,14 @@ void LoadSettings(const std::wstring& programPath) {
     SettingsFolder = ProgramFolderOf(file);
 
     TBKMIni ini;
-    ini.LoadFromFile(file);
+    const DWORD read = ini.LoadFromFile(file);
+    // A file that is not there is the first start; one that is there but was not read must not
+    // be lost to the defaults at the next save.
+    SettingsReadFailure = {};
+    if (read != 0 && read != ERROR_FILE_NOT_FOUND && read != ERROR_PATH_NOT_FOUND) {
+        SettingsReadFailure = {file, read};
+        LogException(L"LoadSettings: " + file + L": " + SysErrorText(read));
+    }
     try {
         LoadAll(ini);
     } catch (const std::exception& e) {
@@ -1210,6 +1218,10 @@ void LoadSettings(const std::wstring& programPath) {
 }
 
 bool SaveSettings(const std::wstring& programPath, TSettingsSaveError* error) {
+    if (!SettingsReadFailure.File.empty() && !SettingsReadFailure.ReplaceAgreed) {
+        if (error) *error = {SettingsReadFailure.File, SettingsReadFailure.Code};
+        return false;
+    }
     GProgramFolder = ProgramFolderOf(programPath);
     if (SettingsHooks.BeforeSave) SettingsHooks.BeforeSave();
     ComparisonRules = ContentComparison ? (ComparisonRules | 0x20) : (ComparisonRules & ~0x20);
@@ -1243,10 +1255,19 @@ bool SaveSettings(const std::wstring& programPath, TSettingsSaveError* error) {
         if (failure) LogException(L"SaveSettings: " + file + L": " + SysErrorText(failure));
     }
     if (failure && error) *error = {file, failure};
+    // The file the program could not read is replaced now: from here on the file is the run's own.
+    if (!failure) SettingsReadFailure = {};
     return failure == 0;
 }
 
 bool SaveSettingsAndReport(HWND owner, const std::wstring& programPath) {
+    if (!SettingsReadFailure.File.empty() && !SettingsReadFailure.ReplaceAgreed) {
+        const int answer = ShowMessageBox(owner, FormatLang(Lang(TLang::s_SettingsReplace), {SettingsReadFailure.File}),
+                                          Lang(TLang::s_SettingsReplaceCaption),
+                                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2);
+        if (answer != IDYES) return false;
+        SettingsReadFailure.ReplaceAgreed = true;
+    }
     TSettingsSaveError error;
     if (SaveSettings(programPath, &error)) return true;
     ShowMessageBox(owner,
@@ -1254,4 +1275,11 @@ bool SaveSettingsAndReport(HWND owner, const std::wstring& programPath) {
                        Lang(TLang::v200_msgDueToReason) + L"\r\n" + SysErrorText(error.Code),
                    Lang(TLang::v200_cptFailedCreateFile), MB_OK | MB_ICONWARNING);
     return false;
+}
+
+void TellSettingsReadFailure(HWND owner) {
+    if (SettingsReadFailure.File.empty()) return;
+    ShowMessageBox(owner,
+                   FormatLang(Lang(TLang::s_SettingsUnread), {SettingsReadFailure.File, SysErrorText(SettingsReadFailure.Code)}),
+                   Lang(TLang::s_SettingsUnreadCaption), MB_OK | MB_ICONWARNING);
 }

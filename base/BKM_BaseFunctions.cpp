@@ -245,6 +245,30 @@ std::wstring GetSpecialFolderPath(int csidl) {
     return buf;
 }
 
+DWORD(WINAPI* ModuleFileNameCall)(HMODULE, LPWSTR, DWORD) = &GetModuleFileNameW;
+
+std::wstring ModuleFileName(HMODULE module) {
+    // A name that fills the buffer was cut: the buffer grows until the whole name fits, up to the
+    // longest path the system has.
+    std::wstring buf(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = ModuleFileNameCall(module, buf.data(), static_cast<DWORD>(buf.size()));
+        if (n == 0) return {};
+        if (n < buf.size()) {
+            buf.resize(n);
+            return buf;
+        }
+        if (buf.size() > 32768) return {};
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::wstring ModuleFolder() {
+    const std::wstring path = ModuleFileName();
+    const size_t slash = path.find_last_of(L'\\');
+    return slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+}
+
 std::wstring ExpandEnvText(const std::wstring& text) {
     // Nothing to expand: no call and no buffer (basket and group pairs are expanded by the hundred).
     if (text.find(L'%') == std::wstring::npos) return text;

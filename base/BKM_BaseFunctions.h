@@ -41,6 +41,13 @@ constexpr size_t kTreeRecycleBinPathLimit = 249;
 // last error set (never to 0), when the shell refused or gave up or the path is still there.
 bool RecycleBinDelete(const std::wstring& path);
 std::wstring GetSpecialFolderPath(int csidl);
+// The whole file name of a module (null: the program), however long its folder; empty when the
+// system gives none.
+std::wstring ModuleFileName(HMODULE module = nullptr);
+// The folder of the program's file, with its trailing backslash.
+std::wstring ModuleFolder();
+// Test seam: the call ModuleFileName makes.
+extern DWORD(WINAPI* ModuleFileNameCall)(HMODULE, LPWSTR, DWORD);
 std::wstring ExpandEnvText(const std::wstring& text);
 
 // Suppresses the system's critical-error boxes on this thread for the guard's lifetime.

@@ -3,6 +3,7 @@
 // first paint is done. Also the program's private bytes once it is up.
 //   startup_vs_hello_ratio: median zant start / median minimal start
 //   startup_private_mb: private bytes of zant.exe after its start, in MB
+#include "base/BKM_BaseFunctions.h"
 #include "bench/BenchSupport.h"
 
 #include <psapi.h>
@@ -148,8 +149,7 @@ int main(int argc, char** argv) {
     bool quick = BenchQuick(argc, argv);
     int reps = quick ? 3 : 7;
 
-    wchar_t self[MAX_PATH] = {};
-    GetModuleFileNameW(nullptr, self, MAX_PATH);
+    const std::wstring self = ModuleFileName();
     // zant.exe in a folder of its own.
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);

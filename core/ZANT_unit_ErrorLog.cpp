@@ -42,14 +42,6 @@ HANDLE OpenLog(const std::wstring& path, DWORD access, DWORD disposition, bool* 
     return h;
 }
 
-std::wstring ModuleFolder() {
-    wchar_t buf[MAX_PATH + 1] = {};
-    DWORD n = GetModuleFileNameW(nullptr, buf, MAX_PATH);
-    std::wstring path(buf, n);
-    size_t at = path.rfind(L'\\');
-    return at == std::wstring::npos ? std::wstring() : path.substr(0, at + 1);
-}
-
 }  // namespace
 
 std::wstring CrashLogFileName() { return L"ZUZAvuvevi_" + NowFileNameText() + L".log"; }

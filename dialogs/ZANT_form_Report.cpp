@@ -1,5 +1,6 @@
 #include "dialogs/ZANT_form_Report.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_HelpFile.h"
 #include "core/ZANT_unit_Language.h"
@@ -49,14 +50,6 @@ std::wstring StyleLetters(TFontStyles style) {
     if (style & fsUnderline) s += L'U';
     if (style & fsStrikeOut) s += L'S';
     return s.empty() ? L"Normal" : s;
-}
-
-std::wstring ModuleFolder() {
-    wchar_t path[MAX_PATH] = {};
-    const DWORD n = GetModuleFileNameW(nullptr, path, MAX_PATH);
-    std::wstring p(path, n < MAX_PATH ? n : 0);
-    const size_t slash = p.find_last_of(L'\\');
-    return slash == std::wstring::npos ? std::wstring() : p.substr(0, slash + 1);
 }
 
 // Whether the report can be written there, without changing a file that is there: an existing

@@ -755,77 +755,92 @@ TEST(ProgramWindows, AStartThatFailsWhileTheWindowsAreMadeIsLoggedAndShown) {
     }
 }
 
-// Every save of the settings that fails tells the person which file could not be written and why:
-// closing with autosave (the program still closes), "Save settings" of the options and of the
-// report dialog, and saving a group of pairs.
-class MainSettingsSave : public TMainFormTest {
+// The main window with the windows whose commands save the settings, bound as the creation
+// order binds them to it; the settings file in a data folder of the test's own.
+class MainSettingsRoads : public TMainFormTest {
 protected:
     void SetUp() override {
         TMainFormTest::SetUp();
         CreateProgramWindowsNamed({L"form_SaveGroup", L"form_Options"});
-        // As the creation order binds them, to this window.
         Form->BindReportDialog(*CreateForm_Report());
         Form->BindReportProgress(*CreateForm_ReportProgress());
         ASSERT_TRUE(form_Options && form_SaveGroup);
         LogFolder = Dir / L"logs\\";
         ResolveLogFolder(Form->ProgramPath);
-        // A folder stands where the file goes: the save cannot replace it.
         LocalAppDataFolder = Dir / L"appdata";
         DWORD code = 0;
-        ASSERT_TRUE(ForceFolders(SettingsDataFolder(Form->ProgramPath) + L"zant.ini\\", code));
+        ASSERT_TRUE(ForceFolders(SettingsDataFolder(Form->ProgramPath), code));
     }
     void TearDown() override {
         for (TForm* f : std::initializer_list<TForm*>{form_Options, form_Report, form_SaveGroup}) f->OnShow = nullptr;
         TMainFormTest::TearDown();
     }
+    std::wstring File() const { return SettingsDataFolder(Form->ProgramPath) + L"zant.ini"; }
+
+    struct TSaveRoad {
+        const char* Name;
+        std::function<void()> Save;
+    };
+    // Each command that saves the settings, then closing by the given road (which closes the
+    // window), with the autosave on closing set.
+    std::vector<TSaveRoad> SaveRoads(TSaveRoad closing) {
+        GeneralCheckContainer |= 0x01;
+        return {
+            {"options: Save settings",
+             [&] {
+                 WhenShown(*form_Options, [&] {
+                     ClickButton(form_Options->btnSaveSettings);
+                     Press(*form_Options, form_Options->btnCancel);
+                 });
+                 Form->actOptions->Execute();
+             }},
+            {"report: Save settings",
+             [&] {
+                 WhenShown(*form_Report, [&] {
+                     ClickButton(form_Report->btnSaveSettings);
+                     Press(*form_Report, form_Report->btnCancel);
+                 });
+                 Form->actComparisonReportExecute();
+             }},
+            {"a group saved",
+             [&] {
+                 WhenShown(*form_SaveGroup, [&] {
+                     form_SaveGroup->edtGroupName.SetText(L"Weekly");
+                     Press(*form_SaveGroup, form_SaveGroup->btnOk);
+                 });
+                 Form->actSaveGroupExecute();
+             }},
+            closing,
+        };
+    }
     TTempDir Dir{L"savefail"};
     TAnsweringDialogs Boxes;
+};
+
+// Every save of the settings that fails tells the person which file could not be written and why:
+// closing with autosave (the program still closes), "Save settings" of the options and of the
+// report dialog, and saving a group of pairs.
+class MainSettingsSave : public MainSettingsRoads {
+protected:
+    void SetUp() override {
+        MainSettingsRoads::SetUp();
+        // A folder stands where the file goes: the save cannot replace it.
+        DWORD code = 0;
+        ASSERT_TRUE(ForceFolders(File() + L"\\", code));
+    }
 };
 
 TEST_F(MainSettingsSave, EveryFailedSaveNamesTheFileAndTheWindowsError) {
     TSettingsSaveError error;
     ASSERT_FALSE(SaveSettings(Form->ProgramPath, &error));
-    EXPECT_EQ(error.File, SettingsDataFolder(Form->ProgramPath) + L"zant.ini");
+    EXPECT_EQ(error.File, File());
     EXPECT_NE(error.Code, 0u);
     const std::wstring told = L"Unable to create the file:\r\n\r\n" + error.File +
                               L"\r\n\r\ndue to the following reason:\r\n" + SysErrorText(error.Code);
-    struct TCase {
-        const char* Name;
-        std::function<void()> Save;
-    };
-    const TCase cases[] = {
-        {"options: Save settings",
-         [&] {
-             WhenShown(*form_Options, [&] {
-                 ClickButton(form_Options->btnSaveSettings);
-                 Press(*form_Options, form_Options->btnCancel);
-             });
-             Form->actOptions->Execute();
-         }},
-        {"report: Save settings",
-         [&] {
-             WhenShown(*form_Report, [&] {
-                 ClickButton(form_Report->btnSaveSettings);
-                 Press(*form_Report, form_Report->btnCancel);
-             });
-             Form->actComparisonReportExecute();
-         }},
-        {"a group saved",
-         [&] {
-             WhenShown(*form_SaveGroup, [&] {
-                 form_SaveGroup->edtGroupName.SetText(L"Weekly");
-                 Press(*form_SaveGroup, form_SaveGroup->btnOk);
-             });
-             Form->actSaveGroupExecute();
-         }},
-        {"closing with autosave",
-         [&] {
-             GeneralCheckContainer |= 0x01;
-             Form->Show();
-             Form->Close();
-         }},
-    };
-    for (const TCase& c : cases) {
+    for (const TSaveRoad& c : SaveRoads({"closing with autosave", [&] {
+                                             Form->Show();
+                                             Form->Close();
+                                         }})) {
         SCOPED_TRACE(c.Name);
         Boxes.Asked.clear();
         c.Save();
@@ -836,6 +851,97 @@ TEST_F(MainSettingsSave, EveryFailedSaveNamesTheFileAndTheWindowsError) {
     // The message did not keep the program from closing.
     EXPECT_FALSE(Form->Visible());
     EXPECT_FALSE(Form->TreeViewL->AllowChangeNode);
+}
+
+// A zant.ini that is there but could not be read at start (another program held it) is told at
+// start, and no save writes over it unless the person says so: each save asks, naming the file;
+// No keeps it byte for byte (and the program still closes), Yes writes the run's settings.
+class MainSettingsUnread : public MainSettingsRoads {
+protected:
+    void SetUp() override {
+        MainSettingsRoads::SetUp();
+        ASSERT_TRUE(WriteTestFile(File(), Held));
+    }
+    // The settings read as the main window's creation reads them, while another program holds
+    // the file without sharing it; then the start as the program entry makes it.
+    void StartWithTheFileHeld() {
+        HANDLE other = CreateFileW(File().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(other, INVALID_HANDLE_VALUE);
+        LoadSettings(Form->ProgramPath);
+        CloseHandle(other);
+        Form->ShowAtStart();
+    }
+    std::string FileText() const {
+        std::string text;
+        EXPECT_TRUE(ReadTestFile(File(), text));
+        return text;
+    }
+    const std::string Held = "[Favorites]\r\nFavoritesCount=1\r\nDisplayName1=Work\r\nPath1=C:\\work\\\r\n\r\n"
+                             "[CopyHistory]\r\nCopyHistoryCount=1\r\nPath_1=C:\\copies\\\r\n";
+};
+
+TEST_F(MainSettingsUnread, EverySaveAsksAndNoKeepsTheFileAsItWas) {
+    StartWithTheFileHeld();
+    ASSERT_EQ(Boxes.Asked.size(), 1u) << "the start did not tell";
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Warning: the settings could not be read");
+    EXPECT_EQ(Boxes.Asked[0].Text, L"The settings file could not be read:\r\n\r\n" + File() +
+                                       L"\r\n\r\ndue to the following reason:\r\n" +
+                                       SysErrorText(ERROR_SHARING_VIOLATION) +
+                                       L"\r\n\r\nThe program starts with its default settings. The file stays as "
+                                       L"it is: no save writes over it unless you agree.");
+    const std::wstring question = L"The settings file\r\n\r\n" + File() +
+                                  L"\r\n\r\ncould not be read when the program started. Saving replaces it with "
+                                  L"the settings of this run, and what it holds is lost.\r\n\r\nDo you want to "
+                                  L"replace it?";
+    for (const TSaveRoad& c : SaveRoads({"the end of the session", [&] { Form->WMEndSession(true); }})) {
+        SCOPED_TRACE(c.Name);
+        Boxes.Asked.clear();
+        Boxes.Answers = {IDNO};
+        c.Save();
+        ASSERT_EQ(Boxes.Asked.size(), 1u);
+        EXPECT_EQ(Boxes.Asked[0].Caption, L"Replace the settings file?");
+        EXPECT_EQ(Boxes.Asked[0].Text, question);
+        EXPECT_EQ(Boxes.Asked[0].Flags & (MB_YESNO | MB_DEFBUTTON2), static_cast<UINT>(MB_YESNO | MB_DEFBUTTON2))
+            << "not a Yes/No question with No as its default";
+        EXPECT_EQ(FileText(), Held);
+    }
+    // The program closed all the same.
+    EXPECT_FALSE(Form->Visible());
+    EXPECT_FALSE(Form->TreeViewL->AllowChangeNode);
+    // No road around the question: the writer itself keeps the file.
+    TSettingsSaveError error;
+    EXPECT_FALSE(SaveSettings(Form->ProgramPath, &error));
+    EXPECT_EQ(error.File, File());
+    EXPECT_EQ(FileText(), Held);
+}
+
+TEST_F(MainSettingsUnread, YesWritesTheFileAndLaterSavesNoLongerAsk) {
+    StartWithTheFileHeld();
+    Boxes.Asked.clear();
+    Boxes.Answers = {IDYES};
+    const std::vector<TSaveRoad> roads = SaveRoads({"closing with autosave", [&] { Form->Close(); }});
+    roads.front().Save();
+    ASSERT_EQ(Boxes.Asked.size(), 1u);
+    EXPECT_EQ(Boxes.Asked[0].Caption, L"Replace the settings file?");
+    EXPECT_NE(FileText().find("[MainForm]"), std::string::npos);
+    // The file is the run's own now: closing saves without a question.
+    Boxes.Asked.clear();
+    CopyToHistory = {L"C:\\later\\"};
+    roads.back().Save();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_NE(FileText().find("Path_1=C:\\later\\"), std::string::npos);
+}
+
+// Without a file it is the first start: nothing is told, and closing saves without a question.
+TEST_F(MainSettingsUnread, AMissingFileIsTheFirstStart) {
+    ASSERT_TRUE(DeleteFileW(File().c_str()));
+    LoadSettings(Form->ProgramPath);
+    Form->ShowAtStart();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    GeneralCheckContainer |= 0x01;
+    Form->Close();
+    EXPECT_TRUE(Boxes.Asked.empty());
+    EXPECT_NE(FileText().find("[MainForm]"), std::string::npos);
 }
 
 }  // namespace

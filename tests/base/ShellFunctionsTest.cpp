@@ -505,6 +505,43 @@ TEST(Files, VersionText) {
     EXPECT_EQ(GetFileVersionText(self), L"1.2.3.4");
 }
 
+// A module's name that fills the buffer was cut: the system says so by filling it (terminated and
+// with ERROR_INSUFFICIENT_BUFFER since Vista, without the terminator before), and the buffer
+// grows until the whole name fits, so a program folder past MAX_PATH is taken whole.
+TEST(Files, ModuleFileNameIsTakenWholeHoweverLong) {
+    static std::wstring name;
+    static bool terminated;
+    ModuleFileNameCall = [](HMODULE, LPWSTR buf, DWORD size) -> DWORD {
+        if (name.empty()) return 0;
+        if (name.size() < size) {
+            wcscpy(buf, name.c_str());
+            return static_cast<DWORD>(name.size());
+        }
+        wmemcpy(buf, name.c_str(), terminated ? size - 1 : size);
+        if (terminated) buf[size - 1] = L'\0';
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return size;
+    };
+    for (const bool t : {true, false}) {
+        terminated = t;
+        for (const size_t length : {size_t{20}, size_t{259}, size_t{260}, size_t{261}, size_t{600}, size_t{2000}}) {
+            SCOPED_TRACE(std::to_string(length) + (t ? " terminated" : " not terminated"));
+            name = L"C:\\" + std::wstring(length - 12, L'd') + L"\\zant.exe";
+            ASSERT_EQ(name.size(), length);
+            EXPECT_EQ(ModuleFileName(), name);
+            EXPECT_EQ(ModuleFolder(), name.substr(0, length - 8));
+        }
+    }
+    name.clear();
+    EXPECT_EQ(ModuleFileName(), L"");
+    EXPECT_EQ(ModuleFolder(), L"");
+    ModuleFileNameCall = &GetModuleFileNameW;
+
+    wchar_t self[MAX_PATH] = {};
+    ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+    EXPECT_EQ(ModuleFileName(), self);
+}
+
 // ---- Fonts and windows ----
 
 // The accessors of a font, as the window layer's font class has them.

@@ -1,5 +1,6 @@
 #include "tests/program/ProgramTestSupport.h"
 
+#include "base/BKM_BaseFunctions.h"
 #include "tests/common/WindowTests.h"
 #include "ui/ZUI_Actions.h"
 
@@ -8,12 +9,17 @@
 
 #include <algorithm>
 
-std::wstring BuiltProgram() {
-    std::wstring path = L"Z:" ZANT_EXE_UNIX_PATH;
+namespace {
+
+std::wstring OnRootDrive(std::wstring path) {
     for (wchar_t& c : path)
         if (c == L'/') c = L'\\';
-    return path;
+    return L"Z:" + path;
 }
+
+}  // namespace
+
+std::wstring BuiltProgram() { return OnRootDrive(ZANT_EXE_UNIX_PATH); }
 
 std::wstring SettingsFolder() {
     wchar_t folder[MAX_PATH] = {};
@@ -220,7 +226,7 @@ std::wstring ReadRemoteText(const TRemoteMemory& memory, size_t offset) {
 
 }  // namespace
 
-TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
+TProgram::TProgram(const TTempDir& dir, const std::string& settings, const std::function<void()>& beforeStart) {
     const std::wstring exe = dir / L"zant.exe";
     if (!CopyFileW(BuiltProgram().c_str(), exe.c_str(), FALSE)) return;
     const std::wstring ini = SettingsFolder() + L"zant.ini";
@@ -228,6 +234,7 @@ TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
         DeleteFileW(ini.c_str());
     else if (!WriteTestFile(ini, settings))
         return;
+    if (beforeStart) beforeStart();
     STARTUPINFOW si{};
     si.cb = sizeof si;
     std::wstring cmd = L"\"" + exe + L"\"";
@@ -237,10 +244,43 @@ TProgram::TProgram(const TTempDir& dir, const std::string& settings) {
     PumpUntil([this] { return (Main = FindMainWindow(Info.dwProcessId)) != nullptr; }, 60000);
 }
 
+TProgram::TProgram(TByWineLoader, const std::wstring& exe) {
+    using TUnixName = char*(CDECL*)(LPCWSTR);
+    const auto unixName =
+        reinterpret_cast<TUnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    char* name = unixName ? unixName(LongPathName(exe).c_str()) : nullptr;
+    if (!name) return;
+    std::wstring cmd = L"\"" + OnRootDrive(ZANT_WINE_UNIX_PATH) + L"\" \"" + Utf8ToWide(name) + L"\"";
+    HeapFree(GetProcessHeap(), 0, name);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION loader{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &loader)) return;
+    CloseHandle(loader.hThread);
+    CloseHandle(loader.hProcess);
+    PumpUntil(
+        [this] {
+            EnumWindows(
+                [](HWND w, LPARAM lp) -> BOOL {
+                    DWORD pid = 0;
+                    GetWindowThreadProcessId(w, &pid);
+                    if (FindMainWindow(pid) != w) return TRUE;
+                    *reinterpret_cast<DWORD*>(lp) = pid;
+                    return FALSE;
+                },
+                reinterpret_cast<LPARAM>(&Info.dwProcessId));
+            return Info.dwProcessId != 0;
+        },
+        60000);
+    if (!Info.dwProcessId) return;
+    Info.hProcess = OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Info.dwProcessId);
+    if (Info.hProcess) Main = FindMainWindow(Info.dwProcessId);
+}
+
 TProgram::~TProgram() {
     if (!Info.hProcess) return;
     if (WaitForSingleObject(Info.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(Info.hProcess, 1);
-    CloseHandle(Info.hThread);
+    if (Info.hThread) CloseHandle(Info.hThread);
     CloseHandle(Info.hProcess);
 }
 

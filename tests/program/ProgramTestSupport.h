@@ -45,10 +45,16 @@ std::wstring TextBeside(HWND parent, const std::wstring& text);
 bool PressButton(HWND window, const std::wstring& caption);
 
 // zant.exe copied into a folder and started there with the given zant.ini (none: the program
-// starts on its defaults), ended by force if a check failed before it closed.
+// starts on its defaults), ended by force if a check failed before it closed. beforeStart runs
+// once the settings file is written, right before the process is made.
 class TProgram {
 public:
-    TProgram(const TTempDir& dir, const std::string& settings);
+    TProgram(const TTempDir& dir, const std::string& settings, const std::function<void()>& beforeStart = nullptr);
+    // The zant.exe at exe, started by Wine's loader from the file's Unix path as `wine PATH` in a
+    // shell does: the one way Wine starts a program whose path is longer than MAX_PATH (its
+    // CreateProcess refuses the name). Found by its main window, the only one in this prefix.
+    struct TByWineLoader {};
+    TProgram(TByWineLoader, const std::wstring& exe);
     ~TProgram();
     TProgram(const TProgram&) = delete;
     TProgram& operator=(const TProgram&) = delete;
