@@ -488,7 +488,12 @@ public:
     // Shows the progress window for a run that was (or was not) started, then the after-run step.
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
-    TTimer OperationWatch;
+    // Shows the progress window modally for the job of the slot until its end is handed on (ended
+    // set by handEnd, the end message's handler). An end message that could not be posted would
+    // leave the window open for good: the watch then hands the end on itself.
+    void ShowJobProgress(int32_t progressKind, const TJobSlot& slot, const bool& ended,
+                         const std::function<void()>& handEnd);
+    TTimer ProgressWatch;
     // The caption before a job's progress took the title (ShowProgramTitle); empty while it has not.
     std::wstring CaptionBeforeRun;
     // The program's title (the taskbar's text) shows a job's progress; RestoreRunTitle ends it.

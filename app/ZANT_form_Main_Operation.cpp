@@ -234,17 +234,23 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
         return;
     }
     OperationEnded = false;
-    form_OperationProgress->Prepare(progressKind);
-    // An end message that could not be posted would leave the window open: the watch closes it.
-    OperationWatch.OnTimer = [this] {
-        if (DoRun->OperationSlot.EndLost()) WMOperation(OPERATION_FINISHED, DoRun->OperationKind);
-    };
-    OperationWatch.SetInterval(500);
-    OperationWatch.SetEnabled(true);
-    // A run that ended before the window could open has already been handed on.
-    if (!OperationEnded) form_OperationProgress->ShowModal();
-    OperationWatch.SetEnabled(false);
+    ShowJobProgress(progressKind, DoRun->OperationSlot, OperationEnded,
+                    [this] { WMOperation(OPERATION_FINISHED, DoRun->OperationKind); });
     AfterOperation(DoRun->OperationKind == okDelete);
+}
+
+void Tform_Main::ShowJobProgress(int32_t progressKind, const TJobSlot& slot, const bool& ended,
+                                 const std::function<void()>& handEnd) {
+    form_OperationProgress->Prepare(progressKind);
+    // A busy check meanwhile (the idle action update) may have emptied the slot of a lost end.
+    ProgressWatch.OnTimer = [&slot, &ended, handEnd] {
+        if (!ended && (!slot.Set() || slot.EndLost())) handEnd();
+    };
+    ProgressWatch.SetInterval(500);
+    ProgressWatch.SetEnabled(true);
+    // A job that ended before the window could open has already been handed on.
+    if (!ended) form_OperationProgress->ShowModal();
+    ProgressWatch.SetEnabled(false);
 }
 
 void Tform_Main::ShowJobRefused() {

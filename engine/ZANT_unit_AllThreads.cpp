@@ -109,11 +109,13 @@ bool IsVolumeRoot(const std::wstring& folder) {
 
 }  // namespace
 
+BOOL(WINAPI* PostFinishedCall)(HWND, UINT, WPARAM, LPARAM) = PostMessageW;
+
 bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs) {
     if (!RealWindow(wnd)) return false;
     const DWORD start = GetTickCount();
     for (;;) {
-        if (PostMessageW(wnd, msg, code, lParam)) return true;
+        if (PostFinishedCall(wnd, msg, code, lParam)) return true;
         if (!IsWindow(wnd) || Since(start) >= retryMs) return false;
         Sleep(10);
     }

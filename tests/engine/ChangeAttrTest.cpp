@@ -567,6 +567,28 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
     }
 }
 
+// A change whose end message could not be posted has ended all the same: the controller's slot
+// says so, which is what the progress window's watch reads, and is emptied at the next busy check.
+TEST(ChangeAttrJob, AnEndMessageThatCannotBePostedIsMarkedLost) {
+    TDoRun run;
+    TAttrFixture f({{L"a.txt", true, false, A}}, run.ScanData.get());
+    f.Answers.Cells = &run.CopyProgress;
+    run.FileSystem = &f.Fs;
+    TChangeAttrSet set;
+    set.Flags = caLeftSide;
+    set.AttrSet = H;
+    set.FileCount = 1;
+    PostFinishedCall = RefuseEndMessage;
+    ASSERT_TRUE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, true));
+    const bool lost = PumpUntil([&] { return run.ChangeAttrSlot.EndLost(); });
+    PostFinishedCall = PostMessageW;
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(f.Answers.Finished, 0);
+    EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), H);
+    EXPECT_FALSE(run.IsBusy());
+    EXPECT_FALSE(run.ChangeAttrSlot.Set());
+}
+
 TEST(ChangeAttrJob, RefusedWhileAnOperationWritesTheCells) {
     TDoRun run;
     TAttrFixture f({{L"a.txt", true, false, A}}, run.ScanData.get());

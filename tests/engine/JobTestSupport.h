@@ -55,3 +55,6 @@ bool CompareToEnd(TDoRun& run, const TScanSet& set, TMessageRecorder& wnd);
 
 // Handles messages until pred() holds or timeoutMs passed.
 bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 30000);
+
+// Refuses every message, as a full queue would: put into PostFinishedCall, it loses the end message.
+BOOL WINAPI RefuseEndMessage(HWND, UINT, WPARAM, LPARAM);
