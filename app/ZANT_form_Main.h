@@ -488,6 +488,10 @@ public:
     // Shows the progress window for a run that was (or was not) started, then the after-run step.
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
+    // The run's end message said it broke off by an error.
+    bool OperationFailed = false;
+    // Tells that the run broke off, naming the logs that say why.
+    void ShowRunFailure();
     // Shows the progress window modally for the job of the slot until its end is handed on (ended
     // set by handEnd, the end message's handler). An end message that could not be posted would
     // leave the window open for good: the watch then hands the end on itself.
