@@ -738,6 +738,9 @@ public:
     void WMContent(WPARAM code, LPARAM lp);
     // The warning box of a failed allocation; place tells where ("a" scan, "b" refresh, "c" rows).
     void ShowMemoryFailure(DWORD code, const wchar_t* place);
+    // A scan that failed ("a" compare, "b" refresh): a failed allocation as above; any other
+    // failure with its reason and the names the store refused.
+    void ShowScanFailure(DWORD code, const wchar_t* place);
     void PlayDoneSound();
     // Test seam: the system's sound call.
     static BOOL(WINAPI* PlaySoundCall)(LPCWSTR, HMODULE, DWORD);

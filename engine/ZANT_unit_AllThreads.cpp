@@ -390,6 +390,14 @@ void TScanDirThread::SetAborted(TScanData& s) {
     s.Completed = 0;
 }
 
+void TScanDirThread::KeepRefused(const TScanData& s) {
+    Synchronize([&] {
+        if (!FProgress) return;
+        FProgress->RefusedNames = s.RefusedNames;
+        FProgress->RefusedCount = s.RefusedCount;
+    });
+}
+
 void TScanDirThread::Fail(DWORD code) {
     FErrorCode = code;
     if (RealWindow(FWnd)) SendMessageW(FWnd, FMsg, SCAN_FAILED, static_cast<LPARAM>(code));
@@ -645,6 +653,7 @@ void TScanDirThread::DoCompare() {
     const DWORD err = DoScanning(s);
     if (err) {
         s.UpdateMemoryPeak();
+        KeepRefused(s);
         s.ClearScanData();
         Fail(err);
         return;
@@ -684,6 +693,7 @@ void TScanDirThread::DoRefresh() {
     if (err) {
         old.UpdateMemoryPeak();
         old.MemoryPeak += fresh.MemoryPeak;
+        KeepRefused(fresh);
         FNewStore.reset();
         Fail(err);
         return;
