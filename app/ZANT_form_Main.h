@@ -488,7 +488,16 @@ public:
     // Shows the progress window for a run that was (or was not) started, then the after-run step.
     void RunOperationWindow(bool started, int32_t progressKind);
     bool OperationEnded = false;
-    TTimer OperationWatch;
+    // The run's end message said it broke off by an error.
+    bool OperationFailed = false;
+    // Tells that the run broke off, naming the logs that say why.
+    void ShowRunFailure();
+    // Shows the progress window modally for the job of the slot until its end is handed on (ended
+    // set by handEnd, the end message's handler). An end message that could not be posted would
+    // leave the window open for good: the watch then hands the end on itself.
+    void ShowJobProgress(int32_t progressKind, const TJobSlot& slot, const bool& ended,
+                         const std::function<void()>& handEnd);
+    TTimer ProgressWatch;
     // The caption before a job's progress took the title (ShowProgramTitle); empty while it has not.
     std::wstring CaptionBeforeRun;
     // The program's title (the taskbar's text) shows a job's progress; RestoreRunTitle ends it.
@@ -729,6 +738,9 @@ public:
     void WMContent(WPARAM code, LPARAM lp);
     // The warning box of a failed allocation; place tells where ("a" scan, "b" refresh, "c" rows).
     void ShowMemoryFailure(DWORD code, const wchar_t* place);
+    // A scan that failed ("a" compare, "b" refresh): a failed allocation as above; any other
+    // failure with its reason and the names the store refused.
+    void ShowScanFailure(DWORD code, const wchar_t* place);
     void PlayDoneSound();
     // Test seam: the system's sound call.
     static BOOL(WINAPI* PlaySoundCall)(LPCWSTR, HMODULE, DWORD);

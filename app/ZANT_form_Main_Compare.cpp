@@ -5,6 +5,7 @@
 
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_ConfirmSimple.h"
@@ -15,6 +16,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 double CompareStartTime = 0;
@@ -190,6 +192,45 @@ void Tform_Main::ShowMemoryFailure(DWORD code, const wchar_t* place) {
                    Lang(TLang::v120_UnableAllocate) + L" " + std::to_wstring(code) + place, MB_OK | MB_ICONWARNING);
 }
 
+namespace {
+
+// One refused name as the failure box lists it: its side and kind, where it is, and why.
+std::wstring RefusedNameLine(const TRefusedName& r) {
+    static const TLang kinds[2][2] = {{TLang::s_RefusedLeftFile, TLang::s_RefusedLeftFolder},
+                                      {TLang::s_RefusedRightFile, TLang::s_RefusedRightFolder}};
+    std::wstring path = r.Within.empty() ? r.Name : r.Within + L"\\" + r.Name;
+    // A name can be tens of thousands of characters long: the box shows its ends.
+    constexpr size_t kShown = 160;
+    if (path.size() > kShown) path = path.substr(0, kShown / 2) + L"..." + path.substr(path.size() - kShown / 2);
+    const TLang kind = kinds[r.Side ? 1 : 0][r.Folder ? 1 : 0];
+    return Lang(kind) + L": " + path + L" (" + TrimText(SysErrorText(r.Code)) + L")";
+}
+
+}  // namespace
+
+void Tform_Main::ShowScanFailure(DWORD code, const wchar_t* place) {
+    const TScanSafeProgress& p = ScanSafeProgress;
+    if (code == ERROR_NOT_ENOUGH_MEMORY || code == ERROR_OUTOFMEMORY) {
+        ShowMemoryFailure(code, place);
+        return;
+    }
+    std::wstring text = FormatLang(Lang(TLang::s_ScanFailed), {TrimText(SysErrorText(code))});
+    // A step that broke off wrote what it was into the program's error log.
+    const std::wstring log = CrashLogPath();
+    if (code == ERROR_INTERNAL_ERROR && !log.empty())
+        text += L"\r\n\r\n" + Lang(TLang::s_WrittenInLog) + L"\r\n" + log;
+    if (p.RefusedCount > 0) {
+        text += L"\r\n\r\n" + Lang(TLang::s_RefusedNames);
+        constexpr size_t kListed = 10;
+        const size_t listed = std::min(p.RefusedNames.size(), kListed);
+        for (size_t i = 0; i < listed; ++i) text += L"\r\n" + RefusedNameLine(p.RefusedNames[i]);
+        const uint32_t more = p.RefusedCount - static_cast<uint32_t>(listed);
+        if (more > 0) text += L"\r\n" + FormatLang(Lang(TLang::s_RefusedMore), {FormatThousands(more)});
+    }
+    ShowMessageBox(Handle(), text, Lang(TLang::s_ScanFailedCaption) + L" " + std::to_wstring(code) + place,
+                   MB_OK | MB_ICONWARNING);
+}
+
 void Tform_Main::EndScanJob(bool refresh) {
     const bool aborted = DoRun->ScanData->Aborted != 0;
     // The job's end first: the store is ours again before anything clears or rebuilds it.
@@ -244,7 +285,7 @@ void Tform_Main::WMScan(WPARAM code, LPARAM lp) {
             EndScanJob(false);
             break;
         case SCAN_FAILED:
-            ShowMemoryFailure(static_cast<DWORD>(lp), L"a");
+            ShowScanFailure(static_cast<DWORD>(lp), L"a");
             break;
         case SCAN_CONTENTSTARTED:
             // The run controller reaches the inner content comparison through the scan's control.
@@ -273,7 +314,7 @@ void Tform_Main::WMRefresh(WPARAM code, LPARAM lp) {
                 form_RefreshCompare->ShowModal();
             break;
         case SCAN_FAILED:
-            ShowMemoryFailure(static_cast<DWORD>(lp), L"b");
+            ShowScanFailure(static_cast<DWORD>(lp), L"b");
             break;
         default:
             break;

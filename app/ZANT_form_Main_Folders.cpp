@@ -56,9 +56,8 @@ void Tform_Main::actChangeAttributesExecute() {
         return;
     }
     ChangeAttrEnded = false;
-    form_OperationProgress->Prepare(pkChangeAttr);
-    // A run that ended before the window could open has already been handed on.
-    if (!ChangeAttrEnded) form_OperationProgress->ShowModal();
+    ShowJobProgress(pkChangeAttr, DoRun->ChangeAttrSlot, ChangeAttrEnded,
+                    [this] { WMChangeAttr(CHANGEATTR_FINISHED, 0); });
     AfterChangeAttr();
 }
 

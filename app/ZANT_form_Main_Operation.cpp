@@ -7,6 +7,7 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_unit_Functions.h"
+#include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ConfirmCopy.h"
@@ -234,17 +235,24 @@ void Tform_Main::RunOperationWindow(bool started, int32_t progressKind) {
         return;
     }
     OperationEnded = false;
-    form_OperationProgress->Prepare(progressKind);
-    // An end message that could not be posted would leave the window open: the watch closes it.
-    OperationWatch.OnTimer = [this] {
-        if (DoRun->OperationSlot.EndLost()) WMOperation(OPERATION_FINISHED, DoRun->OperationKind);
-    };
-    OperationWatch.SetInterval(500);
-    OperationWatch.SetEnabled(true);
-    // A run that ended before the window could open has already been handed on.
-    if (!OperationEnded) form_OperationProgress->ShowModal();
-    OperationWatch.SetEnabled(false);
+    OperationFailed = false;
+    ShowJobProgress(progressKind, DoRun->OperationSlot, OperationEnded,
+                    [this] { WMOperation(OPERATION_FINISHED, DoRun->OperationKind); });
     AfterOperation(DoRun->OperationKind == okDelete);
+}
+
+void Tform_Main::ShowJobProgress(int32_t progressKind, const TJobSlot& slot, const bool& ended,
+                                 const std::function<void()>& handEnd) {
+    form_OperationProgress->Prepare(progressKind);
+    // A busy check meanwhile (the idle action update) may have emptied the slot of a lost end.
+    ProgressWatch.OnTimer = [&slot, &ended, handEnd] {
+        if (!ended && (!slot.Set() || slot.EndLost())) handEnd();
+    };
+    ProgressWatch.SetInterval(500);
+    ProgressWatch.SetEnabled(true);
+    // A job that ended before the window could open has already been handed on.
+    if (!ended) form_OperationProgress->ShowModal();
+    ProgressWatch.SetEnabled(false);
 }
 
 void Tform_Main::ShowJobRefused() {
@@ -280,6 +288,7 @@ LRESULT Tform_Main::WMOperation(WPARAM wp, LPARAM lp) {
             return 0;
         case OPERATION_FINISHED:
             OperationEnded = true;
+            OperationFailed = (lp & OPERATION_RUN_FAILED) != 0;
             form_OperationProgress->MayClose = true;
             form_OperationProgress->Close();
             return 0;
@@ -321,6 +330,8 @@ void Tform_Main::AfterOperation(bool deleteRun) {
         form_RemoveEmpty_Progress->ShowModal();
     }
     DoRun->CollectLogs();
+    // The logs are known now, so the box can name them.
+    if (OperationFailed) ShowRunFailure();
     SoundPending = true;
     PlayDoneSound();
     if ((ConfirmationsContainer & 0x100) && form_OperationInfo) form_OperationInfo->ShowModal();
@@ -333,6 +344,19 @@ void Tform_Main::AfterOperation(bool deleteRun) {
         SoundPending = true;
         PlayDoneSound();
     }
+}
+
+void Tform_Main::ShowRunFailure() {
+    std::wstring text = Lang(TLang::s_RunBrokeOff);
+    std::vector<std::wstring> logs;
+    // The run's own log of errors says what broke; without it the full log does.
+    if (DoRun->ErrorLogWritten) logs.push_back(DoRun->ErrorLogPath);
+    else if (DoRun->FullLogWritten) logs.push_back(DoRun->FullLogPath);
+    const std::wstring program = CrashLogPath();
+    if (!program.empty() && PathExists(program)) logs.push_back(program);
+    if (!logs.empty()) text += L"\r\n\r\n" + Lang(TLang::s_WrittenInLog);
+    for (const std::wstring& log : logs) text += L"\r\n" + log;
+    ShowMessageBox(Handle(), text, Lang(TLang::s_RunBrokeOffCaption), MB_OK | MB_ICONERROR);
 }
 
 // ---------------------------------------------------------------- compared folders

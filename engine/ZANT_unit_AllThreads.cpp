@@ -109,11 +109,13 @@ bool IsVolumeRoot(const std::wstring& folder) {
 
 }  // namespace
 
+BOOL(WINAPI* PostFinishedCall)(HWND, UINT, WPARAM, LPARAM) = PostMessageW;
+
 bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs) {
     if (!RealWindow(wnd)) return false;
     const DWORD start = GetTickCount();
     for (;;) {
-        if (PostMessageW(wnd, msg, code, lParam)) return true;
+        if (PostFinishedCall(wnd, msg, code, lParam)) return true;
         if (!IsWindow(wnd) || Since(start) >= retryMs) return false;
         Sleep(10);
     }
@@ -388,6 +390,14 @@ void TScanDirThread::SetAborted(TScanData& s) {
     s.Completed = 0;
 }
 
+void TScanDirThread::KeepRefused(const TScanData& s) {
+    Synchronize([&] {
+        if (!FProgress) return;
+        FProgress->RefusedNames = s.RefusedNames;
+        FProgress->RefusedCount = s.RefusedCount;
+    });
+}
+
 void TScanDirThread::Fail(DWORD code) {
     FErrorCode = code;
     if (RealWindow(FWnd)) SendMessageW(FWnd, FMsg, SCAN_FAILED, static_cast<LPARAM>(code));
@@ -643,6 +653,7 @@ void TScanDirThread::DoCompare() {
     const DWORD err = DoScanning(s);
     if (err) {
         s.UpdateMemoryPeak();
+        KeepRefused(s);
         s.ClearScanData();
         Fail(err);
         return;
@@ -682,6 +693,7 @@ void TScanDirThread::DoRefresh() {
     if (err) {
         old.UpdateMemoryPeak();
         old.MemoryPeak += fresh.MemoryPeak;
+        KeepRefused(fresh);
         FNewStore.reset();
         Fail(err);
         return;

@@ -10,6 +10,7 @@
 #include "core/ZANT_unit_Functions.h"
 #include "core/ZANT_unit_Language.h"
 #include "engine/ZANT_unit_Basket.h"
+#include "engine/ZANT_unit_CmpList.h"
 #include "engine/ZANT_unit_FileSystem.h"
 #include "engine/ZANT_unit_Messages.h"
 
@@ -59,6 +60,10 @@ struct TScanSafeProgress {
     // Folders that could not be listed: their contents are unknown, not empty.
     int32_t UnreadDirs = 0;
     std::array<std::wstring, 4> RefreshTexts;
+    // What the store refused in a scan that failed, set before SCAN_FAILED is sent: the store
+    // itself is emptied first.
+    std::vector<TRefusedName> RefusedNames;
+    uint32_t RefusedCount = 0;
 };
 
 struct TContentSafeProgress {
@@ -224,7 +229,9 @@ private:
     bool IsAncestor(TScanData& s, uint32_t parent, const std::wstring& root, const TFileIdentity& target);
     void MarkUnread(TScanData& s, uint32_t dir, const std::wstring& path, DWORD code);
     void RunContentCompare(TScanData& s);
+    // Sends SCAN_FAILED; KeepRefused first, while the failed store still holds its refusals.
     void Fail(DWORD code);
+    void KeepRefused(const TScanData& s);
     void SetAborted(TScanData& s);
     void PublishProgress();
     void Post(WPARAM code, LPARAM lParam = 0);

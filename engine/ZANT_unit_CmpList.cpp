@@ -338,9 +338,14 @@ void TScanData::ForgetRememberedRow() {
 
 // ---------------------------------------------------------------- adding
 
-void TScanData::Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units) {
+void TScanData::Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units, int32_t withinDir) {
     ++RefusedCount;
-    if (RefusedNames.size() < kMaxRefused) RefusedNames.push_back({code, side, folder, std::wstring(name, units)});
+    if (RefusedNames.size() >= kMaxRefused) return;
+    // A root's name is its whole path; a file of the root needs no folder beside its name.
+    std::wstring within;
+    if (withinDir >= 0 && lstDir[static_cast<uint32_t>(withinDir)].Parent >= 0)
+        within = GetDirName(static_cast<uint32_t>(withinDir));
+    RefusedNames.push_back({code, side, folder, std::wstring(name, units), std::move(within)});
 }
 
 DWORD TScanData::AddDir(int32_t pairIndex, int32_t parent, uint16_t depth, const std::wstring& path, uint8_t side) {
@@ -383,7 +388,7 @@ DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW&
     const wchar_t* name = entry.cFileName;
     size_t units = wcsnlen(name, MAX_PATH);
     if (lstFile.Count() >= static_cast<uint32_t>(INT32_MAX)) {
-        Refuse(ERROR_ARITHMETIC_OVERFLOW, side, false, name, units);
+        Refuse(ERROR_ARITHMETIC_OVERFLOW, side, false, name, units, dirIndex);
         return ERROR_ARITHMETIC_OVERFLOW;
     }
     if (lstFile.Count() == lstFile.Capacity())
@@ -392,7 +397,7 @@ DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW&
     uint32_t bytes = static_cast<uint32_t>(units * 2);
     uint32_t offset = 0;
     if (DWORD err = lstNameF.Append(name, bytes, offset)) {
-        if (err != ERROR_NOT_ENOUGH_MEMORY) Refuse(err, side, false, name, units);
+        if (err != ERROR_NOT_ENOUGH_MEMORY) Refuse(err, side, false, name, units, dirIndex);
         return err;
     }
     TCmpFileItem f{};

@@ -184,6 +184,8 @@ struct TRefusedName {
     uint8_t Side;
     bool Folder;
     std::wstring Name;
+    // A file's folder below its compared folder (empty for a file of the compared folder itself).
+    std::wstring Within;
 };
 
 // ---------------------------------------------------------------- view rows
@@ -425,7 +427,7 @@ public:
 private:
     DWORD InitLists();
     DWORD EnsureUpperCopies();
-    void Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units);
+    void Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units, int32_t withinDir = -1);
 
     // Pool versions that the upper-case copies were made from (0: none).
     uint64_t FUpperDVersion = 0;

@@ -67,3 +67,5 @@ enum : int {
 // Nothing is posted to NoWindow or a null handle. False when the message was not posted: the
 // job's state then tells the run controller instead (TJobState::EndMessageLost).
 bool PostFinishedMessage(HWND wnd, UINT msg, WPARAM code, LPARAM lParam, DWORD retryMs = 2000);
+// What PostFinishedMessage posts with; tests put one here that refuses, to lose an end message.
+extern BOOL(WINAPI* PostFinishedCall)(HWND, UINT, WPARAM, LPARAM);

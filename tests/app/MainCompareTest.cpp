@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <memory>
 #include <string>
 #include <vector>
@@ -286,6 +287,85 @@ TEST_F(MainCompare, AMemoryFailureShowsTheWarningBoxAndLeavesTheTableEmpty) {
     EXPECT_FALSE(Form->MainStatusBar.SimplePanel());
     Form->UpdateActions();
     EXPECT_TRUE(Form->actCompare->Enabled());
+}
+
+namespace {
+
+// Listing a chosen folder throws, as a fault nobody foresaw would.
+class TThrowingListing : public TFaultyFileSystem {
+public:
+    std::wstring Folder;
+
+protected:
+    HANDLE DoFindFirst(const std::wstring& folder, WIN32_FIND_DATAW& data, bool& eachEntry) override {
+        if (UpperCopy(folder) == UpperCopy(Folder)) throw std::runtime_error("listing broke");
+        return TFaultyFileSystem::DoFindFirst(folder, data, eachEntry);
+    }
+};
+
+}  // namespace
+
+// A scan that fails for another reason than memory says that reason, not "Unable to allocate
+// memory object": a name the store refused is named with its side and folder, a step that broke
+// off names the log that holds what happened.
+TEST_F(MainCompare, AScanThatFailsOtherwiseThanByMemoryTellsItsReason) {
+    ConfirmationsContainer |= 0x80;
+    TTempDir logs(L"scanfaillog");
+    SetCrashLogPath(L"scanfail.log", logs.Path(), L"");
+    TThrowingListing throwing;
+    const struct {
+        const char* Name;
+        bool Refresh;
+        bool Throw;
+        DWORD Code;
+        std::wstring Lines;
+    } cases[] = {
+        {"a refused name", false, false, ERROR_ARITHMETIC_OVERFLOW,
+         L"These names could not be taken into the comparison:\r\nleft file: sub\\c.txt (" +
+             TrimText(SysErrorText(ERROR_ARITHMETIC_OVERFLOW)) + L")"},
+        {"a step that broke off", false, true, ERROR_INTERNAL_ERROR,
+         L"What happened is written in:\r\n" + CrashLogPath()},
+        {"a step of a refresh that broke off", true, true, ERROR_INTERNAL_ERROR,
+         L"What happened is written in:\r\n" + CrashLogPath()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        if (c.Refresh) {
+            DoRun->FileSystem = &DefaultFileSystem();
+            Pick(Left, Right);
+            ASSERT_TRUE(Form->actSubDirs->Execute());
+            ASSERT_TRUE(WaitIdle());
+        }
+        Boxes.Asked.clear();
+        TFaultyFileSystem& fs = c.Throw ? static_cast<TFaultyFileSystem&>(throwing) : Faulty;
+        throwing.Folder = Left + L"sub\\";
+        DoRun->FileSystem = &fs;
+        fs.Hold(Left);
+        if (c.Refresh) {
+            Form->RefreshCompare();
+        } else {
+            Pick(Left, Right);
+            ASSERT_TRUE(Form->actSubDirs->Execute());
+        }
+        ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+        // The two names of the left root fit the pool; the one of its subfolder does not.
+        if (!c.Throw) Store().lstNameF.SetOffsetLimit(26);
+        fs.Release();
+        ASSERT_TRUE(WaitIdle());
+        Store().lstNameF.SetOffsetLimit(TNamePool::kOffsetLimit);
+        ASSERT_EQ(Boxes.Asked.size(), 1u);
+        const std::wstring caption = L"The comparison failed " + std::to_wstring(c.Code) + (c.Refresh ? L"b" : L"a");
+        EXPECT_EQ(Boxes.Asked[0].Caption, caption);
+        EXPECT_EQ(Boxes.Asked[0].Flags & MB_ICONMASK, static_cast<UINT>(MB_ICONWARNING));
+        const std::wstring& text = Boxes.Asked[0].Text;
+        EXPECT_EQ(text.rfind(L"The comparison could not be completed: " + TrimText(SysErrorText(c.Code)), 0), 0u)
+            << WideToUtf8(text);
+        EXPECT_NE(text.find(c.Lines), std::wstring::npos) << WideToUtf8(text);
+        // A failed comparison shows no rows; a failed refresh keeps those of the comparison before it.
+        EXPECT_EQ(Store().RowCount() > 0, c.Refresh);
+    }
+    DoRun->FileSystem = &DefaultFileSystem();
+    SetCrashLogPath(L"scanfail.log", L"", L"");
 }
 
 TEST_F(MainCompare, NothingClearsOrReplacesTheStoreWhileAJobUsesIt) {

@@ -8,6 +8,7 @@
 #include "dialogs/ZANT_form_CopyTo.h"
 #include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_FolderTree.h"
+#include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_RemoveEmpty_Progress.h"
 #include "dialogs/ZANT_unit_DialogEnv.h"
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -253,6 +255,66 @@ TEST_F(MainFolderCommands, ChangeAttributesGivesOnlyTheSelectedFilesTheChosenAtt
     EXPECT_FALSE(Attributes(Right / L"c.txt") & FILE_ATTRIBUTE_HIDDEN);  // not selected
     EXPECT_FALSE(DoRun->ChangeAttrSlot.Set());  // the job was handed on
     EXPECT_FALSE(Form->StoreBusy());
+}
+
+namespace {
+
+bool GStuck = false;
+// The way out for a progress window that nothing closes: the test fails instead of hanging.
+void CALLBACK CloseStuckProgress(HWND, UINT, UINT_PTR, DWORD) {
+    if (!form_OperationProgress->Visible()) return;
+    GStuck = true;
+    form_OperationProgress->MayClose = true;
+    form_OperationProgress->Close();
+}
+
+}  // namespace
+
+// A job whose end message could not be posted has still ended: its progress window closes and
+// the job is handed on, for the attribute change as for a file operation.
+TEST_F(MainFolderCommands, AJobWhoseEndMessageIsLostStillClosesItsProgressWindow) {
+    ASSERT_TRUE(WriteTestFile(Left / L"a.txt", "a"));
+    TTempDir dest(L"mfdest");
+    const struct {
+        const char* Name;
+        std::function<void()> Run;
+    } cases[] = {
+        {"attribute change",
+         [&] {
+             WhenShown(*form_ChangeAttr, [&] {
+                 form_ChangeAttr->chkArchive.SetState(TCheckBoxState::cbChecked);
+                 Press(*form_ChangeAttr, form_ChangeAttr->btnOk);
+             });
+             Form->actChangeAttributesExecute();
+         }},
+        {"Copy To",
+         [&] {
+             WhenShown(*form_CopyTo, [&] {
+                 form_CopyTo->edtDestination.SetText(dest.Path());
+                 Press(*form_CopyTo, form_CopyTo->btnOk);
+             });
+             Form->actCopyToExecute();
+         }},
+    };
+    Compare(Left.Path(), Right.Path());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Select(L"a.txt");
+        Form->UpdateActions();
+        GStuck = false;
+        PostFinishedCall = RefuseEndMessage;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 20000, CloseStuckProgress);
+        c.Run();
+        KillTimer(nullptr, timer);
+        PostFinishedCall = PostMessageW;
+        EXPECT_FALSE(GStuck) << "the progress window stayed open";
+        EXPECT_FALSE(form_OperationProgress->Visible());
+        EXPECT_FALSE(DoRun->ChangeAttrSlot.Set());
+        EXPECT_FALSE(DoRun->OperationSlot.Set());
+        EXPECT_FALSE(Form->StoreBusy());
+    }
+    EXPECT_TRUE(Attributes(Left / L"a.txt") & FILE_ATTRIBUTE_ARCHIVE);
+    EXPECT_NE(GetFileAttributesW((dest / L"a.txt").c_str()), INVALID_FILE_ATTRIBUTES);
 }
 
 namespace {

@@ -31,6 +31,7 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -458,6 +459,45 @@ TEST_F(MainOperation, AMirrorLeavesWhatIsBehindAFolderThatCouldNotBeReadOnTheOth
     EXPECT_TRUE(Exists(Right / L"Locked\\only right.txt"));
     EXPECT_TRUE(Exists(Right / L"Locked\\Deep\\d.txt"));
     EXPECT_FALSE(DoRun->IsBusy());
+}
+
+// A run that breaks off by an internal error is told in a box that names the log saying why; a
+// run that ends by itself, even with failed files, shows no such box.
+TEST_F(MainOperation, ARunThatBrokeOffIsToldWithTheLogThatSaysWhy) {
+    for (const bool breaks : {true, false}) {
+        SCOPED_TRACE(breaks ? "broke off" : "ended");
+        TTempDir l(L"bol"), r(L"bor");
+        ASSERT_TRUE(WriteTestFile(l / L"a.txt", "left a"));
+        ASSERT_TRUE(WriteTestFile(l / L"b.txt", "left b"));
+        Compare(l.Path(), r.Path());
+        TThrowingFileSystem fs;
+        fs.Part = breaks ? L"a.txt" : L"no such file";
+        DoRun->FileSystem = &fs;
+        SyncFormContainer = sfMirror | sfLeftToRight;
+        WhenShown(*form_Sync, [&] { Press(*form_Sync, form_Sync->btnOk); });
+        Boxes.Asked.clear();
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+        DoRun->FileSystem = &DefaultFileSystem();
+        EXPECT_FALSE(DoRun->IsBusy());
+        if (!breaks) {
+            EXPECT_TRUE(Boxes.Asked.empty());
+            EXPECT_TRUE(Exists(r / L"a.txt"));
+            continue;
+        }
+        ASSERT_EQ(Boxes.Asked.size(), 1u);
+        EXPECT_EQ(Boxes.Asked[0].Caption, L"The operation broke off");
+        EXPECT_EQ(Boxes.Asked[0].Flags & MB_ICONMASK, static_cast<UINT>(MB_ICONERROR));
+        const std::wstring& text = Boxes.Asked[0].Text;
+        EXPECT_EQ(text.rfind(L"The operation broke off because of an internal error", 0), 0u) << WideToUtf8(text);
+        ASSERT_TRUE(DoRun->ErrorLogWritten);
+        EXPECT_NE(text.find(L"What happened is written in:\r\n" + DoRun->ErrorLogPath), std::wstring::npos)
+            << WideToUtf8(text);
+        std::string log;
+        ASSERT_TRUE(ReadTestFile(DoRun->ErrorLogPath, log));
+        EXPECT_NE(log.find("read broke"), std::string::npos) << log;
+    }
 }
 
 // ---------------------------------------------------------------- Copy To

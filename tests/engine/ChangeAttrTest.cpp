@@ -167,6 +167,11 @@ public:
         CloseHandle(h);
     }
 
+    // The job runs through the controller, with its cells and this layer.
+    void UseRun(TDoRun& run) {
+        Answers.Cells = &run.CopyProgress;
+        run.FileSystem = &Fs;
+    }
     std::unique_ptr<TChangeAttrThread> MakeWorker(const TChangeAttrSet& set, bool skipAll = false) {
         return std::make_unique<TChangeAttrThread>(&Store, set, Answers.Wnd, Answers.Wnd, *Answers.Cells,
                                                    L"Error \u0441hange file attributes/datetime ", skipAll, Fs);
@@ -193,6 +198,15 @@ DWORD WithoutArchive(DWORD attr) {
 
 constexpr DWORD A = FILE_ATTRIBUTE_ARCHIVE, R = FILE_ATTRIBUTE_READONLY, H = FILE_ATTRIBUTE_HIDDEN,
                 S = FILE_ATTRIBUTE_SYSTEM;
+
+// The left files made hidden.
+TChangeAttrSet HideLeftFiles(uint32_t count) {
+    TChangeAttrSet set;
+    set.Flags = caLeftSide;
+    set.AttrSet = H;
+    set.FileCount = count;
+    return set;
+}
 
 TEST(ChangeAttr, NewAttributesFromTheSetAndClearMasks) {
     struct TCase {
@@ -504,12 +518,8 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         TDoRun run;
         TAttrFixture f({{L"a.txt", true, false, A}, {L"b.txt", true, false, 0}, {L"c.txt", true, false, A}},
                        run.ScanData.get());
-        f.Answers.Cells = &run.CopyProgress;
-        run.FileSystem = &f.Fs;
-        TChangeAttrSet set;
-        set.Flags = caLeftSide;
-        set.AttrSet = H;
-        set.FileCount = 3;
+        f.UseRun(run);
+        const TChangeAttrSet set = HideLeftFiles(3);
         // Left by an earlier run: the start clears the counters and texts, not the question cells.
         run.CopyProgress.FilesCopied = 5;
         run.CopyProgress.BytesToDelete = 5;
@@ -565,6 +575,24 @@ TEST(ChangeAttrJob, StartPauseResumeAbortAndFinish) {
         EXPECT_FALSE(run.IsBusy());
         run.ResumeChangeAttr();
     }
+}
+
+// A change whose end message could not be posted has ended all the same: the controller's slot
+// says so, which is what the progress window's watch reads, and is emptied at the next busy check.
+TEST(ChangeAttrJob, AnEndMessageThatCannotBePostedIsMarkedLost) {
+    TDoRun run;
+    TAttrFixture f({{L"a.txt", true, false, A}}, run.ScanData.get());
+    f.UseRun(run);
+    const TChangeAttrSet set = HideLeftFiles(1);
+    PostFinishedCall = RefuseEndMessage;
+    ASSERT_TRUE(run.StartChangeAttr(f.Answers.Wnd, f.Answers.Wnd, set, true));
+    const bool lost = PumpUntil([&] { return run.ChangeAttrSlot.EndLost(); });
+    PostFinishedCall = PostMessageW;
+    ASSERT_TRUE(lost);
+    EXPECT_EQ(f.Answers.Finished, 0);
+    EXPECT_EQ(WithoutArchive(f.Attr(true, L"a.txt")), H);
+    EXPECT_FALSE(run.IsBusy());
+    EXPECT_FALSE(run.ChangeAttrSlot.Set());
 }
 
 TEST(ChangeAttrJob, RefusedWhileAnOperationWritesTheCells) {

@@ -101,3 +101,8 @@ bool CompareToEnd(TDoRun& run, const TScanSet& set, TMessageRecorder& wnd) {
     run.ScanFinished();
     return run.ScanData->Completed == 1 && TRowsCall{}.Run(*run.ScanData) == 0;
 }
+
+BOOL WINAPI RefuseEndMessage(HWND, UINT, WPARAM, LPARAM) {
+    SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+    return FALSE;
+}

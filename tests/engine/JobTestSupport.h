@@ -2,10 +2,13 @@
 // that wait for a job's end while handling messages, as the main window does.
 #pragma once
 
+#include "engine/ZANT_unit_FileSystem.h"
+
 #include <windows.h>
 
 #include <cstdint>
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,3 +58,15 @@ bool CompareToEnd(TDoRun& run, const TScanSet& set, TMessageRecorder& wnd);
 
 // Handles messages until pred() holds or timeoutMs passed.
 bool PumpUntil(const std::function<bool()>& pred, DWORD timeoutMs = 30000);
+
+// Reading a file whose path holds Part throws, as a fault nobody foresaw would.
+struct TThrowingFileSystem : TFaultyFileSystem {
+    std::wstring Part;
+    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override {
+        if (file.Path().find(Part) != std::wstring::npos) throw std::runtime_error("read broke");
+        return TFaultyFileSystem::Read(file, buf, size, done);
+    }
+};
+
+// Refuses every message, as a full queue would: put into PostFinishedCall, it loses the end message.
+BOOL WINAPI RefuseEndMessage(HWND, UINT, WPARAM, LPARAM);

@@ -702,15 +702,6 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
     }
 }
 
-// Reading a chosen file throws, as a fault nobody foresaw would.
-struct TThrowingFileSystem : TFaultyFileSystem {
-    std::wstring Part;
-    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override {
-        if (file.Path().find(Part) != std::wstring::npos) throw std::runtime_error("read broke");
-        return TFaultyFileSystem::Read(file, buf, size, done);
-    }
-};
-
 // A copy phase that ends by an exception ends the run as failed: nothing is deleted after it, the
 // file being copied keeps its old target, both logs say what happened and that the run failed,
 // and the end message carries the failure.
