@@ -61,9 +61,7 @@ bool Exists(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALRE
 
 std::wstring TempName() {
     static std::atomic<uint32_t> counter{0};
-    wchar_t buf[48];
-    swprintf(buf, 48, L"~tmp~%lx_%x.tmp", GetCurrentProcessId(), counter.fetch_add(1) + 1);
-    return buf;
+    return SafeCopyTempName(GetCurrentProcessId(), counter.fetch_add(1) + 1);
 }
 
 int64_t InfoSize(const BY_HANDLE_FILE_INFORMATION& info) {

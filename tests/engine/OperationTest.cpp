@@ -702,6 +702,50 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
     }
 }
 
+// A safe copy killed half-way leaves its temporary file beside the old target. The next comparison
+// does not list it, so no plan copies it anywhere, and the next copy into its folder removes it,
+// saying so; one whose writer still runs (another copy at work), and one in a folder that the run
+// does not copy into, stay. One that cannot be removed is named in the logs.
+TEST(OperationRun, ATemporaryFileOfAKilledCopyIsRemovedByTheNextCopyIntoItsFolder) {
+    for (const bool removable : {true, false}) {
+        SCOPED_TRACE(removable ? "removable" : "cannot be removed");
+        TOpFixture f;
+        const std::wstring killed = f.Right + SafeCopyTempName(0x7ffffffc, 1);
+        const std::wstring running = f.Right + SafeCopyTempName(GetCurrentProcessId(), 0x7777);
+        const std::wstring elsewhere = f.Right + L"other\\" + SafeCopyTempName(0x7ffffff8, 2);
+        MakeFile(f.Left + L"f.txt", std::string(300000, 'n'), kTime + kHour);
+        MakeFile(f.Right + L"f.txt", "old", kTime);
+        MakeFile(killed, std::string(131072, 'n'), kTime);
+        ASSERT_TRUE(WriteTestFile(running, std::string(131072, 'n')));
+        MakeFile(elsewhere, "half", kTime);
+        MakeFile(f.Right + L"other\\kept.txt", "kept", kTime);
+        if (!removable) f.FS.Fail(TFsCall::Delete, killed, ERROR_ACCESS_DENIED);
+        f.Scan();
+        TSyncRules rules;
+        rules.LeftNewer = 1;    // copy left to right
+        rules.SingleRight = 1;  // copy to the left
+        f.PlanByRules(rules);
+        EXPECT_EQ(f.Store().PlanTotals.CopyFromRightCount, 1);  // other\kept.txt, nothing else
+        f.Sync();
+
+        EXPECT_EQ(Bytes(f.Right + L"f.txt"), std::string(300000, 'n'));
+        EXPECT_EQ(Bytes(f.Left + L"other\\kept.txt"), "kept");
+        EXPECT_EQ(TempFilesBelow(f.Left), 0);
+        EXPECT_EQ(Exists(killed), !removable);
+        EXPECT_TRUE(Exists(running));
+        EXPECT_TRUE(Exists(elsewhere));
+        const std::vector<std::wstring> full = f.FullLog();
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok removing temporary file of an interrupted copy: '" + killed + L"'"),
+                  removable ? 1u : 0u)
+            << Dump(full);
+        EXPECT_EQ(CountMatching(full, L"{T} - error removing temporary file: '" + killed + L"': " +
+                                          SysErrorText(ERROR_ACCESS_DENIED)),
+                  removable ? 0u : 1u);
+        EXPECT_EQ(CountMatching(full, L"{T}removing temporary file{T}"), 1u);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, 0);
+    }
+}
+
 // Reading a chosen file throws, as a fault nobody foresaw would.
 struct TThrowingFileSystem : TFaultyFileSystem {
     std::wstring Part;
