@@ -702,6 +702,58 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
     }
 }
 
+// Copy To of both sides into one folder with the question: the right file of a row meets the
+// left one that the run has just written, and the answer about it decides, whatever an earlier
+// answer for all files said about other targets.
+TEST(OperationRun, TheAnswerAboutATargetTheRunWroteDecides) {
+    const struct {
+        const char* Name;
+        std::vector<int> Answers;
+        std::map<std::wstring, std::string> Arrived;
+        std::vector<std::wstring> Asked;  // the targets asked about, in order
+        int32_t Errors;
+    } cases[] = {
+        {"yes", {oaYes, oaYes, oaYes}, {{L"a.txt", "right a"}, {L"b.txt", "left b"}, {L"c.txt", "right c"}},
+         {L"a.txt", L"b.txt", L"c.txt"}, 0},
+        {"no", {oaNo, oaNo, oaNo}, {{L"a.txt", "left a"}, {L"b.txt", "old b"}, {L"c.txt", "left c"}},
+         {L"a.txt", L"b.txt", L"c.txt"}, 3},
+        // b.txt, an old file of the destination, is overwritten on the answer for all files; c.txt,
+        // which the run wrote, is asked about all the same.
+        {"yes to all, then no", {oaYesToAll, oaNo}, {{L"a.txt", "right a"}, {L"b.txt", "left b"}, {L"c.txt", "left c"}},
+         {L"a.txt", L"c.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        for (const wchar_t* n : {L"a.txt", L"c.txt"}) {
+            MakeFile(f.Left + n, "left " + WideToUtf8(n).substr(0, 1));
+            MakeFile(f.Right + n, "right " + WideToUtf8(n).substr(0, 1), kTime + kHour);
+        }
+        MakeFile(f.Left + L"b.txt", "left b");
+        const std::wstring dest = f.Dir / L"dest\\";
+        CreateDirectoryW(dest.c_str(), nullptr);
+        MakeFile(dest + L"b.txt", "old b");
+        f.Scan();
+        f.Answers.assign(c.Answers.begin(), c.Answers.end());
+        f.CopyAllTo(dest, true, 0x13, omAsk);
+
+        std::map<std::wstring, std::string> arrived;
+        for (const std::wstring& n : FilesIn(dest)) arrived[n] = Bytes(dest + n);
+        EXPECT_EQ(arrived, c.Arrived);
+        std::vector<std::wstring> asked;
+        for (const TQuestion& q : f.Questions) {
+            EXPECT_EQ(q.Mode, 1);
+            asked.push_back(q.Text1.substr(dest.size()));
+        }
+        EXPECT_EQ(asked, c.Asked);
+        const std::vector<std::wstring> full = f.FullLog();
+        EXPECT_EQ(CountMatching(full, L"{T}the target was written in this run{T}"), 0u) << Dump(full);
+        EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 5);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, c.Errors);
+        EXPECT_EQ(TempFilesBelow(dest), 0);
+    }
+}
+
 // A safe copy killed half-way leaves its temporary file beside the old target. The next comparison
 // does not list it, so no plan copies it anywhere, and the next copy into its folder removes it,
 // saying so; one whose writer still runs (another copy at work), and one in a folder that the run
