@@ -361,6 +361,113 @@ std::wstring NowFileNameText() {
     return FileNameTextOf(st);
 }
 
+// ---------------------------------------------------------------- temporary files
+
+namespace {
+
+bool IsLowerHex(wchar_t c) { return (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'f'); }
+
+// Reads hex digits from p up to end; the count, 0 when none or more than a 32-bit number takes.
+size_t HexRun(const wchar_t* p, const wchar_t* end) {
+    size_t n = 0;
+    while (p + n < end && IsLowerHex(p[n])) ++n;
+    return n <= 8 ? n : 0;
+}
+
+// "<hex>_<hex>" exactly from p to end.
+bool IsHexPair(const wchar_t* p, const wchar_t* end) {
+    const size_t a = HexRun(p, end);
+    if (a == 0 || p + a >= end || p[a] != L'_') return false;
+    const size_t b = HexRun(p + a + 1, end);
+    return b > 0 && p + a + 1 + b == end;
+}
+
+bool StartsWith(const wchar_t* p, const wchar_t* end, std::wstring_view prefix) {
+    return static_cast<size_t>(end - p) >= prefix.size() && std::wstring_view(p, prefix.size()) == prefix;
+}
+
+bool EndsWith(const wchar_t* p, const wchar_t* end, std::wstring_view suffix) {
+    return static_cast<size_t>(end - p) >= suffix.size() && std::wstring_view(end - suffix.size(), suffix.size()) == suffix;
+}
+
+constexpr std::wstring_view kSafeCopyPrefix = L"~tmp~";
+constexpr std::wstring_view kRemoveEmptyPrefix = L"~$tempfileEmpty";
+constexpr std::wstring_view kTmp = L".tmp";
+
+bool IsLogTempName(const wchar_t* p, const wchar_t* end) {
+    if (!StartsWith(p, end, L"~$file_")) return false;
+    if (end > p && end[-1] == L')') {  // " (<n>)" of a second try
+        const wchar_t* q = end - 1;
+        while (q > p && q[-1] >= L'0' && q[-1] <= L'9') --q;
+        if (q == end - 1 || q - p < 2 || q[-1] != L'(' || q[-2] != L' ') return false;
+        end = q - 2;
+    }
+    return EndsWith(p, end, L"_full") || EndsWith(p, end, L"_error");
+}
+
+}  // namespace
+
+std::wstring SafeCopyTempName(DWORD processId, uint32_t number) {
+    wchar_t buf[48];
+    swprintf(buf, 48, L"~tmp~%lx_%x.tmp", static_cast<unsigned long>(processId), number);
+    return buf;
+}
+
+bool IsProgramTempName(const wchar_t* name) {
+    const wchar_t* end = name + wcslen(name);
+    if (name[0] == L'~') {
+        if (StartsWith(name, end, kSafeCopyPrefix))
+            return EndsWith(name, end, kTmp) && IsHexPair(name + kSafeCopyPrefix.size(), end - kTmp.size());
+        if (StartsWith(name, end, kRemoveEmptyPrefix))
+            return EndsWith(name, end, kTmp) && IsHexPair(name + kRemoveEmptyPrefix.size(), end - kTmp.size());
+        return IsLogTempName(name, end);
+    }
+    if (!EndsWith(name, end, kTmp)) return false;
+    // "<name>.~zant<hex>.tmp" or "<name>.~<hex>_<hex>.tmp"
+    const wchar_t* stop = end - kTmp.size();
+    const wchar_t* hex = stop;
+    while (hex > name && IsLowerHex(hex[-1])) --hex;
+    if (hex == stop || stop - hex > 8) return false;
+    if (hex - name > 6 && std::wstring_view(hex - 6, 6) == L".~zant") return true;
+    if (hex - name < 2 || hex[-1] != L'_') return false;
+    const wchar_t* first = hex - 1;
+    while (first > name && IsLowerHex(first[-1])) --first;
+    return first < hex - 1 && hex - 1 - first <= 8 && first - name > 2 && first[-1] == L'~' && first[-2] == L'.';
+}
+
+DWORD SafeCopyTempWriter(const wchar_t* name) {
+    const wchar_t* end = name + wcslen(name);
+    if (!StartsWith(name, end, kSafeCopyPrefix) || !EndsWith(name, end, kTmp) ||
+        !IsHexPair(name + kSafeCopyPrefix.size(), end - kTmp.size()))
+        return 0;
+    return static_cast<DWORD>(wcstoul(name + kSafeCopyPrefix.size(), nullptr, 16));
+}
+
+bool ProgramMayRun(DWORD processId, const FILETIME& madeAt) {
+    if (processId == 0) return false;
+    HANDLE h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId);
+    if (!h) return GetLastError() == ERROR_ACCESS_DENIED;
+    bool runs = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+    FILETIME started{}, ended{}, kernel{}, user{};
+    // An id used again by a process started since: the writer is gone.
+    if (runs && GetProcessTimes(h, &started, &ended, &kernel, &user) && CompareFileTime(&started, &madeAt) > 0)
+        runs = false;
+    if (runs) {
+        // An id used again by another program: the writer is gone.
+        std::wstring other(32768, L'\0'), own(32768, L'\0');
+        DWORD size = static_cast<DWORD>(other.size());
+        const DWORD ownSize = GetModuleFileNameW(nullptr, own.data(), static_cast<DWORD>(own.size()));
+        if (QueryFullProcessImageNameW(h, 0, other.data(), &size) && ownSize > 0 && ownSize < own.size()) {
+            other.resize(size);
+            own.resize(ownSize);
+            runs = UpperCopy(other.substr(other.find_last_of(L"\\/") + 1)) ==
+                   UpperCopy(own.substr(own.find_last_of(L"\\/") + 1));
+        }
+    }
+    CloseHandle(h);
+    return runs;
+}
+
 void NormalizeStrList(std::vector<std::wstring>& list, std::optional<wchar_t> ignoreTrailing, int maxCount) {
     auto key = [&](const std::wstring& s) {
         std::wstring k = UpperCopy(TrimText(s));

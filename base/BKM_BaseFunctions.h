@@ -81,6 +81,21 @@ std::wstring QuoteIfNeeded(const std::wstring& text, const std::wstring& listSep
 std::wstring ReplaceBadFileChars(const std::wstring& text, wchar_t ch);
 std::wstring NowFileNameText();
 std::wstring FileNameTextOf(const SYSTEMTIME& local);
+
+// The program's own temporary files. Each writer names its file in a shape that a person's file
+// cannot plausibly have, so that one left by a killed run is known for what it is:
+//   a safe copy's, in the target folder:  ~tmp~<process>_<number>.tmp  (lower-case hex)
+//   a log's, in the log folder:           ~$file_<stamp>_full or _error, perhaps with " (<n>)"
+//   the remove-empty log's:               ~$tempfileEmpty<hex>_<hex>.tmp
+//   a report's, beside the report:        <name>.~zant<hex>.tmp
+//   the settings file's, beside it:       <name>.~<hex>_<hex>.tmp
+std::wstring SafeCopyTempName(DWORD processId, uint32_t number);
+bool IsProgramTempName(const wchar_t* name);
+// The process that wrote a safe copy's temporary file of this name; 0 for any other name.
+DWORD SafeCopyTempWriter(const wchar_t* name);
+// A process of this id runs, may be this program and was started before madeAt (one that cannot
+// be looked at counts as such): it may be the writer of a temporary file made then.
+bool ProgramMayRun(DWORD processId, const FILETIME& madeAt);
 // History-list normaliser: de-duplicates by the trimmed, upper-cased text without one trailing
 // ignoreTrailing (none when empty), keeps the first occurrence, then cuts the list to maxCount.
 void NormalizeStrList(std::vector<std::wstring>& list, std::optional<wchar_t> ignoreTrailing, int maxCount);

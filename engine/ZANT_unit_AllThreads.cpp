@@ -502,7 +502,10 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
     DWORD err = 0;
     do {
         if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-            err = s.AddFile(static_cast<int32_t>(dir), side, fd);
+            // The program's own temporary files are no files of the trees; a safe copy's, left by
+            // a run that was killed, is removed by the next copy into its folder.
+            if (!IsProgramTempName(fd.cFileName)) err = s.AddFile(static_cast<int32_t>(dir), side, fd);
+            else if (SafeCopyTempWriter(fd.cFileName)) s.TempFiles.push_back(folder + fd.cFileName);
         } else if (subfolders && !IsDotName(fd.cFileName) && !MatchMaskList(fd.cFileName, FExclude, false)) {
             err = s.AddDir(pair, static_cast<int32_t>(dir), depth, rel + fd.cFileName, side);
             // Below a followed link every folder is checked, not only links: where it really lies
@@ -580,6 +583,7 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
 DWORD TScanDirThread::DoScanning(TScanData& s) {
     s.DirPoolAtPack = 0;
     s.FilePoolAtPack = 0;
+    s.TempFiles.clear();
     const double listingStart = PreciseSeconds();
     FindRootTargets();
     for (size_t i = 0; i < FPairs.size(); ++i) {

@@ -54,7 +54,7 @@ TLangTexts OperationWorkerTexts() {
         TLang::v120_NoCopy,        TLang::v121_fromLeft,         TLang::v121_fromRight,
         TLang::cap_gbxControls,    TLang::s_errFileCopy,         TLang::s_strBytes,
         TLang::s_None,             TLang::fmtStats,              TLang::s_TempNotRemoved,
-        TLang::s_TargetWrittenInRun, TLang::v120_ErrorOccured,   TLang::s_SyncFailed,
+        TLang::s_TargetWrittenInRun, TLang::s_TempLeftoverRemoved, TLang::v120_ErrorOccured, TLang::s_SyncFailed,
         TLang::s_CopyToFailed,     TLang::s_DeleteFailed,        TLang::s_StillThere,
         TLang::s_HeldBackFiles};
 }
@@ -501,6 +501,11 @@ void TOperationThread::CopyFiles() {
     FPos = (FSet.OpFlags & ofSyncPlan) ? 0 : 1;
     FRevisit = false;
 
+    // Temporary files of killed runs, by their folder: the first copy into a folder removes its own.
+    TTempLeftovers leftovers;
+    for (const std::wstring& path : FStore->TempFiles)
+        leftovers[UpperCopy(path.substr(0, path.find_last_of(L'\\') + 1))].push_back(path);
+
     TOpCounters& n = FSteps.Counters;
     bool reached = false;
     bool haveFolder = false;
@@ -518,6 +523,7 @@ void TOperationThread::CopyFiles() {
         const std::wstring targetFolder = item.TargetRoot + item.Relative;
         if (UpperCopy(item.SourceFolder) == UpperCopy(targetFolder)) continue;
         reached = true;
+        if (!leftovers.empty()) RemoveTempLeftovers(leftovers, targetFolder);
 
         const int64_t bytesBefore = n.BytesCopied;
         TCopyItem copy{item.SourceFolder, targetFolder, item.Name, item.Size, item.WriteTime, item.ContentEqual,
@@ -569,6 +575,27 @@ void TOperationThread::CopyFiles() {
     FSteps.CurrentCopyTo.clear();
     n.CurrentDone = 0;
     Publish(false);
+}
+
+void TOperationThread::RemoveTempLeftovers(TTempLeftovers& leftovers, const std::wstring& folder) {
+    const auto it = leftovers.find(UpperCopy(folder));
+    if (it == leftovers.end()) return;
+    for (const std::wstring& path : it->second) {
+        // One whose writer still runs is another copy's, which is not done with it.
+        WIN32_FILE_ATTRIBUTE_DATA data{};
+        if (!FFS.GetAttrEx(path, data)) continue;
+        if (ProgramMayRun(SafeCopyTempWriter(path.c_str() + path.find_last_of(L'\\') + 1), data.ftCreationTime))
+            continue;
+        FFS.SetAttr(path, FILE_ATTRIBUTE_NORMAL);
+        if (FFS.Delete(path)) {
+            LogFull(Fmt(TLang::s_TempLeftoverRemoved, {NowLogTimeText(), path}));
+            continue;
+        }
+        const DWORD code = GetLastError();
+        if (code != ERROR_FILE_NOT_FOUND && code != ERROR_PATH_NOT_FOUND)
+            LogBoth(Fmt(TLang::s_TempNotRemoved, {NowLogTimeText(), path, SysErrorText(code)}));
+    }
+    leftovers.erase(it);
 }
 
 // ---------------------------------------------------------------- delete phase

@@ -17,6 +17,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class TScanData;
@@ -125,6 +126,10 @@ private:
     bool NextCopyItem(TItem& item);
     // The full path of a file of the store.
     std::wstring SourcePath(uint64_t file) const;
+    // Safe copies' temporary files of the trees by their upper-cased folder.
+    using TTempLeftovers = std::unordered_map<std::wstring, std::vector<std::wstring>>;
+    // Removes those of the folder whose writer is gone, and says so in the log.
+    void RemoveTempLeftovers(TTempLeftovers& leftovers, const std::wstring& folder);
     void CopyItem(TItem& item);
     // folder with its trailing backslash.
     void DeleteItem(const std::wstring& folder, const std::wstring& name, int64_t size, int side, bool& declined);

@@ -319,6 +319,7 @@ void TScanData::ClearScanData() {
     ForgetRememberedRow();
     RefusedNames.clear();
     RefusedCount = 0;
+    TempFiles.clear();
     UnreadDirs = 0;
 }
 

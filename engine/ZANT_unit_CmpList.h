@@ -302,6 +302,8 @@ public:
     static constexpr size_t kMaxRefused = 100;
     std::vector<TRefusedName> RefusedNames;
     uint32_t RefusedCount = 0;
+    // Temporary files of safe copies that the scan found and passed over (full paths).
+    std::vector<std::wstring> TempFiles;
 
     // -- clearing
     void ClearScanData();

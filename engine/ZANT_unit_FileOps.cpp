@@ -61,9 +61,7 @@ bool Exists(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALRE
 
 std::wstring TempName() {
     static std::atomic<uint32_t> counter{0};
-    wchar_t buf[48];
-    swprintf(buf, 48, L"~tmp~%lx_%x.tmp", GetCurrentProcessId(), counter.fetch_add(1) + 1);
-    return buf;
+    return SafeCopyTempName(GetCurrentProcessId(), counter.fetch_add(1) + 1);
 }
 
 int64_t InfoSize(const BY_HANDLE_FILE_INFORMATION& info) {
@@ -97,6 +95,7 @@ void TFileOpSteps::ClearAnswers() {
         OverwriteYesAll[i] = OverwriteNoAll[i] = DeleteYesAll[i] = DeleteNoAll[i] = DeleteYesOnce[i] = false;
     }
     SkipAllErrors = false;
+    FRunRuleAnswered = false;
     SkippedCodes.clear();
     IgnoredErrors.clear();
 }
@@ -242,13 +241,18 @@ int32_t TFileOpSteps::ResolveExistingTarget(const std::wstring& targetFolder, st
                                             const std::wstring& sourcePath, const BY_HANDLE_FILE_INFORMATION& source,
                                             bool& overwrite) {
     const std::wstring target = targetFolder + name;
+    FOverwriteAnswered = false;
     for (int asked = 0;; ++asked) {
+        int32_t rule = FileRule;
+        // A to-all answer was about other files: a target this run wrote is asked about itself.
+        if (rule == omOverwrite && FRunRuleAnswered && asked == 0 && FWrittenTargets.count(NameHash(target)))
+            rule = omAsk;
         WIN32_FILE_ATTRIBUTE_DATA t{};
         bool haveTarget = false;
-        if (FileRule == omAsk || FileRule == omOverwrite) {
+        if (rule == omAsk || rule == omOverwrite) {
             haveTarget = FFS.GetAttrEx(target, t);
         }
-        switch (FileRule) {
+        switch (rule) {
             case omSkip:
                 overwrite = false;
                 return omSkip;
@@ -291,9 +295,16 @@ int32_t TFileOpSteps::ResolveExistingTarget(const std::wstring& targetFolder, st
                 switch (FHost.Ask(0)) {
                     case oaAutorenameAll: RunRule = FileRule = omAutoRename; break;
                     case oaAutorename: FileRule = omAutoRename; break;
-                    case oaYesAllOlder: OnlyIfNewer = true; RunRule = FileRule = omOverwrite; break;
-                    case oaYes: FileRule = omOverwrite; break;
-                    case oaYesToAll: RunRule = FileRule = omOverwrite; break;
+                    case oaYesAllOlder:
+                        OnlyIfNewer = true;
+                        RunRule = FileRule = omOverwrite;
+                        FRunRuleAnswered = FOverwriteAnswered = true;
+                        break;
+                    case oaYes: FileRule = omOverwrite; FOverwriteAnswered = true; break;
+                    case oaYesToAll:
+                        RunRule = FileRule = omOverwrite;
+                        FRunRuleAnswered = FOverwriteAnswered = true;
+                        break;
                     case oaNoToAll: RunRule = FileRule = omSkip; overwrite = false; return omSkip;
                     case oaCancel: FHost.RequestTerminate(); overwrite = false; return omSkip;
                     default: overwrite = false; return omSkip;
@@ -354,7 +365,8 @@ bool TFileOpSteps::ResolveTarget(TCopyJob& j) {
     j.Result.Rule = ResolveExistingTarget(j.Item.TargetFolder, j.Item.Name, j.Source, j.Info, j.Overwrite);
     j.Target = j.Item.TargetFolder + j.Item.Name;
     CurrentCopyTo = j.Target;
-    if (j.Overwrite && !FWrittenTargets.empty()) {
+    // What this run wrote is replaced only on the person's answer about it, never by a rule.
+    if (j.Overwrite && !FOverwriteAnswered && !FWrittenTargets.empty()) {
         const auto written = FWrittenTargets.find(NameHash(j.Target));
         if (written != FWrittenTargets.end()) {
             j.Overwrite = false;

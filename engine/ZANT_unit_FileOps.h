@@ -122,7 +122,8 @@ struct TCopyResult {
     std::wstring TempLeft;
     DWORD TempCode = 0;
     // The target holds what an earlier copy of this run wrote (the one numbered WrittenBy): it
-    // is not replaced, and the copy fails with ERROR_ALREADY_EXISTS.
+    // is not replaced by a rule, only on the answer to a question about it, and the copy fails
+    // with ERROR_ALREADY_EXISTS.
     bool WrittenInRun = false;
     uint64_t WrittenBy = 0;
 };
@@ -226,4 +227,8 @@ private:
     // copy that wrote each: two sources whose names differ only in letter case (or two folders
     // copied flat into one) meet at one target, and the second must not replace the first.
     std::unordered_map<size_t, uint64_t> FWrittenTargets;
+    // The run rule to overwrite came from an answer (to all), not from the run's settings.
+    bool FRunRuleAnswered = false;
+    // The current target is overwritten on the answer to the question about it.
+    bool FOverwriteAnswered = false;
 };

@@ -702,6 +702,111 @@ TEST(OperationRun, ACopyNeverReplacesAFileTheRunWrote) {
     }
 }
 
+// Copy To of both sides into one folder with the question: the right file of a row meets the
+// left one that the run has just written, and the answer about it decides, whatever an earlier
+// answer for all files said about other targets.
+TEST(OperationRun, TheAnswerAboutATargetTheRunWroteDecides) {
+    const struct {
+        const char* Name;
+        std::vector<int> Answers;
+        std::map<std::wstring, std::string> Arrived;
+        std::vector<std::wstring> Asked;  // the targets asked about, in order
+        int32_t Errors;
+    } cases[] = {
+        {"yes", {oaYes, oaYes, oaYes}, {{L"a.txt", "right a"}, {L"b.txt", "left b"}, {L"c.txt", "right c"}},
+         {L"a.txt", L"b.txt", L"c.txt"}, 0},
+        {"no", {oaNo, oaNo, oaNo}, {{L"a.txt", "left a"}, {L"b.txt", "old b"}, {L"c.txt", "left c"}},
+         {L"a.txt", L"b.txt", L"c.txt"}, 3},
+        // b.txt, an old file of the destination, is overwritten on the answer for all files; c.txt,
+        // which the run wrote, is asked about all the same.
+        {"yes to all, then no", {oaYesToAll, oaNo}, {{L"a.txt", "right a"}, {L"b.txt", "left b"}, {L"c.txt", "left c"}},
+         {L"a.txt", L"c.txt"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TOpFixture f;
+        for (const wchar_t* n : {L"a.txt", L"c.txt"}) {
+            MakeFile(f.Left + n, "left " + WideToUtf8(n).substr(0, 1));
+            MakeFile(f.Right + n, "right " + WideToUtf8(n).substr(0, 1), kTime + kHour);
+        }
+        MakeFile(f.Left + L"b.txt", "left b");
+        const std::wstring dest = f.Dir / L"dest\\";
+        CreateDirectoryW(dest.c_str(), nullptr);
+        MakeFile(dest + L"b.txt", "old b");
+        f.Scan();
+        f.Answers.assign(c.Answers.begin(), c.Answers.end());
+        f.CopyAllTo(dest, true, 0x13, omAsk);
+
+        std::map<std::wstring, std::string> arrived;
+        for (const std::wstring& n : FilesIn(dest)) arrived[n] = Bytes(dest + n);
+        EXPECT_EQ(arrived, c.Arrived);
+        std::vector<std::wstring> asked;
+        for (const TQuestion& q : f.Questions) {
+            EXPECT_EQ(q.Mode, 1);
+            asked.push_back(q.Text1.substr(dest.size()));
+        }
+        EXPECT_EQ(asked, c.Asked);
+        const std::vector<std::wstring> full = f.FullLog();
+        EXPECT_EQ(CountMatching(full, L"{T}the target was written in this run{T}"), 0u) << Dump(full);
+        EXPECT_EQ(f.Run.CopyProgress.FilesCopied, 5);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, c.Errors);
+        EXPECT_EQ(TempFilesBelow(dest), 0);
+    }
+}
+
+// A safe copy killed half-way leaves its temporary file beside the old target. The next comparison
+// does not list it, so no plan copies it anywhere, and the next copy into its folder removes it,
+// saying so; one whose writer still runs (another copy at work), and one in a folder that the run
+// does not copy into, stay. One that cannot be removed is named in the logs.
+TEST(OperationRun, ATemporaryFileOfAKilledCopyIsRemovedByTheNextCopyIntoItsFolder) {
+    for (const bool removable : {true, false}) {
+        SCOPED_TRACE(removable ? "removable" : "cannot be removed");
+        TOpFixture f;
+        const std::wstring killed = f.Right + SafeCopyTempName(0x7ffffffc, 1);
+        const std::wstring running = f.Right + SafeCopyTempName(GetCurrentProcessId(), 0x7777);
+        const std::wstring elsewhere = f.Right + L"other\\" + SafeCopyTempName(0x7ffffff8, 2);
+        MakeFile(f.Left + L"f.txt", std::string(300000, 'n'), kTime + kHour);
+        MakeFile(f.Right + L"f.txt", "old", kTime);
+        MakeFile(killed, std::string(131072, 'n'), kTime);
+        ASSERT_TRUE(WriteTestFile(running, std::string(131072, 'n')));
+        MakeFile(elsewhere, "half", kTime);
+        MakeFile(f.Right + L"other\\kept.txt", "kept", kTime);
+        if (!removable) f.FS.Fail(TFsCall::Delete, killed, ERROR_ACCESS_DENIED);
+        f.Scan();
+        TSyncRules rules;
+        rules.LeftNewer = 1;    // copy left to right
+        rules.SingleRight = 1;  // copy to the left
+        f.PlanByRules(rules);
+        EXPECT_EQ(f.Store().PlanTotals.CopyFromRightCount, 1);  // other\kept.txt, nothing else
+        f.Sync();
+
+        EXPECT_EQ(Bytes(f.Right + L"f.txt"), std::string(300000, 'n'));
+        EXPECT_EQ(Bytes(f.Left + L"other\\kept.txt"), "kept");
+        EXPECT_EQ(TempFilesBelow(f.Left), 0);
+        EXPECT_EQ(Exists(killed), !removable);
+        EXPECT_TRUE(Exists(running));
+        EXPECT_TRUE(Exists(elsewhere));
+        const std::vector<std::wstring> full = f.FullLog();
+        EXPECT_EQ(CountMatching(full, L"{T} - Ok removing temporary file of an interrupted copy: '" + killed + L"'"),
+                  removable ? 1u : 0u)
+            << Dump(full);
+        EXPECT_EQ(CountMatching(full, L"{T} - error removing temporary file: '" + killed + L"': " +
+                                          SysErrorText(ERROR_ACCESS_DENIED)),
+                  removable ? 0u : 1u);
+        EXPECT_EQ(CountMatching(full, L"{T}removing temporary file{T}"), 1u);
+        EXPECT_EQ(f.Run.CopyProgress.CopyErrors, 0);
+    }
+}
+
+// Reading a chosen file throws, as a fault nobody foresaw would.
+struct TThrowingFileSystem : TFaultyFileSystem {
+    std::wstring Part;
+    bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override {
+        if (file.Path().find(Part) != std::wstring::npos) throw std::runtime_error("read broke");
+        return TFaultyFileSystem::Read(file, buf, size, done);
+    }
+};
+
 // A copy phase that ends by an exception ends the run as failed: nothing is deleted after it, the
 // file being copied keeps its old target, both logs say what happened and that the run failed,
 // and the end message carries the failure.

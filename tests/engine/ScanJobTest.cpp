@@ -4,6 +4,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_ErrorLog.h"
+#include "engine/ZANT_unit_BaseLog.h"
 #include "tests/common/TestSupport.h"
 #include "tests/engine/JobTestSupport.h"
 #include "tests/engine/StoreFixture.h"
@@ -229,6 +230,52 @@ TEST_F(ScanJob, APairWithoutSubfoldersListsOnlyTheRoots) {
 }
 
 // ---------------------------------------------------------------- folders that cannot be listed
+
+// The program's own temporary files, left by a run that was killed, are no files of the trees: the
+// scan passes them over and keeps the safe copies' for the next copy into their folder. Files of a
+// person whose names only look like them are compared as ever.
+TEST_F(ScanJob, TheProgramsOwnTemporaryFilesAreNoFilesOfTheTrees) {
+    TBaseLog log(L"error");
+    log.LogFolder = Right + L"logs\\";
+    log.Open();
+    const std::wstring logTemp = log.TempPath.substr(log.LogFolder.size());
+    const std::vector<std::wstring> own = {
+        SafeCopyTempName(0x2c, 1), SafeCopyTempName(0xffffffff, 0x1a2b), logTemp, logTemp + L" (2)",
+        L"~$tempfileEmpty1f_2a.tmp", L"report.html.~zant3c.tmp", L"zant.ini.~3c_1.tmp",
+    };
+    const std::vector<std::wstring> persons = {
+        L"~tmp~notes.tmp",     L"~tmp~12_34.TMP", L"~tmp~12_34.tmp.txt", L"~tmp~_1.tmp",  L"~tmp~123456789_1.tmp",
+        L"~$file_list_full.txt", L"~$Letter.docx", L"report.~zant.tmp", L"x.~zantq.tmp", L"a.~1_.tmp",
+        L"~$tempfileEmpty.tmp", L"plain.tmp",
+    };
+    for (const std::wstring& n : own) {
+        MakeFile(Right + n, "half written");
+        MakeFile(Right + L"logs\\" + n, "half written");
+    }
+    for (const std::wstring& n : persons) MakeFile(Right + n, "a person's file");
+    AddPair();
+    Scan();
+
+    std::vector<std::wstring> listed;
+    for (const auto& [name, index] : IndexOf(Store()).Files) listed.push_back(name);
+    std::vector<std::wstring> want;
+    for (const std::wstring& n : persons) want.push_back(L"1:" + n);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(listed, want);
+    std::vector<std::wstring> kept = Store().TempFiles, wantKept;
+    for (const std::wstring& folder : {Right, Right + L"logs\\"})
+        for (const std::wstring& n : {own[0], own[1]}) wantKept.push_back(folder + n);
+    std::sort(kept.begin(), kept.end());
+    std::sort(wantKept.begin(), wantKept.end());
+    EXPECT_EQ(kept, wantKept);
+    // A refresh finds them as the compare does, and forgets those that are gone.
+    DeleteFileW((Right + own[0]).c_str());
+    DeleteFileW((Right + L"logs\\" + own[0]).c_str());
+    DeleteFileW((Right + L"logs\\" + own[1]).c_str());
+    Scan(ScanModeRefresh);
+    EXPECT_EQ(Store().TempFiles, std::vector<std::wstring>{Right + own[1]});
+    EXPECT_EQ(Store().lstFile.Count(), persons.size());
+}
 
 TEST_F(ScanJob, AFolderThatCannotBeListedIsMarkedUnreadNotEmpty) {
     MakeFile(Left + L"Locked\\a.txt", "x");

@@ -382,4 +382,107 @@ TEST(ZantExeSyncMarks, AnEditAfterTheComparisonIsCopiedNotOverwrittenAfterF4) {
     EXPECT_EQ(bytes, work) << "the new text was not copied to the left";
 }
 
+// Bytes of a large file, the same from one run to the next: block i is filled with i % 251.
+constexpr DWORD kBlock = 1 << 20;
+constexpr int kBigBlocks = 300;
+
+bool WriteBigFile(const std::wstring& path, int year) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::string block(kBlock, '\0');
+    bool ok = true;
+    for (int i = 0; i < kBigBlocks && ok; ++i) {
+        block.assign(kBlock, static_cast<char>(i % 251));
+        DWORD done = 0;
+        ok = WriteFile(h, block.data(), kBlock, &done, nullptr) && done == kBlock;
+    }
+    SYSTEMTIME st{static_cast<WORD>(year), 3, 0, 4, 5, 6, 7, 0};
+    FILETIME ft{};
+    ok = ok && SystemTimeToFileTime(&st, &ft) && SetFileTime(h, nullptr, nullptr, &ft);
+    CloseHandle(h);
+    return ok;
+}
+
+bool IsBigFile(const std::wstring& path) {
+    HANDLE h = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE) return false;
+    std::string block(kBlock, '\0');
+    bool ok = true;
+    for (int i = 0; i < kBigBlocks && ok; ++i) {
+        DWORD done = 0;
+        ok = ReadFile(h, block.data(), kBlock, &done, nullptr) && done == kBlock &&
+             block.find_first_not_of(static_cast<char>(i % 251)) == std::string::npos;
+    }
+    DWORD done = 1;
+    ok = ok && ReadFile(h, block.data(), 1, &done, nullptr) && done == 0;
+    CloseHandle(h);
+    return ok;
+}
+
+// The size of the first file of the folder whose name starts with the prefix; -1 when none.
+int64_t SizeOfFileStarting(const std::wstring& folder, const std::wstring& prefix) {
+    for (const std::wstring& name : FilesIn(folder)) {
+        if (name.rfind(prefix, 0) != 0) continue;
+        WIN32_FILE_ATTRIBUTE_DATA d{};
+        if (!GetFileAttributesExW((folder + name).c_str(), GetFileExInfoStandard, &d)) continue;
+        return static_cast<int64_t>((static_cast<uint64_t>(d.nFileSizeHigh) << 32) | d.nFileSizeLow);
+    }
+    return -1;
+}
+
+// A newer large file over an old one, the program killed while it copies it: the old file stays
+// whole, with the killed copy's temporary file beside it. Started again, compared and synchronised
+// by the marks, the program puts the newer file on both sides; the temporary file is no file of
+// the trees, so no mark copies it anywhere, and the copy into its folder removes it.
+class ZantExeKilledCopy : public ZantExeSync {
+protected:
+    void SetUp() override {
+        CreateDirectoryW(Left.c_str(), nullptr);
+        ASSERT_TRUE(WriteBigFile(Left + L"big.bin", 2021));
+        ASSERT_TRUE(WriteFileAt(Right + L"big.bin", "old", 2015));
+    }
+    // A synchronisation by the marks of both sides, its preview shown, no overwrite question.
+    std::string MarksSettings() const {
+        return "[Layout]\r\nLayoutCheckContainer=911\r\nLastLeftDir=" + Utf8(Left) + "\r\nLastRightDir=" +
+               Utf8(Right) + "\r\n[General]\r\nSyncFormContainer=" + std::to_string(0x02 | 0x04 | 0x80 | 0x100) +
+               "\r\nGeneralCheckContainer=235\r\n[Compare]\r\nRecompareCheckContainer=0\r\n[Confirmations]\r\n"
+               "ConfirmationsContainer=" +
+               std::to_string(383 | 0x80) + "\r\n";
+    }
+};
+
+TEST_F(ZantExeKilledCopy, TheNextSynchronisationLeavesNothingOfTheKilledCopy) {
+    {
+        SCOPED_TRACE("the run that is killed");
+        TProgram zant(Dir, MarksSettings());
+        StartMirrorCopy(zant);
+        if (HasFatalFailure()) return;
+        ASSERT_TRUE(PumpUntil([&] { return SizeOfFileStarting(Right, L"~tmp~") >= 16 * int64_t(kBlock); }, 120000))
+            << "no copy under way";
+        ASSERT_TRUE(TerminateProcess(zant.Info.hProcess, 9));
+        ASSERT_EQ(WaitForSingleObject(zant.Info.hProcess, 30000), WAIT_OBJECT_0);
+    }
+    ASSERT_EQ(FilesIn(Right).size(), 2u) << "no temporary file beside the old one";
+    const int64_t left = SizeOfFileStarting(Right, L"~tmp~");
+    ASSERT_GT(left, 0);
+    ASSERT_LT(left, kBigBlocks * int64_t(kBlock)) << "the copy was not killed half-way";
+    std::string old;
+    ASSERT_TRUE(ReadTestFile(Right + L"big.bin", old));
+    EXPECT_EQ(old, "old");
+
+    {
+        SCOPED_TRACE("the run after it");
+        TProgram zant(Dir, MarksSettings());
+        StartMirrorCopy(zant);
+        if (HasFatalFailure()) return;
+        const TSummary summary = FinishRun(zant, L"sync_summary_after_kill");
+        EXPECT_EQ(summary.Copied, CountAndBytes(1, kBigBlocks * int64_t(kBlock))) << summary;
+        EXPECT_EQ(summary.CopyErrors, Lang(TLang::s_None)) << summary;
+    }
+    EXPECT_EQ(FilesIn(Left), std::vector<std::wstring>{L"big.bin"});
+    EXPECT_EQ(FilesIn(Right), std::vector<std::wstring>{L"big.bin"});
+    EXPECT_TRUE(IsBigFile(Left + L"big.bin"));
+    EXPECT_TRUE(IsBigFile(Right + L"big.bin"));
+}
+
 }  // namespace
