@@ -632,6 +632,9 @@ public:
     void PlaceFilterButtons();
     int TableXInCaption(int x);
     void ApplyOptions();
+    // Rules changed while a job held the store: the table is built by them once every job ended.
+    bool RulesRebuildPending = false;
+    void ApplyPendingRules();
     void SetCopyDirection(bool newerToOlder);
     void NavigatorMarks(int32_t kind);
     void RunMarkCommand(const std::function<void(TScanData&)>& command);

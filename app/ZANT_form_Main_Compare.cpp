@@ -262,6 +262,8 @@ void Tform_Main::EndScanJob(bool refresh) {
         UpdateSelectionStatus();
     // After the selection figures, which would overwrite it.
     if (aborted) SetLeftStatusText(Lang(TLang::qstUser_abort));
+    // The rows were built at the result message, before any rules changed during the scan.
+    ApplyPendingRules();
     PlayDoneSound();
 }
 

@@ -101,6 +101,8 @@ int Tform_Main::ColumnKindOf(int col) const {
 
 void Tform_Main::BuildCompareView(TScanData& store) {
     if (!DoRun->IsBusy()) store.StoreMarks();
+    // Built by the rules as they are now: a change that waited for the store is in these rows.
+    RulesRebuildPending = false;
     TableReady = false;
     store.ClearView();
     SG2->SetColCount(1);

@@ -78,6 +78,7 @@ LRESULT Tform_Main::WMChangeAttr(WPARAM wp, LPARAM lp) {
 void Tform_Main::AfterChangeAttr() {
     RestoreRunTitle();
     DoRun->ChangeAttrFinished();
+    ApplyPendingRules();
     SoundPending = true;
     UpdateActions();
     CompareAgainAfterRun(0x08, 0x08);

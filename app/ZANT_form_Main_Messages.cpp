@@ -19,6 +19,7 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case WM_ZANT_PIESCAN:
             if (frmPie) frmPie->WMScanFinished();
+            ApplyPendingRules();
             return 0;
         case WM_ZANT_CONTENT:
             WMContent(wp, lp);

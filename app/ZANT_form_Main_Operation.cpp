@@ -325,6 +325,7 @@ void Tform_Main::CompareAgainAfterRun(int32_t activeBit, int32_t backgroundBit) 
 void Tform_Main::AfterOperation(bool deleteRun) {
     RestoreRunTitle();
     DoRun->OperationFinished();
+    ApplyPendingRules();
     if (RemoveEmpty && RemoveEmpty->HasQueued && form_RemoveEmpty_Progress) {
         form_RemoveEmpty_Progress->Settings = RemoveEmpty.get();
         form_RemoveEmpty_Progress->ShowModal();

@@ -70,5 +70,7 @@ void Tform_Main::actComparisonReportExecute() {
     form_ReportProgress->Prepare(MakeReportJob());
     form_ReportProgress->ShowModal();
     RecheckPending = 0;
+    // The progress window closes only once the report has ended.
+    ApplyPendingRules();
     UpdateActions();
 }

@@ -912,6 +912,15 @@ void Tform_Main::OpenWithClick(int index) {
 
 // ---------------------------------------------------------------- changed options
 
+void Tform_Main::ApplyPendingRules() {
+    if (!RulesRebuildPending || StoreBusy()) return;
+    RulesRebuildPending = false;
+    if (!Store() || Store()->lstDir.Count() == 0) return;
+    BuildCompareView(*Store());
+    FillCompareTable();
+    SyncNavigatorRow();
+}
+
 void Tform_Main::ApplyOptions() {
     actShowTreePath->SetChecked((GeneralCheckContainer & 0x02) != 0);
     UpdatePathPanels();
@@ -964,11 +973,9 @@ void Tform_Main::ApplyOptions() {
                                            : VisibilityFilterIndex >= 13 && VisibilityFilterIndex <= 20;
         if (byRules) ApplyVisibilityFilter(false);
     }
-    if (RulesChanged && !StoreBusy() && Store() && Store()->lstDir.Count() > 0) {
-        BuildCompareView(*Store());
-        FillCompareTable();
-        SyncNavigatorRow();
-    }
+    // A job holding the store keeps its rows; they follow the rules when it ends.
+    if (RulesChanged) RulesRebuildPending = true;
+    ApplyPendingRules();
     // Each change is applied once; a later call (the disk-usage frame's) must not discard again.
     IconSizeChanged = RulesChanged = HourShiftChanged = false;
     UpdateActions();

@@ -247,6 +247,10 @@ bool PairIsEqual(uint16_t flags, uint32_t rules) {
            (!(rules & crAttributes) || (flags & cfSameAttr));
 }
 
+uint8_t PairAge(uint8_t age, uint16_t flags, uint32_t rules) {
+    return age != agUnpaired && PairTimesEqual(flags, rules) ? agSameTime : age;
+}
+
 // ---------------------------------------------------------------- name pool
 
 DWORD TNamePool::Reset() {

@@ -118,6 +118,9 @@ constexpr int64_t kTime2s = 20000000;
 bool PairTimesEqual(uint16_t flags, uint32_t rules);
 // Whether a paired file counts as equal under the rules.
 bool PairIsEqual(uint16_t flags, uint32_t rules);
+// A paired file's age as the rows built under these rules show it: the same time wherever the
+// times count as equal (2 s, the daylight hour, the hour shift), else the age the pairing gave.
+uint8_t PairAge(uint8_t age, uint16_t flags, uint32_t rules);
 
 // ---------------------------------------------------------------- statistics and totals
 
@@ -434,6 +437,11 @@ private:
     // Pool versions that the upper-case copies were made from (0: none).
     uint64_t FUpperDVersion = 0;
     uint64_t FUpperFVersion = 0;
+
+    // The comparison rules the grid rows and the report rows were last built with: what those
+    // rows show as the same time is what their plans and figures take as the same time.
+    uint8_t FGridRules = 0;
+    uint8_t FReportRules = 0;
 
     // -- view rows
     const TCmpRowItem* GridRow(int32_t row) const;

@@ -376,6 +376,7 @@ void TScanData::CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& l
     left = TCmpStats{};
     right = TCmpStats{};
     const TStoreView v = ViewOf(*this);
+    const uint8_t rules = &list == &lstReport ? FReportRules : FGridRules;
     const TCmpRowItem* rows = list.Data();
     for (uint32_t i = 0; i < list.Count(); ++i) {
         const TCmpRowItem& r = rows[i];
@@ -388,9 +389,10 @@ void TScanData::CalcListStats(const TRecordList<TCmpRowItem>& list, TCmpStats& l
             AddCount(s.FileCount, s.FileBytes, f.Size);
             if (f.Flags == 0) AddCount(s.SingleCount, s.SingleBytes, f.Size);
             else if (!equalMark) {
-                if (f.Age == 1) AddCount(s.NewerCount, s.NewerBytes, f.Size);
-                else if (f.Age == 2) AddCount(s.OlderCount, s.OlderBytes, f.Size);
-                else if (f.Age == 3) AddCount(s.SameTimeCount, s.SameTimeBytes, f.Size);
+                const uint8_t age = PairAge(f.Age, f.Flags, rules);
+                if (age == agNewer) AddCount(s.NewerCount, s.NewerBytes, f.Size);
+                else if (age == agOlder) AddCount(s.OlderCount, s.OlderBytes, f.Size);
+                else if (age == agSameTime) AddCount(s.SameTimeCount, s.SameTimeBytes, f.Size);
             }
             if (r.Mark == (side == 0 ? mkLeftToRight : mkRightToLeft)) AddCount(s.MarkedCount, s.MarkedBytes, f.Size);
             if (equalMark) AddCount(s.EqualCount, s.EqualBytes, f.Size);

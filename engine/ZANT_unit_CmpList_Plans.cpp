@@ -143,10 +143,13 @@ DWORD TScanData::BuildSyncList(bool fromMarks, bool allowLeftToRight, const TSyn
             if (rules.EqualLeft == 1) left = saDelete;
             if (rules.EqualRight == 1) right = saDelete;
         } else if (hasLeft) {
-            left = LeftActionOf(AgeCode(lstFile[static_cast<uint32_t>(row.LeftFile)].Age, rules.LeftNewer,
-                                        rules.RightNewer, rules.SameTime));
-            right = RightActionOf(AgeCode(lstFile[static_cast<uint32_t>(row.RightFile)].Age, rules.RightNewer,
-                                          rules.LeftNewer, rules.SameTime));
+            // By the age the table shows: a pair it shows as the same time is not newer on a side.
+            const TCmpFileItem& l = lstFile[static_cast<uint32_t>(row.LeftFile)];
+            const TCmpFileItem& r = lstFile[static_cast<uint32_t>(row.RightFile)];
+            left = LeftActionOf(AgeCode(PairAge(l.Age, l.Flags, FGridRules), rules.LeftNewer, rules.RightNewer,
+                                        rules.SameTime));
+            right = RightActionOf(AgeCode(PairAge(r.Age, r.Flags, FGridRules), rules.RightNewer, rules.LeftNewer,
+                                          rules.SameTime));
         }
         // A file is only ever replaced by a copy that the plan makes.
         if (left == saOverwritten && right != saCopyFrom) left = saNone;

@@ -174,6 +174,7 @@ DWORD TScanData::BuildRows(uint8_t comparisonRules, uint8_t showBits, const TTab
     if (code) return code;
     if (toGrid && (code = lstNavigator.Reset(std::max<uint32_t>(1, static_cast<uint32_t>(v.DirCount)))) != 0)
         return code;
+    (toGrid ? FGridRules : FReportRules) = comparisonRules;
 
     const int32_t mode = contentView ? contentMode - 101 : dateMode;
     const bool special = !generalMode && mode >= 13 && mode <= 20;

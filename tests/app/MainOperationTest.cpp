@@ -1332,6 +1332,68 @@ TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
     }
 }
 
+// Different files whose times the rules count as equal (2 s on FAT, the daylight hour, the hour
+// shift) show in the table as of the same time, and a synchronisation by custom rules takes the
+// rule of that state for them, not the newer file's: here the same time copies from right to left,
+// a newer file on either side from left to right.
+TEST_F(MainRunRules, APairTheTableShowsAsOfTheSameTimeTakesTheSameTimeRule) {
+    struct TCase {
+        const char* Name;
+        bool TwoSeconds, Daylight, Shift;
+        int64_t Apart;  // seconds the left file is newer
+        bool SameTime;
+    };
+    std::vector<TCase> cases = {
+        {"2 s apart, within 2 s", true, false, false, 2, true},
+        {"2 s apart, exact times", false, false, false, 2, false},
+        {"3 s apart, within 2 s", true, false, false, 3, false},
+        {"two hours, shift of two", false, false, true, 7200, true},
+        {"two hours and 3 s, shift of two", true, false, true, 7203, false},
+    };
+    if (Tform_Main::GetDaylightBias() == 3600 * kSecond) {
+        cases.push_back({"one hour, the daylight hour", false, true, false, 3600, true});
+        cases.push_back({"one hour and 3 s, the daylight hour", true, true, false, 3603, false});
+    }
+    std::vector<std::unique_ptr<TTempDir>> folders;
+    for (size_t i = 0; i < cases.size() * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"stm"));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const TCase& c = cases[i];
+        SCOPED_TRACE(c.Name);
+        WhenShown(*form_Options, [&] {
+            Tform_Options& f = *form_Options;
+            f.ShowSheet(osRules);
+            for (const auto& [box, on] : {std::pair{&f.chkTimeDifference, c.TwoSeconds},
+                                          std::pair{&f.chkDaylightDifference, c.Daylight},
+                                          std::pair{&f.chkTimezone, c.Shift}})
+                if (box->Checked() != on) SendMessageW(box->Handle(), BM_CLICK, 0, 0);
+            if (c.Shift) f.spnTimezone.SetText(L"2");
+            Press(f, f.btnOk);
+        });
+        Form->actOptions->Execute();
+        const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "right, longer"));
+        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
+        SetWriteTicks(r / L"f.txt", 0);
+        CompareInWindow(l, r);
+        ASSERT_EQ(Store().RowCount(), 1);
+        ASSERT_EQ(Store().GetRowMark(1), c.SameTime ? mkNone : mkLeftToRight) << "what the table shows";
+
+        SyncFormContainer = 0x20 | 0x40;  // custom rules, no preview, no questions
+        CustomSyncContainer = static_cast<int32_t>(WithSyncCodes(0, {1, 1, 2, 0, 0, 0, 0}));
+        WhenShown(*form_Sync, [&] { Press(*form_Sync, form_Sync->btnOk); });
+        Form->UpdateActions();
+        ASSERT_TRUE(Form->actSynchronize->Enabled());
+        Form->actSynchronize->Execute();
+        const std::string both = c.SameTime ? "right, longer" : "left";
+        std::string text;
+        EXPECT_TRUE(ReadTestFile(l / L"f.txt", text));
+        EXPECT_EQ(text, both);
+        EXPECT_TRUE(ReadTestFile(r / L"f.txt", text));
+        EXPECT_EQ(text, both);
+    }
+}
+
 // Files a mirror leaves alone because a folder of theirs could not be read are no success: the
 // summary and the log say how many, and say nothing when the plan left nothing out.
 TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {

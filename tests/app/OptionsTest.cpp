@@ -5,6 +5,7 @@
 
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
 #include "dialogs/ZANT_form_AddOpenWith.h"
@@ -22,6 +23,7 @@
 #include <functional>
 #include <initializer_list>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -1116,6 +1118,74 @@ TEST_F(MainOptions, AChangedHourShiftKeepsTheComparisonThatAJobStillReads) {
     EXPECT_EQ(DoRun->ScanData->RowCount(), 0);
     EXPECT_EQ(ScanSet->PairCount(), 0);
     EXPECT_EQ(Form->SG1->RowCount(), 2);
+}
+
+// A change of the comparison rules made while a disk-usage scan holds the store leaves the table's
+// rows alone while the scan reads it, and the rows follow the new rules once the scan has ended.
+TEST_F(MainOptions, ARulesChangeWhileAScanHoldsTheStoreReachesTheTableWhenItEnds) {
+    TTempDir left(L"rcl"), right(L"rcr"), busy(L"rcbusy");
+    // near.txt a second apart: equal within 2 s, different by exact times; same.txt alike.
+    for (const wchar_t* name : {L"near.txt", L"same.txt"}) {
+        ASSERT_TRUE(WriteTestFile(left / name, "alike"));
+        ASSERT_TRUE(WriteTestFile(right / name, "alike"));
+    }
+    ASSERT_TRUE(WriteTestFile(busy / L"x.txt", "x"));
+    auto setWrite = [](const std::wstring& path, uint64_t ticks) {
+        FILETIME ft{static_cast<DWORD>(ticks), static_cast<DWORD>(ticks >> 32)};
+        HANDLE h = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        SetFileTime(h, nullptr, nullptr, &ft);
+        CloseHandle(h);
+    };
+    constexpr uint64_t kBase = 0x01D5000000000000ull;
+    setWrite(left / L"near.txt", kBase + 10000000);
+    for (const TTempDir* d : {&left, &right}) setWrite(*d / L"same.txt", kBase);
+    setWrite(right / L"near.txt", kBase);
+    ComparisonRules |= 0x08;
+    ViewState = vsTreesTable;
+    TMessageRecorder recorder;
+    ASSERT_TRUE(ComparePairToEnd(left.Path(), right.Path(), recorder));
+    Form->BuildCompareView(*DoRun->ScanData);
+    Form->FillCompareTable();
+    // The table's rows by file name: their kind and mark.
+    auto rows = [] {
+        std::vector<std::tuple<std::string, int, int>> seen;
+        const TScanData& s = *DoRun->ScanData;
+        for (int32_t row = 1; row <= s.RowCount(); ++row)
+            if (s.RowHasFile(row, true))
+                seen.emplace_back(Narrow(s.GetRowFileName(row, true)), s.GetRowKind(row), s.GetRowMark(row));
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    using TRows = std::vector<std::tuple<std::string, int, int>>;
+    const TRows within2s = {{"near.txt", ckEqual, mkEqual}, {"same.txt", ckEqual, mkEqual}};
+    const TRows exact = {{"near.txt", ckDifferent, mkLeftToRight}, {"same.txt", ckEqual, mkEqual}};
+    ASSERT_EQ(rows(), within2s);
+
+    // The disk-usage view scans another folder, waiting in its listing.
+    TGateFileSystem gate;
+    DoRun->FileSystem = &gate;
+    Form->actDiskPie->Execute();
+    ASSERT_EQ(ViewState, vsDiskPie);
+    Form->frmPie->cmbPath.SetText(busy.Path());
+    Form->frmPie->GoPie();
+    ASSERT_TRUE(PumpUntil([&] { return gate.Listings > 0; }));
+    ASSERT_TRUE(DoRun->IsBusy());
+    WhenShown(*form_Options, [&] {
+        form_Options->ShowSheet(osRules);
+        Click(form_Options->chkTimeDifference);
+        Press(*form_Options, form_Options->btnOk);
+    });
+    Form->actOptions->Execute();
+    EXPECT_EQ(ComparisonRules & 0x08, 0);
+    EXPECT_EQ(rows(), within2s) << "the store is the scan's meanwhile";
+
+    gate.Open();
+    ASSERT_TRUE(PumpUntil([&] { return !Form->frmPie->Scanning() && !DoRun->IsBusy(); }));
+    DoRun->FileSystem = &DefaultFileSystem();
+    Form->ShowTreesAndTableView();
+    EXPECT_EQ(rows(), exact);
+    EXPECT_EQ(Form->SG1->RowCount(), DoRun->ScanData->RowCount() + 1);
 }
 
 // Apply with another icon size: the sheet list's rows take the height of the icons the window then

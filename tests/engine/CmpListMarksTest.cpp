@@ -258,12 +258,17 @@ TEST(Stats, CountsPerSide) {
     EXPECT_EQ(r.SingleCount, 1);
     EXPECT_EQ(l.EqualCount, 1);
     EXPECT_EQ(r.EqualBytes, 10u);
-    EXPECT_EQ(l.NewerCount, 2);       // near, hour
-    EXPECT_EQ(l.NewerBytes, 50u);
+    // near (1 s) and hour (the daylight hour) show as of the same time under the rules, and count so.
+    EXPECT_EQ(l.NewerCount, 0);
+    EXPECT_EQ(l.NewerBytes, 0u);
     EXPECT_EQ(l.OlderCount, 1);       // other
     EXPECT_EQ(r.NewerCount, 1);
-    EXPECT_EQ(r.OlderBytes, 52u);
-    EXPECT_EQ(l.SameTimeCount, 0);    // eq is marked equal
+    EXPECT_EQ(r.NewerBytes, 51u);
+    EXPECT_EQ(r.OlderCount, 0);
+    EXPECT_EQ(l.SameTimeCount, 2);    // near, hour; eq is marked equal
+    EXPECT_EQ(l.SameTimeBytes, 50u);
+    EXPECT_EQ(r.SameTimeCount, 2);
+    EXPECT_EQ(r.SameTimeBytes, 52u);
     EXPECT_EQ(l.MarkedCount, 2);      // root, near
     EXPECT_EQ(l.MarkedBytes, 21u);
     EXPECT_EQ(r.MarkedCount, 2);      // single, other

@@ -60,12 +60,12 @@ public:
         }
     }
 
-    void Pair() {
+    void Pair(int64_t dstShift = 3600 * kSecond, int64_t hourShift = 3600 * kSecond) {
         ASSERT_EQ(S.PackScannedDirs(), 0u);
         ASSERT_EQ(S.PackScanned(), 0u);
         ASSERT_EQ(S.PreparelstNameUpper(), 0u);
         ASSERT_EQ(S.PrepareSortlstDir(), 0u);
-        ASSERT_EQ(S.PrepareSortlstFile(false, 3600 * kSecond, 3600 * kSecond), 0u);
+        ASSERT_EQ(S.PrepareSortlstFile(false, dstShift, hourShift), 0u);
         FDirs.clear();  // indexes moved; found by name from here on
     }
 
@@ -394,6 +394,57 @@ TEST(SyncPlan, DefaultMarksOfTheBuiltRowsPlanTheNewerSide) {
     EXPECT_EQ(t.Actions(), expected) << Describe(t.Actions());
     // The root of a single pair has no header; Docs has one, Quiet (nothing planned) none.
     EXPECT_EQ(t.S.lstOperation.Count(), 4u);
+}
+
+// A pair of different files that the table shows as of the same time, by the 2-second, the
+// daylight or the hour-shift rule, is planned by the same-time rule and counted as of the same time
+// (the figures the Synchronize dialog offers its rules by); a pair outside every window the rules
+// allow is planned and counted by which file is newer.
+TEST(SyncPlan, PairsTheTableShowsAsOfTheSameTimeArePlannedAsOfTheSameTime) {
+    constexpr int kHour = 3600;
+    constexpr uint8_t kBase = crSize | crTimestamps;
+    struct TCase {
+        const char* Name;
+        uint8_t Rules;
+        int LeftSecs, RightSecs;
+        bool SameTime;
+    };
+    const TCase cases[] = {
+        {"2 s apart, FAT rounding, within 2 s", kBase | crTime2s, 2, 0, true},
+        {"right 2 s newer, within 2 s", kBase | crTime2s, 0, 2, true},
+        {"2 s apart, exact times", kBase, 2, 0, false},
+        {"3 s apart, within 2 s", kBase | crTime2s, 3, 0, false},
+        {"the daylight hour", kBase | crDaylight, kHour, 0, true},
+        {"the daylight hour and 2 s", kBase | crDaylight, 0, kHour + 2, true},
+        {"the daylight hour and 3 s", kBase | crDaylight, kHour + 3, 0, false},
+        {"an hour, no rule", kBase | crTime2s, kHour, 0, false},
+        {"the hour shift of two", kBase | crTimezone, 2 * kHour, 0, true},
+        {"the hour shift and 3 s", kBase | crTimezone, 2 * kHour + 3, 0, false},
+        {"two hours, the daylight rule only", kBase | crDaylight, 2 * kHour, 0, false},
+        {"an hour, the hour shift of two", kBase | crTimezone | crTime2s, kHour, 0, false},
+    };
+    // Newer on either side: copy left to right; the same time: delete the right file.
+    TSyncRules rules;
+    rules.LeftNewer = rules.RightNewer = 1;
+    rules.SameTime = 4;
+    const std::pair<int, int> byAge{saCopyFrom, saOverwritten}, asSameTime{saNone, saDelete};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TPlanStore t;
+        t.File(L"", L"f.txt", 10, 20, c.LeftSecs, c.RightSecs);
+        t.Pair(kHour * kSecond, 2 * kHour * kSecond);
+        ASSERT_EQ(t.S.BuildRows(c.Rules, 0xDF, TTableSort{}, true, false, true, false, true, 1, 1, 1), 0u);
+        ASSERT_EQ(t.S.RowCount(), 1);
+        const uint8_t newerMark = c.LeftSecs > c.RightSecs ? mkLeftToRight : mkRightToLeft;
+        ASSERT_EQ(t.S.GetRowMark(1), c.SameTime ? mkNone : newerMark) << "what the table shows";
+        ASSERT_EQ(t.S.BuildSyncList(false, false, rules, false), 0u);
+        EXPECT_EQ(t.Actions(), (TActions{{L"\\f.txt", c.SameTime ? asSameTime : byAge}})) << Describe(t.Actions());
+        t.S.CalcStats(true);
+        for (const TCmpStats* side : {&t.S.LeftStats, &t.S.RightStats}) {
+            EXPECT_EQ(side->SameTimeCount, c.SameTime ? 1 : 0);
+            EXPECT_EQ(side->NewerCount + side->OlderCount, c.SameTime ? 0 : 1);
+        }
+    }
 }
 
 // ---------------------------------------------------------------- delete plan and failures
