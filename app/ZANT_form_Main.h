@@ -395,6 +395,7 @@ public:
     void ShowTableView();
     void ShowTreesAndTableView();
     void ShowBasketPanel(bool show);
+    void FitBasketToShare();
     void ApplyGroupsPanel();
     void ResizeLeftTree();
     void WireSplitters();
