@@ -401,6 +401,9 @@ void Tform_Main::FormCreate() {
     LayoutVisibilityBar();
     MonitorsMainForm = Handle();
     StartingUp = false;
+    // The path bars show the folders the trees start on, as after a choice in either tree; the
+    // left one last, so that it is the active side.
+    for (TBKMTree* tree : {TreeViewR, TreeViewL}) TreeViewChange(*tree, tree->Selected());
     TableReady = true;
     FirstShow = true;
     SetCaption(L"Zantwell 2018");

@@ -398,6 +398,7 @@ public:
     void ShowTableView();
     void ShowTreesAndTableView();
     void ShowBasketPanel(bool show);
+    void FitBasketToShare();
     void ApplyGroupsPanel();
     void ResizeLeftTree();
     void WireSplitters();

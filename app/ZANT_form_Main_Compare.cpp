@@ -393,7 +393,12 @@ void Tform_Main::actContentComparisonExecute() {
         if (!StoreBusy()) DoRun->StartContent(Handle());
         UpdateActions();
     } else if (!StoreBusy()) {
+        // The rows of the date mode again, the current row kept and the navigator and the
+        // selection's figures with it.
+        DoRun->ScanData->RememberRow(SG1->CursorRow() - 1);
         ShowComparisonRows();
+        SyncNavigatorRow();
+        UpdateActions();
     }
 }
 

@@ -42,19 +42,6 @@ TFont BoldFont(const TFont& font) {
     return bold;
 }
 
-std::wstring LocalDateTimeText(const SYSTEMTIME& local) {
-    wchar_t date[128] = {}, time[128] = {};
-    if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 128)) return L"??";
-    if (!GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &local, nullptr, time, 128)) return L"??";
-    return std::wstring(date) + L" " + time;
-}
-
-std::wstring FileTimeCellText(const FILETIME& utc) {
-    SYSTEMTIME st, local;
-    if (!FileTimeToSystemTime(&utc, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)) return L"??";
-    return LocalDateTimeText(local);
-}
-
 // ---------------------------------------------------------------- columns and rows
 
 namespace {
@@ -264,7 +251,11 @@ int Tform_Main::TableTextHeight(const TFont& font) {
 void Tform_Main::LayoutCompareTable() {
     if (!SG1) return;
     UpdateTableFonts();
-    if (ManualColumnWidths) return;
+    if (ManualColumnWidths) {
+        // The columns keep the widths given by hand; the paths above them follow the new width.
+        UpdateFileSpecCaption();
+        return;
+    }
     TScanData* store = TableStore();
     TTextMeasure m(BoldMenuFont);
 

@@ -145,6 +145,7 @@ void Tform_Main::pupTreePopup() {
     items.Add(*actChangeTreeFont);
     TMenuItem& options = items.Add();
     options.SetCaption(Lang(TLang::MNU_Options));
+    options.SetHint(Lang(TLang::MNU_Hint_Options));
     options.Tag = 2;
     options.SetImageIndex(kOptionsImage);
     options.SetShortCut(ShortCut('O', scCtrl));

@@ -547,12 +547,24 @@ void Tform_Main::actNavigatorTreeExecute() {
     if (pnlNavigator.Showing()) SG2->Invalidate();
 }
 
+void Tform_Main::FitBasketToShare() {
+    if (!pnlBasketControls.Visible() || !(MiscCheckContainer & 0x04)) return;
+    const int room = pnlTrees.ClientWidth() - sptBasketV->Width();
+    if (room <= 0) return;
+    pnlBasketControls.SetWidth(PerMille(room, BasketVertPercentSplitter));
+    pnlTrees.Realign();
+}
+
 void Tform_Main::ShowBasketPanel(bool show) {
     bool shown = show && (MiscCheckContainer & 0x04) != 0;
     actDirectoryBasket->SetChecked((MiscCheckContainer & 0x04) != 0);
+    // A panel that comes up takes its stored share of the trees' width at once.
+    const bool comesUp = shown && !pnlBasketControls.Visible();
     pnlBasketControls.SetVisible(shown);
     sptBasketV->SetVisible(shown);
     pnlTrees.Realign();
+    // Hidden trees have no width to share yet.
+    if (comesUp && pnlTrees.Visible()) FitBasketToShare();
     ResizeLeftTree();
     if (shown) BasketPanelShown();
 }

@@ -162,7 +162,7 @@ bool Tform_Main::ConfirmDeleteFiles(int32_t& side, int32_t& count) {
         } else {
             const int32_t row = FirstSelectedRow(store);
             const bool left = store.RowHasFile(row, true);
-            question = FormatLang(Lang(single), {store.GetRowFileName(row, left)});
+            question = FormatLang(Lang(single), {DisplayCase(store.GetRowFileName(row, left))});
         }
         form_ConfirmSimple->Setup(cfOk | cfCancel, ciQuestion, Lang(TLang::qstDelete), question, -1);
         return form_ConfirmSimple->ShowModal() == mrOk;
@@ -194,7 +194,7 @@ bool Tform_Main::ConfirmDeleteFiles(int32_t& side, int32_t& count) {
             const TDirPairItem* pair = ScanSet->GetPair(store.GetRowPairIndex(row));
             const std::wstring root = pair ? (s.Left ? pair->LeftFull : pair->RightFull) : std::wstring();
             s.Path = root + store.GetRowRelPath(row);
-            s.Name = store.GetRowFileName(row, s.Left);
+            s.Name = DisplayCase(store.GetRowFileName(row, s.Left));
             s.Description = Thousands(store.GetRowFileSize(row, s.Left)) + Lang(TLang::s_strBytes) +
                             FileTimeToText(store.GetRowFileTime(row, s.Left));
             ask.SingleFlags |= s.Flag;

@@ -2,6 +2,7 @@
 // time of a cell, the bold copy of a font.
 #pragma once
 
+#include "base/BKM_unit_Functions.h"
 #include "ui/ZUI_Control.h"
 
 #include <windows.h>
@@ -28,6 +29,3 @@ private:
 
 TFont BoldFont(const TFont& font);
 
-// A local time in the system's short date and long time format; "??" when it cannot be shown.
-std::wstring LocalDateTimeText(const SYSTEMTIME& local);
-std::wstring FileTimeCellText(const FILETIME& utc);

@@ -185,6 +185,7 @@ void Tform_Main::UpdateControlStates(const TMainActionState& state) {
     };
     const TMenuState menus[] = {{L"mnuFileOperations", &pupFileOperations, actFromLeft->Enabled()},
                                 {L"mnuShow", &pupShow, cmbVisibilityFilter.Enabled()},
+                                {L"mnuBasket", &pupBasket, actDirectoryBasket->Enabled()},
                                 {nullptr, &pupMark, actCopyTo->Enabled()}};
     for (const TMenuState& m : menus) {
         if (m.Item)

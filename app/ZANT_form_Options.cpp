@@ -349,9 +349,15 @@ Tform_Options::TWords Tform_Options::WordsOfControls() const {
     return w;
 }
 
+// A language file in use was read in one encoding, and the next start must read it so again: the
+// box then only says how the listed files are read, and the setting stays as the file was set.
+bool Tform_Options::LangUtf8Setting() const {
+    return TrimText(CurrentLangPath).empty() ? chkLangUTF8.Checked() : bLangUTF8;
+}
+
 bool Tform_Options::IsModified() {
     const TWords w = WordsOfControls();
-    if (chkLangUTF8.Checked() != bLangUTF8 || SpinNumber(spnHistoryCount) != HistoryCount) return true;
+    if (LangUtf8Setting() != bLangUTF8 || SpinNumber(spnHistoryCount) != HistoryCount) return true;
     if (w.General != GeneralCheckContainer || w.Layout != LayoutCheckContainer || w.Trees != TreesCheckContainer ||
         w.Compare != CompareCheckContainer || w.Pie != PieContainer || w.Recompare != RecompareCheckContainer ||
         w.Confirmations != ConfirmationsContainer || w.Rules != ComparisonRules)
@@ -377,7 +383,7 @@ void Tform_Options::CheckOutClick() {
 
 void Tform_Options::ApplyToSettings() {
     const TWords w = WordsOfControls();
-    bLangUTF8 = chkLangUTF8.Checked();
+    bLangUTF8 = LangUtf8Setting();
     HistoryCount = SpinNumber(spnHistoryCount);
     GeneralCheckContainer = w.General;
     LayoutCheckContainer = w.Layout;
@@ -423,7 +429,8 @@ bool Tform_Options::ValidateValues() {
     };
     for (const TNumberBox& n : {TNumberBox{&spnHistoryCount, osGeneral}, TNumberBox{&spnQtyDirs, osPieGeneral},
                                 TNumberBox{&spnQtyFiles, osPieGeneral}, TNumberBox{&spnQtySymbols, osPieGeneral},
-                                TNumberBox{&spnTimezone, osRules}}) {
+                                TNumberBox{&spnTimezone, osRules}, TNumberBox{&spnLogFull_Size, osLogSettings},
+                                TNumberBox{&spnLogError_Size, osLogSettings}}) {
         // A box that is switched off is not used; what it holds is cut to its range.
         if (!n.Spin->Enabled() || SpinValid(*n.Spin)) continue;
         ShowSheet(n.Sheet);

@@ -56,6 +56,8 @@ public:
     // True when the typed values may be applied; else the sheet of the first bad one is shown
     // with it focused.
     bool ValidateValues();
+    // What the UTF-8 setting becomes when the window's values are applied.
+    bool LangUtf8Setting() const;
     // True when the log folder exists, or the user had it made; else the log files sheet is
     // shown with the folder box focused.
     bool ValidateLogFolder();

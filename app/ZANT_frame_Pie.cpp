@@ -412,7 +412,8 @@ void TfrmPie::FillPathList() {
     int widest = 0;
     for (const std::wstring& s : PieDirHistory) widest = std::max(widest, TextWidth(cmbPath.Font(), s));
     cmbPath.SetDroppedWidth(widest + TextWidth(cmbPath.Font(), L"w"));
-    if (!PieDirHistory.empty()) cmbPath.SetItemIndex(0);
+    // A folder the person typed stays; an empty box shows the last folder scanned.
+    if (Trimmed(text).empty() && !PieDirHistory.empty()) cmbPath.SetItemIndex(0);
     else cmbPath.SetText(text);
 }
 

@@ -552,6 +552,19 @@ std::wstring FileTimeToText(const FILETIME& utc) {
     return std::wstring(date) + L" " + time;
 }
 
+std::wstring LocalDateTimeText(const SYSTEMTIME& local) {
+    wchar_t date[128] = {}, time[128] = {};
+    if (!GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &local, nullptr, date, 128)) return L"??";
+    if (!GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &local, nullptr, time, 128)) return L"??";
+    return std::wstring(date) + L" " + time;
+}
+
+std::wstring FileTimeCellText(const FILETIME& utc) {
+    SYSTEMTIME st, local;
+    if (!FileTimeToSystemTime(&utc, &st) || !SystemTimeToTzSpecificLocalTime(nullptr, &st, &local)) return L"??";
+    return LocalDateTimeText(local);
+}
+
 double FileTimeToLocalDateTime(const FILETIME& utc) {
     SYSTEMTIME st;
     if (!UtcToLocalSystemTime(utc, st)) GetLocalTime(&st);

@@ -173,6 +173,10 @@ enum : int {
 std::wstring FormatDuration(int flags, double duration);
 // Local short date and long time of a UTC file time, the time left out at midnight; "??" on failure.
 std::wstring FileTimeToText(const FILETIME& utc);
+// The comparison table's date cells: local short date and long time, midnight included, by the
+// rules of the date itself; "??" when it cannot be shown.
+std::wstring LocalDateTimeText(const SYSTEMTIME& local);
+std::wstring FileTimeCellText(const FILETIME& utc);
 double FileTimeToLocalDateTime(const FILETIME& utc);
 // By the rules of the date itself (a summer date gets the summer offset whatever the date today);
 // zone null: the system's time zone. A time that cannot be converted gives a zero FILETIME.

@@ -620,8 +620,16 @@ bool TBKMCustomTree::CheckDrive(TTreeNode node, bool& changed) {
         return false;
     }
     if (!drive->VolumeInfoRead) {
-        // Removable drives are not read at start: the first look is no change of medium.
+        // Removable drives are not read at start: the first look is no change of medium, but the
+        // caption seen then may be of an empty drive, or of a medium taken out since.
         StoreVolumeInfo(*drive, vi);
+        const std::wstring caption = q.DriveCaption(drive->Path);
+        if (!caption.empty() && caption != drive->Caption) {
+            drive->Caption = caption;
+            if (TNodeDataItem* rr = NodeRecord(rootNode)) rr->Caption = caption;
+            SetNodeText(rootNode, caption);
+            Alert(L"DriveCaptionChange", 0, upperRoot, caption);
+        }
     } else if (vi.Serial != drive->Serial) {
         drive->Caption = q.DriveCaption(drive->Path);
         StoreVolumeInfo(*drive, vi);
@@ -1128,7 +1136,8 @@ bool TBKMCustomTree::RenameFolder(TTreeNode node, const std::wstring& newName) {
     // The parent as it exists and the name as typed: no display casing may reach the disk.
     const std::wstring newPath = ExtractParentFolder(oldPath) + newName;
     bool ok = false;
-    DWORD code = ERROR_INVALID_NAME;
+    // Refused while the tree is refreshed: the folder is busy, whatever the name.
+    DWORD code = FRefreshing ? ERROR_BUSY : ERROR_INVALID_NAME;
     if (!FRefreshing && ValidFolderName(newName) && ParentNode(node)) {
         ok = MoveFileW(LongPathName(oldPath).c_str(), LongPathName(newPath).c_str()) != FALSE;
         code = ok ? 0 : GetLastError();
@@ -1330,7 +1339,7 @@ void TBKMTree::CreateFolder(const std::wstring& basePath, const std::wstring& na
     TTreeNode cur = CurrentNode();
     // A drive root has no sibling: "C:" + name would be a drive-relative path.
     if (Refreshing() || !ValidFolderName(folderName) || parentDir.empty() || parentDir.back() != L'\\') {
-        Alert(L"CreateDir_Error", ERROR_INVALID_NAME, newPath, L"");
+        Alert(L"CreateDir_Error", Refreshing() ? ERROR_BUSY : ERROR_INVALID_NAME, newPath, L"");
         UseRememberedNode = false;
         return;
     }

@@ -173,15 +173,21 @@ LRESULT TBKMListBox::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// A notch is an arrow key: the selection moves and the list tells of it as of the user's choice.
+void TBKMListBox::StepSelection(int by) {
+    const int index = ItemIndex() + by;
+    if (index < 0 || index >= Count()) return;
+    SetItemIndex(index);
+    if (OnClick) OnClick();
+}
+
 bool TBKMListBox::DoMouseWheelDown(TShiftState shift, POINT pos) {
-    if (TListBox::DoMouseWheelDown(shift, pos)) return true;
-    if (ItemIndex() < Count() - 1) SetItemIndex(ItemIndex() + 1);
+    if (!TListBox::DoMouseWheelDown(shift, pos)) StepSelection(1);
     return true;
 }
 
 bool TBKMListBox::DoMouseWheelUp(TShiftState shift, POINT pos) {
-    if (TListBox::DoMouseWheelUp(shift, pos)) return true;
-    if (ItemIndex() > 0) SetItemIndex(ItemIndex() - 1);
+    if (!TListBox::DoMouseWheelUp(shift, pos)) StepSelection(-1);
     return true;
 }
 

@@ -115,6 +115,9 @@ protected:
     // One notch moves the selection one item, whatever the system's scroll setting.
     bool DoMouseWheelDown(TShiftState shift, POINT pos) override;
     bool DoMouseWheelUp(TShiftState shift, POINT pos) override;
+
+private:
+    void StepSelection(int by);
 };
 
 using TBKMCheckClickEvent = std::function<void(bool leftMouseButton, uint16_t xPos, uint16_t yPos)>;

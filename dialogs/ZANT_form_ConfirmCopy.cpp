@@ -129,18 +129,15 @@ void Tform_ConfirmCopy::Layout() {
     switch (kind) {
         case 1:
             SetCaption(Lang(TLang::cap_OverWr));
-            text = FormatLang(L" Overwrite: %s\r\n%s\r\n\r\n with file: %s ?\r\n%s",
-                              {target, TargetDetails, source, SourceDetails});
+            text = FormatLang(Lang(TLang::qstFileAboutOverwrite), {target, TargetDetails, source, SourceDetails});
             break;
         case 2:
             SetCaption(Lang(TLang::cap_Warning));
-            text = FormatLang(ForDelete ? L"File %s\r\n%s\r\nDelete anyway?" : L"File %s\r\n%s\r\nOverwrite?",
-                              {target, TargetDetails});
+            text = FormatLang(Lang(ForDelete ? TLang::qstDeleteHidden : TLang::qstOverwriteHidden), {target, TargetDetails});
             break;
         default:
             SetCaption(TrimText(Lang(TLang::s_errFileCopy)));
-            text = FormatLang(L"An error occured with the file %s\r\n%s\r\nWhich action do you prefer?",
-                              {target, TargetDetails});
+            text = FormatLang(Lang(TLang::qstCopyError), {target, TargetDetails});
             break;
     }
     lblInformation.SetCaption(text);

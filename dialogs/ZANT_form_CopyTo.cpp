@@ -343,7 +343,12 @@ bool Tform_CopyTo::CheckDestination() {
 }
 
 bool Tform_CopyTo::DestinationOutsideRoots(const std::wstring& folder) {
-    const std::wstring root = CopyDestinationRoot(folder, FRoots);
+    // Only the roots the files come from: the other side's root is a destination like any other.
+    const uint32_t sides = Source.SideFlags();
+    std::vector<std::wstring> sources;
+    for (size_t i = 0; i < FRoots.size(); ++i)
+        if (sides & (i % 2 == 0 ? 1u : 2u)) sources.push_back(FRoots[i]);
+    const std::wstring root = CopyDestinationRoot(folder, sources);
     if (root.empty()) return true;
     ShowMessageBox(Handle(),
                    Lang(TLang::s_DestInsideCompared) + L"\r\n\r\n" + folder + L"\r\n\r\n" +

@@ -36,7 +36,7 @@ public:
     std::vector<std::wstring>* History = nullptr;
     int32_t HistoryCount = 20;
     // leftStats and rightStats: their selected counts and bytes are shown. roots: every compared
-    // root of every pair (empty: the two given ones).
+    // root of every pair, left before right (empty: the two given ones).
     void Setup(bool singleSource, int32_t pairsCount, const TCmpStats& leftStats, const TCmpStats& rightStats,
                const std::wstring& leftRoot, const std::wstring& rightRoot,
                std::vector<std::wstring> roots = {});
@@ -88,7 +88,8 @@ private:
     std::wstring HistoryItemShown(int index, const TTextWidthFunc& width);
     void HintHistoryItem(int x, int y);
     bool CloseWithOk();
-    // A destination inside a compared root is refused with a message; true when it is outside.
+    // A destination inside a root that files are copied from is refused with a message; true when
+    // it is outside them.
     bool DestinationOutsideRoots(const std::wstring& folder);
 
     std::vector<std::wstring> FRoots;

@@ -38,11 +38,13 @@ Tform_EditPair::Tform_EditPair() {
     for (TLinkLabel* l : {&lblVar_Userprofile, &lblVar_Username}) l->SetLink(true);
     lblVar_Userprofile.OnClick = [this] { InsertVariable(L"%USERPROFILE%"); };
     lblVar_Username.OnClick = [this] { InsertVariable(L"%USERNAME%"); };
-    for (TComboBox* c : {&cmbPathL, &cmbPathR})
+    for (TComboBox* c : {&cmbPathL, &cmbPathR}) {
+        c->SetDropDownCount(kDropDownCount);
         c->OnChange = [this] {
             UpdateActualPaths();
             UpdateOkButton();
         };
+    }
     btnBrowseL.OnClick = [this] { Browse(cmbPathL); };
     btnBrowseR.OnClick = [this] { Browse(cmbPathR); };
     chkCompareSub.OnClick = [this] { UpdateSubImage(); };

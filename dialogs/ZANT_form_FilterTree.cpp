@@ -99,7 +99,7 @@ void Tform_FilterTree::Setup(std::vector<std::wstring>* list, const std::wstring
 }
 
 void Tform_FilterTree::LoadTexts() {
-    ShowTexts(L"Click right mouse button on the image to select/deselect all of subdirectories and files of a "
+    ShowTexts(L"Tips", L"Click right mouse button on the image to select/deselect all of subdirectories and files of a "
               L"directory.\r\n\r\nClick left mouse button on the image to select/deselect a single directory or "
               L"file only.");
 }

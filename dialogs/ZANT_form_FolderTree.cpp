@@ -105,8 +105,9 @@ void Tform_FolderTree::AddPatterns() {
 
 void Tform_FolderTree::DoShow() {
     SetCaption(Lang(TLang::v115_GetDirNames_Caption));
-    ShowTexts(Lang(TLang::v115_GetDirNames_QTip_1) + L"\r\n\r\n" + Lang(TLang::v115_GetDirNames_QTip_2) + L"\r\n\r\n" +
-              Lang(TLang::v115_GetDirNames_QTip_3));
+    ShowTexts(Lang(TLang::v115_GetDirNames_gbxTips), Lang(TLang::v115_GetDirNames_QTip_1) + L"\r\n\r\n" +
+                                                         Lang(TLang::v115_GetDirNames_QTip_2) + L"\r\n\r\n" +
+                                                         Lang(TLang::v115_GetDirNames_QTip_3));
     TForm::DoShow();
     CenterOnMainMonitor(Handle());
     if (FDefaultRoot && !treeSource.Selected()) treeSource.SetSelected(FDefaultRoot);

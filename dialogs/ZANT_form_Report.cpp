@@ -659,7 +659,8 @@ void Tform_Report::Browse() {
     const std::wstring name = TrimText(cmbReportName.Text());
     request.FileName = (!folder.empty() && FolderExists(folder) ? AppendPathDelim(folder) : ProgramFolderPath()) +
                        (name.empty() ? std::wstring(L"Report") : name);
-    request.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    // No question here: OK asks about an existing report, once.
+    request.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
     if (!Dialogs().SaveFile(request)) return;
     const size_t cut = request.FileName.find_last_of(L"\\:");
     cmbReportPath.SetText(cut == std::wstring::npos ? std::wstring() : request.FileName.substr(0, cut + 1));

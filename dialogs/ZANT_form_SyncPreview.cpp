@@ -451,7 +451,7 @@ std::wstring Tform_SyncPreview::GetCellText(int col, int row) {
             return dot < name.size() && dot > 0 ? name.substr(dot + 1) : std::wstring();
         }
         case tcSizeL: return FormatInt64Thousands(static_cast<int64_t>(file.Size));
-        case tcDateL: return FileTimeToText(file.WriteTime);
+        case tcDateL: return FileTimeCellText(file.WriteTime);
         case tcAttrL: {
             const uint32_t a = file.Attributes;
             return std::wstring{a & FILE_ATTRIBUTE_ARCHIVE ? L'a' : L'-', a & FILE_ATTRIBUTE_HIDDEN ? L'h' : L'-',
@@ -598,7 +598,7 @@ void Tform_SyncPreview::AdjustColumnWidths() {
             FILETIME fa{}, fb{};
             SystemTimeToFileTime(&a, &fa);
             SystemTimeToFileTime(&b, &fb);
-            w = std::max({header + 8, width(font, FileTimeToText(fa)) + 4, width(font, FileTimeToText(fb)) + 4});
+            w = std::max({header + 8, width(font, FileTimeCellText(fa)) + 4, width(font, FileTimeCellText(fb)) + 4});
         } else if (base == tcAttrL) {
             w = std::max(header + 8, width(font, L"arsh") + 4);
         }

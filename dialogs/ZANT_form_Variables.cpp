@@ -136,7 +136,8 @@ void Tform_Variables::DoShow() {
     SetWindowState(TWindowState::wsNormal);
     TFormPlacement& place = Placement ? *Placement : FOwnPlacement;
     // Never moved: 3/5 of the work area's width and half its height, centred.
-    PlaceForm(Handle(), 4, 5, place, false, 10);
+    // Maximised without a move leaves the normal place unmoved, and the state is still to come back.
+    if (PlaceForm(Handle(), 4, 5, place, false, 10) || place.State == 3) SetWindowState(TWindowState::wsMaximized);
     LoadEnvironment();
     LoadTexts();
     Layout();

@@ -9,9 +9,12 @@
 #include "ui/ZUI_Graphics.h"
 
 #include <commctrl.h>
+#include <uxtheme.h>
+#include <vssym32.h>
 
 #include <algorithm>
 #include <cwchar>
+#include <memory>
 
 TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute, HRESULT* result) {
     HRESULT dummy = S_OK;
@@ -30,6 +33,9 @@ TComPtr<IShellFolder> BindShellFolder(LPCITEMIDLIST absolute, HRESULT* result) {
 }
 
 namespace {
+
+// A listing that takes longer than this shows the hourglass until it ends.
+constexpr DWORD kHourglassAfterMs = 50;
 
 HIMAGELIST SmallSystemImages() {
     SHFILEINFOW sfi{};
@@ -175,7 +181,9 @@ bool TFolderCheckForm::ListChildren(TTreeNode node) {
         TellNotListed(path, static_cast<DWORD>(hr));
         return false;
     }
-    TWaitCursor wait;
+    // The hourglass only for a listing that makes the user wait: most folders list at once.
+    std::unique_ptr<TWaitCursor> wait;
+    const DWORD started = GetTickCount();
     TComPtr<IEnumIDList> items;
     hr = folder->EnumObjects(Handle(), ListFlags(), items.Out());
     if (FAILED(hr)) {
@@ -190,6 +198,7 @@ bool TFolderCheckForm::ListChildren(TTreeNode node) {
     std::vector<TItem> found;
     LPITEMIDLIST child = nullptr;
     while (items && items->Next(1, &child, nullptr) == S_OK) {
+        if (!wait && GetTickCount() - started > kHourglassAfterMs) wait = std::make_unique<TWaitCursor>();
         TPidl item(child);
         if (!ShellItemIsFileSystem(folder.Get(), item.Get())) continue;
         const std::wstring itemPath = ShellItemName(folder.Get(), item.Get(), true);
@@ -259,19 +268,34 @@ void TFolderCheckForm::CollectSelected(TTreeNode node, std::vector<TTreeNode>& o
 
 void TFolderCheckForm::BuildCheckImages() {
     if (FCheckImages) return;
-    const int w = GetSystemMetrics(SM_CXMENUCHECK) + 1, h = GetSystemMetrics(SM_CYMENUCHECK) + 1;
-    FCheckImages = ImageList_Create(w, h, ILC_COLOR24, 3, 0);
     HDC screen = GetDC(nullptr);
+    // With themes on, the boxes look like every other check box of the window.
+    HTHEME theme = ThemesEnabled() ? OpenThemeData(nullptr, L"BUTTON") : nullptr;
+    SIZE part{GetSystemMetrics(SM_CXMENUCHECK), GetSystemMetrics(SM_CYMENUCHECK)};
+    if (theme && (FAILED(GetThemePartSize(theme, screen, BP_CHECKBOX, CBS_UNCHECKEDNORMAL, nullptr, TS_DRAW, &part)) ||
+                  part.cx <= 0 || part.cy <= 0)) {
+        CloseThemeData(theme);
+        theme = nullptr;
+        part = {GetSystemMetrics(SM_CXMENUCHECK), GetSystemMetrics(SM_CYMENUCHECK)};
+    }
+    const int w = part.cx + 1, h = part.cy + 1;
+    FCheckImages = ImageList_Create(w, h, ILC_COLOR24, 3, 0);
     const UINT states[3] = {DFCS_BUTTONCHECK | DFCS_INACTIVE, DFCS_BUTTONCHECK, DFCS_BUTTONCHECK | DFCS_CHECKED};
-    for (UINT s : states) {
+    const int themed[3] = {CBS_UNCHECKEDDISABLED, CBS_UNCHECKEDNORMAL, CBS_CHECKEDNORMAL};
+    for (int i = 0; i < 3; ++i) {
+        const UINT s = states[i];
         HDC dc = CreateCompatibleDC(screen);
         HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
         HGDIOBJ old = SelectObject(dc, bmp);
         RECT r{0, 0, w, h};
         FillRect(dc, &r, GetSysColorBrush(COLOR_WINDOW));
         RECT box{0, 0, w - 1, h - 1};
-        DrawFrameControl(dc, &box, DFC_BUTTON, s & ~DFCS_CHECKED);
-        if (s & DFCS_CHECKED) {
+        if (theme) {
+            DrawThemeBackground(theme, dc, BP_CHECKBOX, themed[i], &box, nullptr);
+        } else {
+            DrawFrameControl(dc, &box, DFC_BUTTON, s & ~DFCS_CHECKED);
+        }
+        if (!theme && (s & DFCS_CHECKED)) {
             // The tick drawn here: not every system draws it into a memory bitmap.
             HPEN pen = CreatePen(PS_SOLID, 2, GetSysColor(COLOR_WINDOWTEXT));
             HGDIOBJ oldPen = SelectObject(dc, pen);
@@ -285,6 +309,7 @@ void TFolderCheckForm::BuildCheckImages() {
         DeleteObject(bmp);
         DeleteDC(dc);
     }
+    if (theme) CloseThemeData(theme);
     ReleaseDC(nullptr, screen);
 }
 
@@ -294,7 +319,7 @@ void TFolderCheckForm::PrepareImages() {
     treeSource.SetStateImages(FCheckImages);
 }
 
-void TFolderCheckForm::ShowTexts(const std::wstring& tips) {
+void TFolderCheckForm::ShowTexts(const std::wstring& tipsCaption, const std::wstring& tips) {
     ApplyDialogFont(*this);
     gbxLegend.SetCaption(Lang(TLang::v115_GetDirNames_gbxLegend));
     chkNotSelected.SetCaption(Lang(TLang::v115_GetDirNames_lblZero));
@@ -302,6 +327,7 @@ void TFolderCheckForm::ShowTexts(const std::wstring& tips) {
     btnOk.SetCaption(Lang(TLang::cap_btnOk));
     btnCancel.SetCaption(Lang(TLang::cap_btnCancel));
     btnHelp.SetCaption(Lang(TLang::cap_btnHelp));
+    gbxTips.SetCaption(tipsCaption);
     memTips.SetCaption(tips);
     Layout();
 }
@@ -314,16 +340,19 @@ void TFolderCheckForm::Layout() {
     const int checkWidth = legendText + box * 3 / 2;
     const int legendWidth = checkWidth + 2 * box + 3;
     const int legendHeight = line + 8 + 2 * (line + 6) + 6;
-    const int tipsWidth = std::max(60, ClientWidth() - legendWidth - 18);
-    // The tips wrap in the room beside the legend and take the height they need.
-    const int tipsHeight = std::max(legendHeight - 4, WrappedTextHeight(font, memTips.Caption(), tipsWidth));
-    const int top = std::max(legendHeight, tipsHeight + 4);
+    const int groupWidth = std::max(80, ClientWidth() - legendWidth - 18);
+    const int tipsWidth = groupWidth - 16;
+    // The tips wrap in their group beside the legend, which takes the height they need.
+    const int tipsHeight = WrappedTextHeight(font, memTips.Caption(), tipsWidth);
+    const int groupHeight = std::max(legendHeight, line + 6 + tipsHeight + 6);
+    const int top = groupHeight + 4;
     pnlBottom.SetHeight(top + bh + 18);
     gbxLegend.SetBounds(6, 4, legendWidth, legendHeight);
     chkNotSelected.SetBounds(box, line + 6, checkWidth, line + 4);
     chkSelected.SetBounds(box, line + 6 + line + 6, checkWidth, line + 4);
     chkSelected.SetChecked(true);
-    memTips.SetBounds(legendWidth + 12, 8, tipsWidth, tipsHeight);
+    gbxTips.SetBounds(legendWidth + 12, 4, groupWidth, groupHeight);
+    memTips.SetBounds(8, line + 6, tipsWidth, tipsHeight);
     PlaceButtonRow(pnlButtons, {&btnOk, &btnCancel, &btnHelp}, font, bh, ClientWidth(), top + 10);
     SetMinSize(pnlButtons.Width() + btnOk.Width() / 2, 0);
 }

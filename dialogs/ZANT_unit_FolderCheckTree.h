@@ -47,7 +47,8 @@ public:
     TGroupBox gbxLegend{&pnlBottom};
     TCheckBox chkNotSelected{&gbxLegend};
     TCheckBox chkSelected{&gbxLegend};
-    TLabel memTips{&pnlBottom};  // the tips, read-only and wrapped
+    TGroupBox gbxTips{&pnlBottom};
+    TLabel memTips{&gbxTips};  // the tips, read-only and wrapped
     TPanel pnlButtons{&pnlBottom};
     TBKMBtnEx btnOk{&pnlButtons};
     TBKMBtnEx btnCancel{&pnlButtons};
@@ -86,7 +87,7 @@ protected:
     // The check images and the system's small icons; before the tree is filled.
     void PrepareImages();
     // The legend, tips and button texts, and the layout of the bottom panel.
-    void ShowTexts(const std::wstring& tips);
+    void ShowTexts(const std::wstring& tipsCaption, const std::wstring& tips);
     void Layout();
 
     bool FClearing = false;

@@ -89,7 +89,8 @@ bool TRemoveThread::MayRemove(const TFrame& f) const {
     const bool system = f.IsRoot || (f.Attr & FILE_ATTRIBUTE_SYSTEM);
     if ((hidden && !FJob.AllowHidden) || (system && !FJob.AllowSystem)) return false;
     if (f.Attr != INVALID_FILE_ATTRIBUTES && (f.Attr & FILE_ATTRIBUTE_REPARSE_POINT)) return false;
-    if (FJob.AfterSync) return true;
+    // A compared root stays even when the run emptied it: the comparison is refreshed on it next.
+    if (FJob.AfterSync) return !f.IsRoot;
     const std::wstring upper = UpperCopy(f.Path);
     for (const std::wstring& x : FExcludes)
         if (Within(upper, x)) return false;

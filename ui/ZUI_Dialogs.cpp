@@ -1,5 +1,7 @@
 #include "ui/ZUI_Dialogs.h"
 
+#include "base/BKM_unit_Functions.h"
+
 #include <commdlg.h>
 #include <shlobj.h>
 
@@ -38,11 +40,6 @@ bool RunFileDialog(TFileDialogRequest& r, bool save) {
     r.FileName = name.data();
     r.FilterIndex = static_cast<int>(ofn.nFilterIndex);
     return true;
-}
-
-int CALLBACK BrowseCallback(HWND wnd, UINT msg, LPARAM, LPARAM data) {
-    if (msg == BFFM_INITIALIZED && data) SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, data);
-    return 0;
 }
 
 }  // namespace
@@ -87,17 +84,5 @@ bool TDialogService::ColorDlg(HWND owner, TColor& color) {
 }
 
 bool TDialogService::BrowseFolder(HWND owner, const std::wstring& title, std::wstring& path) {
-    BROWSEINFOW bi{};
-    bi.hwndOwner = owner;
-    bi.lpszTitle = title.c_str();
-    bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    bi.lpfn = BrowseCallback;
-    bi.lParam = reinterpret_cast<LPARAM>(path.c_str());
-    PIDLIST_ABSOLUTE pidl = SHBrowseForFolderW(&bi);
-    if (!pidl) return false;
-    wchar_t buf[MAX_PATH * 4] = {};
-    bool ok = SHGetPathFromIDListW(pidl, buf) != FALSE;
-    CoTaskMemFree(pidl);
-    if (ok) path = buf;
-    return ok;
+    return BrowseForFolder(owner, title, L"", path);
 }

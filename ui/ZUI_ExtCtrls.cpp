@@ -134,6 +134,7 @@ void TComboBox::CreateWnd() {
     if (FStyle == TComboBoxStyle::csDropDown) SetWindowTextW(FHandle, text.c_str());
     if (FDroppedWidth > 0) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(FDroppedWidth), 0);
     if (FItemHeight > 0) SendMessageW(FHandle, CB_SETITEMHEIGHT, 0, FItemHeight);
+    if (FDropDownCount > 0) SendMessageW(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(FDropDownCount), 0);
 }
 
 std::wstring TComboBox::Caption() const {
@@ -181,6 +182,11 @@ void TComboBox::SetOwnerDraw(bool value) {
 void TComboBox::SetDroppedWidth(int width) {
     FDroppedWidth = width;
     if (FHandle) SendMessageW(FHandle, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+void TComboBox::SetDropDownCount(int count) {
+    FDropDownCount = count;
+    if (FHandle && count > 0) SendMessageW(FHandle, CB_SETMINVISIBLE, static_cast<WPARAM>(count), 0);
 }
 
 void TComboBox::SetItemHeight(int height) {

@@ -103,6 +103,8 @@ public:
     int BoxHeight();
     // Width of the dropped list; 0: the box's.
     void SetDroppedWidth(int width);
+    // Items the dropped list shows before it scrolls.
+    void SetDropDownCount(int count);
     // Height of the list's items (owner-drawn boxes); 0: what the control makes of its font.
     void SetItemHeight(int height);
     void DropDown();
@@ -123,6 +125,7 @@ private:
     std::vector<std::wstring> FItems;
     int FItemIndex = -1;
     int FDroppedWidth = 0;
+    int FDropDownCount = 0;
     int FItemHeight = 0;
     bool FOwnerDraw = false;
     bool FSettingChosen = false;  // the chosen entry is being put into the edit

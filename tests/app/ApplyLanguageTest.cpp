@@ -12,19 +12,32 @@
 #include "core/ZANT_unit_Language.h"
 #include "dialogs/ZANT_form_About.h"
 #include "dialogs/ZANT_form_AddOpenWith.h"
+#include "dialogs/ZANT_form_AskAction.h"
 #include "dialogs/ZANT_form_ChangeAttr.h"
+#include "dialogs/ZANT_form_ConfirmCopy.h"
+#include "dialogs/ZANT_form_ConfirmSimple.h"
 #include "dialogs/ZANT_form_CopyTo.h"
+#include "dialogs/ZANT_form_EditPair.h"
 #include "dialogs/ZANT_form_FileFilter.h"
+#include "dialogs/ZANT_form_FilterPreview.h"
+#include "dialogs/ZANT_form_FilterTree.h"
 #include "dialogs/ZANT_form_Info.h"
 #include "dialogs/ZANT_form_LogViewer.h"
+#include "dialogs/ZANT_form_NewTitle.h"
+#include "dialogs/ZANT_form_OperationInfo.h"
 #include "dialogs/ZANT_form_OperationProgress.h"
 #include "dialogs/ZANT_form_OrganizeFavorites.h"
+#include "dialogs/ZANT_form_PairsList.h"
+#include "dialogs/ZANT_form_RemoveEmpty.h"
 #include "dialogs/ZANT_form_Report.h"
 #include "dialogs/ZANT_form_ReportProgress.h"
+#include "dialogs/ZANT_form_SaveFilter.h"
 #include "dialogs/ZANT_form_SaveGroup.h"
 #include "dialogs/ZANT_form_SetFolder.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
+#include "dialogs/ZANT_form_ToolCustom.h"
+#include "dialogs/ZANT_form_Variables.h"
 
 #include "tests/app/MainFormFixture.h"
 #include "tests/common/TestSupport.h"
@@ -136,6 +149,36 @@ TEST_F(ApplyLanguageWindows, ALanguageFileReachesEveryWindowAndEnglishComesBack)
         {"report caption", [&] { return form_Report->Caption(); }, TLang::cap_Caption, "Vergleichsbericht"},
         {"open with OK", [&] { return form_AddOpenWith->btnOk.Caption(); }, TLang::cap_btnOk, "&Jawohl"},
         {"log viewer caption", [&] { return form_LogViewer->Caption(); }, TLang::v121_LogViewer, "Protokolle"},
+        {"synchronise mode", [&] { return form_Sync->rbtMarksDependent.Caption(); }, TLang::cap_rbtMarksDependent,
+         "Nach Markierungen"},
+        {"preview group", [&] { return form_SyncPreview->gbxShowInTable.Caption(); }, TLang::cap_gbxShowInTable,
+         "In der Tabelle zeigen"},
+        {"remove empty group", [&] { return form_RemoveEmpty->gbxMainFolder.Caption(); }, TLang::v116_gbxMainFolder,
+         "Hauptordner"},
+        {"toolbar customiser label", [&] { return form_ToolCustom->lblAvailable.Caption(); },
+         TLang::v118_ToolCustAvailBtns, "Verfuegbare Knoepfe"},
+        {"progress label", [&] { return form_OperationProgress->lblInf_CopyFrom.Caption(); },
+         TLang::v121_lblInf_CopyFrom, "Kopieren von:"},
+        {"pair editor label", [&] { return form_EditPair->lblDirPathL.Caption(); }, TLang::s_fvrPathL,
+         "Linker Ordner:"},
+        {"summary label", [&] { return form_OperationInfo->lblInf_CopySuccess.Caption(); },
+         TLang::v121_lblInf_CopySuccess, "Erfolgreich kopiert:"},
+        {"information caption", [&] { return form_Information->Caption(); }, TLang::cap_InformationForm,
+         "Informationen"},
+        {"filter tree legend", [&] { return form_FilterTree->gbxLegend.Caption(); }, TLang::v115_GetDirNames_gbxLegend,
+         "Legende der Bilder"},
+        {"save filter cancel", [&] { return form_SaveFilter->btnCancel.Caption(); }, TLang::cap_btnCancel,
+         "&Abbrechen"},
+        {"new title caption", [&] { return form_NewTitle->Caption(); }, TLang::cap_NewTitleForm, "Neuer Titel"},
+        {"ask for action button", [&] { return form_AskForAction->btnDeleteBoth.Caption(); },
+         TLang::cap_btnDeleteBoth, "&Beide loeschen"},
+        {"confirmation box", [&] { return form_ConfirmSimple->chkNeverAskMe.Caption(); }, TLang::v115_NeverAskMe,
+         "Nie mehr fragen"},
+        {"compared pairs caption", [&] { return form_ComparedPairs->Caption(); }, TLang::cap_ComparedPairsForm,
+         "Verglichene Paare"},
+        {"variables help", [&] { return form_Variables->btnHelp.Caption(); }, TLang::cap_btnHelp, "H&ilfe"},
+        {"filter preview caption", [&] { return form_FilterPreview->Caption(); }, TLang::v112_gbxAdvancedFilter,
+         "Erweiterter Filter"},
     };
     std::string file;
     for (const TCheck& c : checks) file += Entry(c.Id, c.Translated);
@@ -278,4 +321,41 @@ TEST_F(ApplyLanguageWindows, LongTranslationsLeaveTheWindowsTidy) {
     Form->Show();
     ProcessMessages();
     KeepPicture(Form->Handle(), L"ApplyLanguage_Main");
+}
+
+// The overwrite and error question shows the translated questions, its inserts where the
+// translation puts them.
+TEST_F(ApplyLanguageWindows, TheOverwriteAndErrorQuestionSpeaksTheLanguage) {
+    ASSERT_TRUE(form_ConfirmCopy);
+    Load(Entry(TLang::qstFileAboutOverwriteTmp, "Ersetzen: %s durch: %s") +
+         Entry(TLang::qstOverwriteHiddenTmp, "Die Datei %s ist geschuetzt. Ersetzen?") +
+         Entry(TLang::qstCopyErrorTmp, "Fehler mit der Datei %s Was tun?"));
+    struct TCase {
+        int32_t Kind;
+        const wchar_t* Part;  // a piece of the translation, with an insert beside it
+    } cases[] = {
+        {1, L"Ersetzen: \r\n   C:\\t.txt\r\n"},
+        {1, L"durch: \r\n   D:\\s.txt ?"},
+        {2, L"Die Datei \r\n\r\n  C:\\t.txt"},
+        {2, L"ist geschuetzt. Ersetzen?"},
+        {3, L"Fehler mit der Datei  \r\n  C:\\t.txt"},
+        {3, L"Was tun?"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(WideToUtf8(c.Part));
+        Tform_ConfirmCopy& q = *form_ConfirmCopy;
+        q.QuestionKind = c.Kind;
+        q.ErrorCode = 0;
+        q.ForDelete = false;
+        q.TargetFile = L"C:\\t.txt";
+        q.TargetDetails = L"1 byte";
+        q.SourceFile = L"D:\\s.txt";
+        q.SourceDetails = L"2 bytes";
+        std::wstring shown;
+        ShowModalAnd(q, [&] {
+            shown = q.lblInformation.Caption();
+            PressKey(q.btnL1.Handle(), VK_ESCAPE);
+        });
+        EXPECT_NE(shown.find(c.Part), std::wstring::npos) << WideToUtf8(shown);
+    }
 }

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -507,4 +508,22 @@ TEST_F(MainBasket, ActivationLooksForTheBasketsFoldersAgainUnlessAJobRuns) {
         EXPECT_EQ(Form->PairIsMissing(1), !busy);
         EXPECT_EQ(Form->actCompareBasket->Enabled(), busy);
     }
+}
+
+// Shown again by Ctrl+D the panel has its stored share of the trees' width at once, not the
+// width it last had.
+TEST_F(MainBasket, AShownBasketTakesItsStoredWidthAtOnce) {
+    const int32_t saved = BasketVertPercentSplitter;
+    auto expected = [&] {
+        const int room = Form->pnlTrees.ClientWidth() - Form->sptBasketV->Width();
+        return static_cast<int>(std::lround(room * BasketVertPercentSplitter / 1000.0));
+    };
+    ASSERT_TRUE(Form->pnlBasketControls.Visible());
+    ASSERT_TRUE(PressShortCut(*Form, Form->TreeViewL->Handle(), ShortCut('D', scCtrl)));
+    ASSERT_FALSE(Form->pnlBasketControls.Visible());
+    BasketVertPercentSplitter = 450;
+    ASSERT_TRUE(PressShortCut(*Form, Form->TreeViewL->Handle(), ShortCut('D', scCtrl)));
+    ASSERT_TRUE(Form->pnlBasketControls.Visible());
+    EXPECT_NEAR(Form->pnlBasketControls.Width(), expected(), 1);
+    BasketVertPercentSplitter = saved;
 }

@@ -270,6 +270,15 @@ TEST_F(MainFavourites, TheTreesMenuHoldsTheFavouritesOfTheActiveSide) {
     EXPECT_EQ(UpperCopy(Form->TreeViewL->GetSelectedPath()), UpperCopy(Data));
 }
 
+// The trees menu's own "Options..." item tells what it does, as the action items do.
+TEST_F(MainFavourites, TheTreesMenusOptionsItemHasItsHint) {
+    Pick(Data, Backup);
+    Form->pupTreePopup();
+    TMenuItem* options = ItemCaptioned(Form->pupTree.Items(), L"Options...");
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->Hint(), L"Show options window");
+}
+
 TEST_F(MainFavourites, TheOrganiserChangesTheMenusOnlyOnOk) {
     FavoritesList->AddSingle(L"Backup", Backup, nullptr);
     FavoritesList->AddSingle(L"Data", Data, nullptr);

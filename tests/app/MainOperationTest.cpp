@@ -128,6 +128,9 @@ TEST_F(MainOperation, DeleteAsksTheQuestionOfTheSelectionAndDeletesOnThatSide) {
          L"Do you really want to delete the selected file \"x.txt\"?", {L"x.txt"}, {}},
         {"cancelled", false, {L"a.txt"}, {}, {L"a.txt"}, false,
          L"LEFT: Do you really want to delete the selected file \"a.txt\"?", {}, {}},
+        // A name without lower-case letters is named as the table shows it.
+        {"an upper-case name", false, {L"README.TXT"}, {}, {L"README.TXT"}, true,
+         L"LEFT: Do you really want to delete the selected file \"Readme.txt\"?", {L"README.TXT"}, {}},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -196,6 +199,26 @@ TEST_F(MainOperation, DeleteWithFilesOnBothSidesAsksWhichSide) {
         EXPECT_EQ(Exists(r / L"sub\\same.txt"), !c.RightGone);
         EXPECT_TRUE(Exists(l / L"other.txt"));
     }
+}
+
+// The side question names a single file of a side in display case too.
+TEST_F(MainOperation, TheSideQuestionNamesTheFileInDisplayCase) {
+    TTempDir l(L"bl"), r(L"br");
+    ASSERT_TRUE(WriteTestFile(l / L"SAME.TXT", "left"));
+    ASSERT_TRUE(WriteTestFile(r / L"SAME.TXT", "right"));
+    Compare(l.Path(), r.Path());
+    Select({L"SAME.TXT"});
+    Tform_AskForAction& ask = *form_AskForAction;
+    std::wstring leftName, rightName;
+    WhenShown(ask, [&] {
+        leftName = ask.LeftName;
+        rightName = ask.RightName;
+        Press(ask, ask.btnCancel);
+    });
+    Form->DeleteSelectedFiles();
+    EXPECT_EQ(leftName, L"Same.txt");
+    EXPECT_EQ(rightName, L"Same.txt");
+    EXPECT_TRUE(Exists(l / L"SAME.TXT"));
 }
 
 TEST_F(MainOperation, DeleteDoesNothingWhileAJobRunsOrNothingIsSelected) {

@@ -760,3 +760,43 @@ TEST_F(MainPie, FoldersThatCouldNotBeReadAreToldAtTheEndAndInTheCaptionsAboveThe
 }
 
 }  // namespace
+
+// A folder typed into the path box stays there whatever setting the person toggles meanwhile,
+// by key, tool bar or menu, and the start button scans that folder.
+TEST_F(MainPie, TogglingASettingKeepsTheTypedFolderAndTheScanTakesIt) {
+    Scan(Root.Path());
+    ASSERT_FALSE(PieDirHistory.empty());
+    PieContainer |= 0x100;  // the tool bar shown
+    Pie().ApplySettings();
+    Form->UpdateActions();
+    const std::wstring typed = Root / L"Big";
+    Pie().cmbPath.SetText(typed);
+    SendMessageW(GetParent(Pie().cmbPath.Handle()), WM_COMMAND,
+                 MAKEWPARAM(GetDlgCtrlID(Pie().cmbPath.Handle()), CBN_EDITCHANGE),
+                 reinterpret_cast<LPARAM>(Pie().cmbPath.Handle()));
+    // The key.
+    EXPECT_TRUE(PressShortCut(*Form, Pie().PieTreeView.Handle(), ShortCut('P', scShift | scAlt)));
+    EXPECT_EQ(Pie().cmbPath.Text(), typed) << "after the key";
+    // The tool bar's button, clicked.
+    int size = -1;
+    for (int i = 0; i < Pie().tbPie.ButtonCount(); ++i)
+        if (Pie().tbPie.Button(i).Action == Pie().actShowsSize) size = i;
+    ASSERT_GE(size, 0);
+    RECT r{};
+    ASSERT_TRUE(SendMessageW(Pie().tbPie.Handle(), TB_GETITEMRECT, static_cast<WPARAM>(size), reinterpret_cast<LPARAM>(&r)));
+    const int32_t before = PieContainer;
+    const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    SendMessageW(Pie().tbPie.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    SendMessageW(Pie().tbPie.Handle(), WM_LBUTTONUP, 0, at);
+    ProcessMessages();
+    EXPECT_NE(PieContainer, before) << "the button did not toggle";
+    EXPECT_EQ(Pie().cmbPath.Text(), typed) << "after the tool bar";
+    // The menu's item.
+    Pie().actCutNames->Execute();
+    EXPECT_EQ(Pie().cmbPath.Text(), typed) << "after the menu";
+    // The scan takes the typed folder.
+    Pie().btnGoPie.Click();
+    ASSERT_TRUE(PumpUntil([&] { return !Pie().Scanning() && !DoRun->PieScanBusy; }));
+    EXPECT_EQ(Pie().NodePath(Pie().PieTreeView.RootNode()), typed + L"\\");
+    EXPECT_EQ(PieDirHistory.front(), typed);
+}

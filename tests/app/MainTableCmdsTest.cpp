@@ -864,6 +864,22 @@ TEST_F(TableCommands, ScrollingTheColumnsHidesTheCaptionPartsThatScrolledAway) {
     }
 }
 
+TEST_F(TableCommands, HandSizedColumnsKeepTheCaptionAtTheTablesEndWhenTheWindowGrows) {
+    Form->SetBounds(0, 0, 900, 600);
+    Pump();
+    Form->ManualColumnWidths = true;
+    for (int col = 0; col < Grid().ColCount(); ++col) Grid().SetColWidth(col, 40);
+    Form->LayoutCompareTable();
+    Pump();
+    // A person widens the window: the columns keep their widths, the right filter button follows
+    // the table's new end.
+    Form->SetBounds(0, 0, 1200, 600);
+    Pump();
+    for (int col = 0; col < Grid().ColCount(); ++col) EXPECT_EQ(Grid().ColWidth(col), 40) << col;
+    const RECT filterR = InTable(Form->spbAdvFilterR, Grid());
+    EXPECT_EQ(filterR.right, Grid().ClientWidth() - 1);
+}
+
 // ---------------------------------------------------------------- the current paths bar
 
 // Clicks a control of the window in its middle, as the mouse does.

@@ -80,6 +80,22 @@ protected:
 
 }  // namespace
 
+// Made as the program makes it, the window's path bars already show the folders the trees start
+// on, with their icons, before any folder is picked; the left side is the active one.
+TEST_F(MainTrees, ThePathBarsShowTheStartFoldersAndTheirIconsFromTheStart) {
+    for (bool left : {true, false}) {
+        SCOPED_TRACE(left ? "left" : "right");
+        TBKMTree& tree = left ? *Form->TreeViewL : *Form->TreeViewR;
+        TImage& image = left ? Form->imgLeftLine : Form->imgRightLine;
+        ASSERT_FALSE(tree.GetSelectedPath().empty());
+        EXPECT_TRUE(image.Icon() || !image.Picture().Empty()) << "no icon on the path bar";
+        const std::wstring caption = left ? Form->GetLeftTreeCaption() : Form->GetRightTreeCaption();
+        EXPECT_NE(caption.find(StripPathDelim(tree.GetSelectedPath())), std::wstring::npos) << WideToUtf8(caption);
+    }
+    EXPECT_EQ(Form->LeftSideActive, 1);
+    KeepPicture(Form->Handle(), L"main_path_bars_at_start");
+}
+
 TEST_F(MainTrees, PathBarsAndStatusFollowTheTreeWhoseFolderChanged) {
     Form->TreeViewL->SelectPath(Left + L"Old", nullptr);
     EXPECT_EQ(Form->GetLeftTreeCaption(), L" " + Left + L"Old");

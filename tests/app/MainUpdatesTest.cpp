@@ -182,6 +182,27 @@ TEST_F(ActionUpdates, TheFocusedTreeIsTheActiveSideWhoseOptionsAreChecked) {
     TreesCheckContainer = saved;
 }
 
+// The basket belongs to the trees: its menu and menu button wait for a view with the trees.
+TEST_F(ActionUpdates, TheBasketMenuAndItsButtonWaitForTheTrees) {
+    Form->Show();
+    struct TCase {
+        const char* View;
+        void (Tform_Main::*Show)();
+        bool Enabled;
+    } cases[] = {{"trees", &Tform_Main::actShowTreesExecute, true},
+                 {"table", &Tform_Main::actShowCompareExecute, false},
+                 {"disk usage", &Tform_Main::actDiskPieExecute, false},
+                 {"trees again", &Tform_Main::actShowTreesExecute, true}};
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.View);
+        (Form.get()->*c.Show)();
+        Form->UpdateActions();
+        EXPECT_EQ(Form->actDirectoryBasket->Enabled(), c.Enabled);
+        EXPECT_EQ(MainMenuItemEnabled(L"mnuBasket"), c.Enabled);
+        EXPECT_EQ(MenuButtonEnabled(Form->pupBasket), c.Enabled);
+    }
+}
+
 TEST_F(ActionUpdates, TheFilterBarAndTheMenuButtonsWaitForTheTable) {
     Form->actShowTreesExecute();
     Form->Show();

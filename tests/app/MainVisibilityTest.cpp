@@ -445,6 +445,39 @@ TEST_F(VisibilityBar, TheContentModeHasItsOwnPresetsAndContentButtons) {
     EXPECT_EQ(Letters(ShadowGridFlag), "LREDSC");
 }
 
+// Switched off, the content mode gives back the date mode's rows with the current file still
+// current, the navigator on its folder and the selection's figures in the status bar.
+TEST_F(VisibilityBar, SwitchingTheContentModeOffKeepsTheCurrentFileNavigatorAndStatusInStep) {
+    auto rowOf = [&](const wchar_t* name) {
+        for (int32_t row = 1; row <= Store().RowCount(); ++row)
+            if (!Store().IsFolderRow(row) && Store().GetRowFileName(row, true) == name) return row;
+        return -1;
+    };
+    Form->actContentComparison->Execute();
+    ASSERT_TRUE(WaitUntil([] { ProcessMessages(); return !DoRun->IsBusy(); }));
+    ProcessMessages();
+    Choose(L"Equal by content files");
+    const int32_t e = rowOf(L"e.txt");
+    ASSERT_GT(e, 0);
+    Form->SG1->SetCursorRow(e);
+    Form->SyncNavigatorRow();
+    Store().SetRowSelected(e, true);
+    Form->UpdateSelectionStatus();
+
+    Form->actContentComparison->Execute();
+    ProcessMessages();
+    ASSERT_FALSE(Form->actContentComparison->Checked());
+    const int32_t now = Form->SG1->CursorRow();
+    EXPECT_EQ(Store().GetRowFileName(now, true), L"e.txt") << "the current file moved";
+    EXPECT_NE(now, e) << "the rows did not change: nothing is shown by this test";
+    EXPECT_EQ(Form->SG2->Row(), Store().FindTreeRow(Store().GetRowDir(now)));
+    // Both files of the row are selected, and the figures are those of the rows shown now.
+    const std::wstring status = Form->GetLeftStatusText();
+    EXPECT_NE(status.find(L"in 2 selected file(s)"), std::wstring::npos) << WideToUtf8(status);
+    Form->UpdateSelectionStatus();
+    EXPECT_EQ(Form->GetLeftStatusText(), status);
+}
+
 TEST_F(VisibilityBar, WithoutAComparisonTheContentSwitchOnlyChangesTheBar) {
     Store().ClearScanData();
     Form->ShowComparisonRows();

@@ -225,6 +225,36 @@ TEST_F(MainLanguage, TheLanguageKeepsTheEncodingItWasSetWith) {
     EXPECT_EQ(next.pnlCurLangDescription.Caption(), L" " + AnsiBufToWide("Fran\xE7" "ais", 8, CP_ACP));
 }
 
+// The box ticked again after the language was set only changes how the list is read: OK keeps
+// the encoding the language in use was read with, so the next start does not garble it.
+TEST_F(MainLanguage, TheUtf8BoxDoesNotChangeTheEncodingOfTheLanguageInUse) {
+    TRestoredTexts restore({TLang::cap_Options});
+    const std::wstring folder = FDir / L"ansi2\\";
+    const std::string ansi = "Param\xE8tres";
+    ASSERT_TRUE(WriteTestFile(folder + L"fr.lng", LangFile("Fran\xE7" "ais", Entry(TLang::cap_Options, ansi))));
+    const std::wstring expected = AnsiBufToWide(ansi.data(), ansi.size(), CP_ACP);
+    LangBrowsePath = folder;
+    bLangUTF8 = true;
+    Tform_Options& f = *form_Options;
+    OnLanguageSheet(f, [&] {
+        Click(f.chkLangUTF8);
+        Click(f.btnSetLang);
+        Press(f, f.btnCancel);
+    });
+    ASSERT_FALSE(bLangUTF8);
+    LogFolder = FDir / L"";  // OK needs a log folder that exists
+    OnLanguageSheet(f, [&] {
+        ASSERT_FALSE(f.chkLangUTF8.Checked());
+        Click(f.chkLangUTF8);
+        EXPECT_FALSE(f.btnApply.Enabled()) << "nothing that OK would store changed";
+        Press(f, f.btnOk);
+    });
+    EXPECT_FALSE(bLangUTF8);
+    EXPECT_EQ(CurrentLangPath, folder + L"fr.lng");
+    Tform_Options next;
+    EXPECT_EQ(Lang(TLang::cap_Options), expected);
+}
+
 // A source folder written with an environment reference lists its files, and the file chosen
 // there is found through the same reference, now and at the next start.
 TEST_F(MainLanguage, ASourceFolderWithAnEnvironmentReferenceSetsItsLanguage) {

@@ -450,20 +450,34 @@ TEST_F(Options, ABadNumberKeepsTheWindowOpenOnItsSheet) {
         int Sheet;
         const wchar_t* Bad;
         const wchar_t* Good;
-        int32_t* Setting;
-        int32_t Before;  // what the bad text would be cut to is another value
+        int64_t (*Setting)();
+        void (*SetSetting)(int64_t);
+        int64_t Before;  // what the bad text would be cut to is another value
     } cases[] = {
-        {&Tform_Options::spnHistoryCount, osGeneral, L"abc", L"12", &HistoryCount, 20},
-        {&Tform_Options::spnHistoryCount, osGeneral, L"101", L"100", &HistoryCount, 20},
-        {&Tform_Options::spnTimezone, osRules, L"0", L"3", &TimezoneContainer, 6},
-        {&Tform_Options::spnTimezone, osRules, L"13", L"12", &TimezoneContainer, 6},
+        {&Tform_Options::spnHistoryCount, osGeneral, L"abc", L"12", [] { return int64_t{HistoryCount}; },
+         [](int64_t v) { HistoryCount = static_cast<int32_t>(v); }, 20},
+        {&Tform_Options::spnHistoryCount, osGeneral, L"101", L"100", [] { return int64_t{HistoryCount}; },
+         [](int64_t v) { HistoryCount = static_cast<int32_t>(v); }, 20},
+        {&Tform_Options::spnTimezone, osRules, L"0", L"3", [] { return int64_t{TimezoneContainer}; },
+         [](int64_t v) { TimezoneContainer = static_cast<int32_t>(v); }, 6},
+        {&Tform_Options::spnTimezone, osRules, L"13", L"12", [] { return int64_t{TimezoneContainer}; },
+         [](int64_t v) { TimezoneContainer = static_cast<int32_t>(v); }, 6},
+        {&Tform_Options::spnLogFull_Size, osLogSettings, L"99", L"100",
+         [] { return int64_t{DoRun->LogFullSettings.MaxSizeKB}; },
+         [](int64_t v) { DoRun->LogFullSettings.MaxSizeKB = static_cast<uint32_t>(v); }, 1000},
+        {&Tform_Options::spnLogError_Size, osLogSettings, L"a lot", L"100000",
+         [] { return int64_t{DoRun->LogErrorSettings.MaxSizeKB}; },
+         [](int64_t v) { DoRun->LogErrorSettings.MaxSizeKB = static_cast<uint32_t>(v); }, 1000},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.Bad);
         ComparisonRules = 0x80;  // the time-zone box is in use
-        *c.Setting = c.Before;
+        // Both logs in use, one file that grows: their size boxes are in use.
+        DoRun->LogFullSettings = {true, false, false, DoRun->LogFullSettings.MaxSizeKB};
+        DoRun->LogErrorSettings = {true, false, false, DoRun->LogErrorSettings.MaxSizeKB};
+        c.SetSetting(c.Before);
         boxes.Asked.clear();
-        const int32_t before = *c.Setting;
+        const int64_t before = c.Setting();
         EXPECT_EQ(Run(f, [&] {
                       f.ShowSheet(osConfirmations);
                       (f.*c.Spin).SetText(c.Bad);
@@ -473,13 +487,13 @@ TEST_F(Options, ABadNumberKeepsTheWindowOpenOnItsSheet) {
                           EXPECT_EQ(f.CurrentSheet(), c.Sheet);
                           EXPECT_EQ(boxes.Asked.size(), 1u);
                           Click(f.btnApply);
-                          EXPECT_EQ(*c.Setting, before);
+                          EXPECT_EQ(c.Setting(), before);
                           (f.*c.Spin).SetText(c.Good);
                           Press(f, f.btnOk);
                       });
                   }),
                   mrOk);
-        EXPECT_EQ(*c.Setting, std::stoi(c.Good));
+        EXPECT_EQ(c.Setting(), std::stoi(c.Good));
         EXPECT_EQ(boxes.Asked.size(), 2u) << "the box once for OK and once for Apply";
     }
     // A box switched off does not hold the window; the pie counts put a bad text back on leaving.

@@ -3,6 +3,7 @@
 #include "app/ZANT_Program.h"
 #include "app/ZANT_form_Main.h"
 #include "app/ZANT_unit_Environment.h"
+#include "base/BKM_unit_Functions.h"
 #include "dialogs/ZANT_form_SetSync.h"
 #include "dialogs/ZANT_form_SyncPreview.h"
 
@@ -141,4 +142,30 @@ TEST_F(SyncList, TheSnapshotSeesTheModeTheMarksAndTheComparison) {
     EXPECT_FALSE(Form->ActionState().SyncByMarks);
     DoRun->ScanData = std::make_unique<TScanData>();
     EXPECT_FALSE(Form->ActionState().SyncCompared);
+}
+
+TEST_F(SyncList, ThePreviewIsLaidOutAsTheTableWithItsDateCells) {
+    TSyncStore fixture;
+    // A file written at local midnight: the table shows its time too.
+    SYSTEMTIME midnight{2026, 3, 0, 1, 0, 0, 0, 0}, utc{};
+    FILETIME written{};
+    ASSERT_TRUE(TzSpecificLocalTimeToSystemTime(nullptr, &midnight, &utc) && SystemTimeToFileTime(&utc, &written));
+    for (uint32_t i = 0; i < fixture.S.lstFile.Count(); ++i)
+        if (fixture.S.GetFileName(i) == L"e.txt") fixture.S.lstFile[i].WriteTime = written;
+    DoRun->ScanData = std::move(fixture.Own);
+    TScanData& store = *DoRun->ScanData;
+    CompareCheckContainer = 0x01 | 0x04 | 0x40;  // name, ext and date on the left, attributes on the right
+    Form->InitColumnKinds();
+    ASSERT_EQ(BuildSyncPlan(store, sfMirror | sfLeftToRight, WithSyncCodes(0, SyncPresetCodes(1, true))), 0u);
+    Preview->Store = &store;
+    ASSERT_EQ(Preview->Prepare(1, L"C:\\L\\", L"C:\\R\\"), 0u);
+    ASSERT_EQ(Preview->SG_SyncPreview.ColCount(), Form->ColumnCount);
+    for (int col = 0; col < Form->ColumnCount; ++col)
+        EXPECT_EQ(Preview->GetCellText(col, 0), Form->GetCellText(col, 0)) << col;
+    const int nameL = Form->ColumnIndexes[Tform_Main::colNameL], dateL = Form->ColumnIndexes[Tform_Main::colDateL];
+    int row = 1;
+    while (row <= Preview->ShownRows() && Preview->GetCellText(nameL, row) != L"e") ++row;
+    ASSERT_LE(row, Preview->ShownRows());
+    EXPECT_EQ(Preview->GetCellText(dateL, row), FileTimeCellText(written));
+    EXPECT_NE(Preview->GetCellText(dateL, row), FileTimeToText(written));  // the date alone
 }

@@ -1,6 +1,7 @@
 #include "base/BKM_unit_Functions.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "tests/common/FolderPicker.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -276,98 +277,6 @@ TEST_F(ShellTest, IconsForLongPathsComeFromTheWindowsFolder) {
     EXPECT_FALSE(ShellDisplayName(windows).empty());
 }
 
-// Answers the folder picker from inside its modal loop. The loop tells the picker's owner with
-// WM_ENTERIDLE when the dialog is up and has nothing left to do; the driver then notes what the
-// tree shows, optionally selects an item (the picker selects before the message returns), notes
-// the tree again and presses a button.
-class TPickerDriver {
-public:
-    LPCITEMIDLIST SelectItem = nullptr;
-    std::wstring SelectPath;
-    int Button = IDOK;
-    std::wstring Opened;  // the tree's selected item when the picker came up
-    std::wstring Chosen;  // and when the button was pressed
-
-    bool Run(std::wstring& folder) {
-        static const ATOM kind = [] {
-            WNDCLASSW wc{};
-            wc.lpfnWndProc = OwnerProc;
-            wc.hInstance = GetModuleHandleW(nullptr);
-            wc.lpszClassName = L"ZantPickerOwner";
-            return RegisterClassW(&wc);
-        }();
-        HWND owner = CreateWindowExW(0, MAKEINTATOM(kind), L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                     GetModuleHandleW(nullptr), nullptr);
-        SetWindowLongPtrW(owner, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-        FPressed = false;
-        const bool chosen = BrowseForFolder(owner, L"Pick", L"", folder);
-        DestroyWindow(owner);
-        EXPECT_TRUE(FPressed) << "the picker never came up";
-        return chosen;
-    }
-
-private:
-    bool FPressed = false;
-
-    static LRESULT CALLBACK OwnerProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-        if (msg == WM_ENTERIDLE && wp == MSGF_DIALOGBOX) {
-            if (auto* d = reinterpret_cast<TPickerDriver*>(GetWindowLongPtrW(wnd, GWLP_USERDATA)))
-                d->Idle(reinterpret_cast<HWND>(lp));
-            return 0;
-        }
-        return DefWindowProcW(wnd, msg, wp, lp);
-    }
-    void Idle(HWND dialog) {
-        if (FPressed) return;
-        HWND tree = FindWindowExW(dialog, nullptr, WC_TREEVIEWW, nullptr);
-        for (HWND child = GetWindow(dialog, GW_CHILD); !tree && child; child = GetWindow(child, GW_HWNDNEXT))
-            tree = FindWindowExW(child, nullptr, WC_TREEVIEWW, nullptr);
-        if (!tree || !TreeView_GetRoot(tree)) {
-            PostMessageW(dialog, WM_NULL, 0, 0);  // not filled yet: the loop comes round again
-            return;
-        }
-        Opened = SelectedText(tree);
-        if (SelectItem) SendMessageW(dialog, BFFM_SETSELECTIONW, FALSE, reinterpret_cast<LPARAM>(SelectItem));
-        if (!SelectPath.empty())
-            SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, reinterpret_cast<LPARAM>(SelectPath.c_str()));
-        Chosen = SelectedText(tree);
-        FPressed = true;
-        PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(Button, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(dialog, Button)));
-    }
-    static std::wstring SelectedText(HWND tree) {
-        wchar_t text[MAX_PATH] = {};
-        TVITEMW item{};
-        item.mask = TVIF_TEXT;
-        item.hItem = TreeView_GetSelection(tree);
-        item.pszText = text;
-        item.cchTextMax = MAX_PATH;
-        return item.hItem && TreeView_GetItem(tree, &item) ? std::wstring(text) : std::wstring();
-    }
-};
-
-// The picker's folder and its Sub folder. Wine's picker finds a folder by its listing entry, the
-// time stamps included, so no folder on the way may change while the picker is open: the folder
-// sits right below C:\, away from the folders other test programs keep making and removing, and
-// each folder is listed once beforehand, as the first listing after a change moves the folder's
-// last-access time.
-class TPickerFolder {
-public:
-    TPickerFolder() : FPath(L"C:\\zant_picker_" + std::to_wstring(GetCurrentProcessId()) + L"\\") {
-        RemoveTree(FPath);
-        CreateDirectoryW(FPath.c_str(), nullptr);
-        CreateDirectoryW(Sub().c_str(), nullptr);
-        FilesIn(FPath);
-        FilesIn(Sub() + L"\\");
-    }
-    ~TPickerFolder() { RemoveTree(FPath); }
-    const std::wstring& Path() const { return FPath; }
-    std::wstring Sub() const { return FPath + L"Sub"; }
-
-private:
-    std::wstring FPath;
-};
-
 TEST_F(ShellTest, FolderPickerResults) {
     TPickerFolder dir;
     const std::wstring own = StripPathDelim(dir.Path()), sub = dir.Sub();
@@ -379,6 +288,7 @@ TEST_F(ShellTest, FolderPickerResults) {
     ok.SelectPath = own;
     EXPECT_TRUE(ok.Run(folder));
     EXPECT_EQ(ok.Opened, L"Sub");
+    EXPECT_TRUE(ok.EditBox) << "no box to type a folder into";
     EXPECT_EQ(ok.Chosen, ExtractLastPart(own));
     EXPECT_EQ(UpperCopy(folder), UpperCopy(own));
 

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -286,6 +287,26 @@ TEST_F(BKMTree, ANewMediumRenamesTheRootAndSelectsIt) {
     EXPECT_EQ(t.NodeText(t.Selected()), L"Photos (A:)");
 }
 
+// A medium put in after the start: the first look at the drive reads its caption again, not the
+// one the empty drive had at start, and tells the host so that the other tree follows.
+TEST_F(BKMTree, AMediumPutInAfterTheStartShowsItsCaptionAtTheFirstLook) {
+    TBKMTree& t = Form.Left;
+    TTreeNode a = Find(t, L"A:\\");
+    ASSERT_EQ(t.NodeText(a), L"Floppy (A:)");
+    Drives.Drives[L"A:\\"].Medium = true;
+    Drives.Drives[L"A:\\"].Serial = 7;
+    Drives.Drives[L"A:\\"].Caption = L"Holiday (A:)";
+    t.SetSelected(a);
+    Pump();
+    a = Find(t, L"A:\\");
+    EXPECT_EQ(t.Selected(), a);
+    EXPECT_EQ(t.NodeText(a), L"Holiday (A:)");
+    const TAlertRec* al = Form.Alert(L"DriveCaptionChange");
+    ASSERT_TRUE(al);
+    EXPECT_EQ(al->A, L"A:\\");
+    EXPECT_EQ(al->B, L"Holiday (A:)");
+}
+
 TEST_F(BKMTree, HistoryMovesARevisitedFolderToTheEndAndKeepsTheNewest) {
     ASSERT_TRUE(CreateDirectoryW((Dir / L"A").c_str(), nullptr));
     ASSERT_TRUE(CreateDirectoryW((Dir / L"B").c_str(), nullptr));
@@ -475,6 +496,34 @@ TEST_F(BKMTree, RefreshWalkKeepsTheTreeStillWhileTheHostRunsMessages) {
     EXPECT_FALSE(expanded);
     EXPECT_TRUE(FolderExists(Dir / L"Sub"));
     EXPECT_FALSE(t.Refreshing());
+}
+
+// A rename or a new folder asked for while the tree refreshes is refused as busy, not as a bad
+// name, and nothing changes on the disk.
+TEST_F(BKMTree, RenameAndNewFolderDuringARefreshAreRefusedAsBusy) {
+    ASSERT_TRUE(WriteTestFile(Dir / L"Sub\\f.txt", "x"));
+    TBKMTree& t = Form.Left;
+    TTreeNode top = Open(t, Dir.Path());
+    TTreeNode sub = Find(t, Dir / L"Sub");
+    ASSERT_TRUE(sub);
+    bool renamed = true, asked = false;
+    Form.Alerts.clear();
+    Form.OnPump = [&] {
+        if (std::exchange(asked, true)) return;
+        renamed = t.RenameFolder(sub, L"Other");
+        t.CreateFolder(Dir.Path(), L"Made", false);
+    };
+    t.RefreshNode(top);
+    Form.OnPump = nullptr;
+    EXPECT_FALSE(renamed);
+    for (const wchar_t* method : {L"rename", L"CreateDir_Error"}) {
+        const TAlertRec* al = Form.Alert(method);
+        ASSERT_TRUE(al) << Narrow(method);
+        EXPECT_EQ(al->Code, static_cast<DWORD>(ERROR_BUSY)) << Narrow(method);
+    }
+    EXPECT_TRUE(FolderExists(Dir / L"Sub"));
+    EXPECT_FALSE(FolderExists(Dir / L"Other"));
+    EXPECT_FALSE(FolderExists(Dir / L"Made"));
 }
 
 TEST_F(BKMTree, RefreshDrivesFollowsTheSetOfDrivesNotTheirNumber) {

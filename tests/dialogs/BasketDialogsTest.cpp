@@ -86,6 +86,25 @@ TEST(Variables, ListsTheProcessEnvironmentAndCountsItInTheCaption) {
     SetEnvironmentVariableW(L"ZANT_VAR_SHOWN", nullptr);
 }
 
+// Closed maximised, the list comes back maximised; closed normal, normal again.
+TEST(Variables, ComesBackMaximisedWhenItWasClosedMaximised) {
+    Tform_Variables f;
+    TFormPlacement place;
+    f.Placement = &place;
+    for (bool maximised : {true, false}) {
+        SCOPED_TRACE(maximised ? "maximised" : "normal");
+        ShowModalAnd(f, [&] {
+            ShowWindow(f.Handle(), maximised ? SW_MAXIMIZE : SW_RESTORE);
+            ClickButton(f.btnOk);
+        });
+        EXPECT_EQ(place.State, maximised ? 3 : 1);
+        ShowModalAnd(f, [&] {
+            EXPECT_EQ(IsZoomed(f.Handle()) != FALSE, maximised);
+            ClickButton(f.btnOk);
+        });
+    }
+}
+
 // ---------------------------------------------------------------- save group
 
 struct TSaveGroupFixture {
@@ -319,6 +338,32 @@ TEST(EditPair, APathChosenFromTheHistoryIsTheActualPath) {
         const int chosen = x.f.cmbPathL.ItemIndex();
         ASSERT_NE(chosen, before);
         EXPECT_EQ(x.f.lblLeft.Caption(), TrimText(x.f.cmbPathL.Items().at(static_cast<size_t>(chosen))));
+        ClickButton(x.f.btnCancel);
+    });
+}
+
+// A long history drops down twelve paths at a time, on either side.
+TEST(EditPair, TheDroppedHistoriesShowTwelvePathsAtATime) {
+    TEditPairFixture x;
+    for (int i = 0; i < 20; ++i) {
+        x.left.push_back(L"C:\\Left " + std::to_wstring(i) + L"\\");
+        x.right.push_back(L"D:\\Right " + std::to_wstring(i) + L"\\");
+    }
+    x.f.HistoryCount = 30;
+    x.f.Setup(x.pair);
+    ShowModalAnd(x.f, [&] {
+        for (TComboBox* combo : {&x.f.cmbPathL, &x.f.cmbPathR}) {
+            SendMessageW(combo->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+            COMBOBOXINFO info{};
+            info.cbSize = sizeof(info);
+            ASSERT_TRUE(GetComboBoxInfo(combo->Handle(), &info));
+            RECT list{};
+            GetClientRect(info.hwndList, &list);
+            const int item = static_cast<int>(SendMessageW(info.hwndList, LB_GETITEMHEIGHT, 0, 0));
+            ASSERT_GT(item, 0);
+            EXPECT_EQ((list.bottom - list.top) / item, 12);
+            SendMessageW(combo->Handle(), CB_SHOWDROPDOWN, FALSE, 0);
+        }
         ClickButton(x.f.btnCancel);
     });
 }

@@ -128,15 +128,17 @@ TEST(ConfirmCopy, TheQuestionTextCaptionAndNoteFollowTheKind) {
         const wchar_t* text;
     } cases[] = {
         {{"overwrite", 1, 0, false}, L"Overwrite confirmation", nullptr,
-         L" Overwrite: C:\\Data\\Reports\\year.txt\r\n   1,024 bytes, 01.02.2024 10:00:00\r\n\r\n with file: "
-         L"D:\\Backup\\Reports\\year.txt ?\r\n   2,048 bytes, 03.04.2024 11:00:00"},
+         L" Overwrite: \r\n   C:\\Data\\Reports\\year.txt\r\n    1,024 bytes, 01.02.2024 10:00:00\r\n\r\n with file: "
+         L"\r\n   D:\\Backup\\Reports\\year.txt ?\r\n    2,048 bytes, 03.04.2024 11:00:00"},
         {{"protected delete", 2, 0, true}, L"Warning!", nullptr,
-         L"File C:\\Data\\Reports\\year.txt\r\n   1,024 bytes, 01.02.2024 10:00:00\r\nDelete anyway?"},
+         L"The file \r\n\r\n  C:\\Data\\Reports\\year.txt\r\n\r\n    1,024 bytes, 01.02.2024 10:00:00\r\n\r\n "
+         L"Do you really want to delete the file?"},
         {{"protected overwrite", 2, 0, false}, L"Warning!", nullptr,
-         L"File C:\\Data\\Reports\\year.txt\r\n   1,024 bytes, 01.02.2024 10:00:00\r\nOverwrite?"},
+         L"The file \r\n\r\n  C:\\Data\\Reports\\year.txt\r\n\r\n    1,024 bytes, 01.02.2024 10:00:00\r\n\r\n "
+         L"Do you really want to overwrite the file?"},
         {{"read error", 4, 4, false}, L"File copy error", L" Unable to read the source file. ",
-         L"An error occured with the file C:\\Data\\Reports\\year.txt\r\n   1,024 bytes, 01.02.2024 10:00:00\r\n"
-         L"Which action do you prefer?"},
+         L" An error occured with the file  \r\n  C:\\Data\\Reports\\year.txt\r\n\r\n       1,024 bytes, "
+         L"01.02.2024 10:00:00\r\n\r\n  Which action do you prefer?"},
         {{"delete error", 3, 25, true}, L"File copy error", L"  ", nullptr},
         {{"kind of another class", 3, 4, false}, L"File copy error", L"  ", nullptr},
         {{"close error", 5, 11, false}, L"File copy error", L" Unable to close the destination file. ", nullptr},

@@ -106,6 +106,49 @@ TEST(CopyTo, OkRefusesARootBeforeCreatingAnythingAndAcceptsAFolderOutside) {
     EXPECT_EQ(x.history, (std::vector<std::wstring>{outside, L"C:\\Old\\"}));
 }
 
+// Only the roots the files come from are refused: the other side's root, or a folder in it, is a
+// destination like any other.
+TEST(CopyTo, OnlyARootTheFilesComeFromIsRefused) {
+    TCopyFixture x;
+    CreateDirectoryW((x.right + L"Sub").c_str(), nullptr);
+    struct TCase {
+        bool Left, Right;
+        std::wstring Destination;
+        bool Refused;
+    } cases[] = {
+        {true, false, x.right, false},
+        {true, false, x.right + L"Sub\\", false},
+        {true, false, x.left, true},
+        {false, true, x.left, false},
+        {false, true, x.right + L"Sub\\", true},
+        {true, true, x.right, true},
+        {true, true, x.left, true},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Left << c.Right << " " << WideToUtf8(c.Destination));
+        x.history = {c.Destination};
+        x.dialogs.Asked.clear();
+        x.dialogs.Answers = {IDOK};
+        x.f.Setup(false, 1, Selected(2, 2000), Selected(3, 3000), x.left, x.right);
+        const int result = ShowModalAnd(x.f, [&] {
+            x.f.Source.chkSourcePathL.SetChecked(c.Left);
+            x.f.Source.chkSourcePathR.SetChecked(c.Right);
+            if (!c.Refused) {
+                ClickButton(x.f.btnOk);
+                return;
+            }
+            x.f.SetModalResult(mrOk);
+            EXPECT_FALSE(x.f.CloseQuery());
+            x.f.SetModalResult(mrCancel);
+        });
+        EXPECT_EQ(result, c.Refused ? mrCancel : mrOk);
+        std::string asked;
+        for (const auto& a : x.dialogs.Asked) asked += WideToUtf8(a.Caption) + "; ";
+        EXPECT_EQ(x.dialogs.Asked.size(), c.Refused ? 1u : 0u) << asked;
+        if (!c.Refused) EXPECT_EQ(x.f.Destination, c.Destination);
+    }
+}
+
 TEST(CopyTo, ASelectionOnOneSideShowsThatSideAndCopiesFromIt) {
     TCopyFixture x;
     struct TCase {

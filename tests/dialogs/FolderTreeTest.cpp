@@ -149,3 +149,26 @@ TEST(FolderTree, CancelLeavesTheFilterAsItWas) {
     EXPECT_EQ(result, mrCancel);
     EXPECT_EQ(x.filter.Masks(), (Strings{L"Old"}));
 }
+
+// The tips stand in a group of their own, named from the language table, beside the legend.
+TEST(FolderTree, TheTipsStandInTheirNamedGroupBesideTheLegend) {
+    TFolderTreeFixture x;
+    TTestLanguage language({{TLang::v115_GetDirNames_gbxTips, L"Hints"}});
+    x.f.Setup(&x.filter);
+    ShowModalAnd(x.f, [&] {
+        EXPECT_TRUE(x.f.gbxTips.Visible());
+        EXPECT_EQ(x.f.gbxTips.Caption(), L"Hints");
+        EXPECT_EQ(x.f.memTips.Caption().rfind(Lang(TLang::v115_GetDirNames_QTip_1), 0), 0u);
+        RECT group{}, tips{}, legend{};
+        GetWindowRect(x.f.gbxTips.Handle(), &group);
+        GetWindowRect(x.f.memTips.Handle(), &tips);
+        GetWindowRect(x.f.gbxLegend.Handle(), &legend);
+        EXPECT_TRUE(tips.left > group.left && tips.right < group.right && tips.top > group.top &&
+                    tips.bottom < group.bottom)
+            << "the tips are not inside their group";
+        EXPECT_GE(group.left, legend.right);
+        ExpectTidy(x.f, "folder tree");
+        CaptureDialog(x.f, L"folder_tree_tips");
+        ClickButton(x.f.btnCancel);
+    });
+}

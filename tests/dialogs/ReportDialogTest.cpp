@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <commdlg.h>
+
 #include <optional>
 
 namespace {
@@ -335,6 +338,44 @@ TEST(ReportDialog, BrowseProposesTheFolderAndSplitsTheChosenPath) {
         x.f.btnBrowse.Click();
         EXPECT_EQ(x.dialogs.LastSave.FileName, x.dir / L"week 1.html");
         EXPECT_EQ(x.dialogs.LastSave.Filter, L"HTML files (*.html; *.htm)|*.html; *.htm");
+    });
+}
+
+// An existing report chosen with Browse is asked about once, by OK: the save dialog does not ask
+// before it.
+TEST(ReportDialog, AnExistingReportChosenByBrowseIsAskedAboutOnce) {
+    TReportFixture x;
+    const std::wstring old = x.out + L"old.html";
+    ASSERT_TRUE(WriteTestFile(old, "<html>the last report</html>"));
+    x.dialogs.SavePath = old;
+    x.Show([&] {
+        x.f.btnBrowse.Click();
+        EXPECT_EQ(x.dialogs.LastSave.Flags & OFN_OVERWRITEPROMPT, 0u) << "the save dialog would ask first";
+        EXPECT_EQ(x.f.cmbReportName.Text(), L"old.html");
+        x.dialogs.Answers = {IDYES};
+        EXPECT_TRUE(x.f.ValidateOutputFile());
+        EXPECT_EQ(x.Captions(), std::vector<std::wstring>{L"Warning: the file does exist"});
+    });
+}
+
+// The wheel over the sheet list steps through the sheets as the arrow keys do.
+TEST(ReportDialog, TheWheelOnTheSheetListShowsTheSheetItMovesTo) {
+    TReportFixture x;
+    x.Show([&] {
+        ASSERT_EQ(x.f.Sheet(), 0);
+        HWND list = x.f.lbxReportSheets.Handle();
+        RECT r;
+        GetWindowRect(list, &r);
+        const LPARAM at = MAKELPARAM(r.left + 5, r.top + 5);
+        const int helpOfFirst = x.f.HelpContext();
+        for (int expected : {1, 2, 2}) {
+            SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), at);
+            EXPECT_EQ(x.f.lbxReportSheets.ItemIndex(), expected);
+            EXPECT_EQ(x.f.Sheet(), expected);
+        }
+        EXPECT_NE(x.f.HelpContext(), helpOfFirst);
+        SendMessageW(list, WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), at);
+        EXPECT_EQ(x.f.Sheet(), 1);
     });
 }
 

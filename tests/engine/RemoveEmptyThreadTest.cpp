@@ -312,7 +312,9 @@ TEST_F(RemoveEmptyRun, AfterASynchronisationThePatternsExcludeExactlyTheFoldersT
     for (const wchar_t* kept : {L"Temp", L"A\\cache", L"projects_old", L"Deep\\Temp\\X", L""})
         EXPECT_TRUE(FolderExists(left + kept)) << WideToUtf8(kept);
     for (const wchar_t* gone : {L"MyTemp", L"old"}) EXPECT_FALSE(FolderExists(left + gone)) << WideToUtf8(gone);
-    EXPECT_FALSE(FolderExists(right));  // an emptied root goes too
+    // An emptied compared root stays for the comparison that follows; its empty folders went.
+    EXPECT_TRUE(FolderExists(right));
+    EXPECT_TRUE(Contains(Log(), "Found 0 in scanned 1 folders, 0 empty folders have been deleted"));
     EXPECT_EQ(Fs.FindFirstCount(left + L"Deep\\Temp\\"), 0u);
     const auto log = Log();
     EXPECT_TRUE(Contains(log, "Search for empty folders in " + WideToUtf8(left)));
