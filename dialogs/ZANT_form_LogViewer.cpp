@@ -29,7 +29,8 @@ constexpr DWORD kChunk = 65536;
 constexpr int kMinButtonWidth = 164;
 constexpr int kSplitterMin = 195;
 constexpr int kDropDownCount = 8;
-constexpr UINT WM_ZANT_LOGREADSTEP = WM_APP + 0x113;
+// The steps come from a timer: its message waits behind painting and input, so they go first.
+constexpr UINT_PTR kReadTimer = 0x4C56;
 // A step of the reading appends pieces of text until this time is used; the text box takes its
 // time over every line, so a piece is small enough to keep the window answering.
 constexpr DWORD kStepMs = 40;
@@ -283,7 +284,7 @@ void Tform_LogViewer::DoHide() {
 }
 
 LRESULT Tform_LogViewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_ZANT_LOGREADSTEP) {
+    if (msg == WM_TIMER && wp == kReadTimer) {
         ReadStep(false);
         return 0;
     }
@@ -473,9 +474,18 @@ void Tform_LogViewer::ReadStep(bool first) {
     const DWORD start = GetTickCount();
     const size_t shownAtStart = r.Shown;
     const bool utf8 = chkUTF8.Checked();
+    // Appending moves the caret to the end: the person's place in what is shown is kept.
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const LRESULT topLine = SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto keepPlace = [&] {
+        SendMessageW(memo, EM_SETSEL, selStart, selEnd);
+        SendMessageW(memo, EM_LINESCROLL, 0, topLine - SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
     for (;;) {
         if (r.Shown == r.Used) {
             if (r.End) {
+                keepPlace();
                 EndReading(0);
                 return;
             }
@@ -525,20 +535,19 @@ void Tform_LogViewer::ReadStep(bool first) {
         r.Shown = end;
         if (first ? r.Shown - shownAtStart >= kFirstStepBytes : GetTickCount() - start >= kStepMs) break;
     }
+    keepPlace();
     UpdateState();
-    PostMessageW(Handle(), WM_ZANT_LOGREADSTEP, 0, 0);
+    // Counted again from the end of this step: a loop that handles messages until none are
+    // waiting comes to its end between two steps.
+    SetTimer(Handle(), kReadTimer, USER_TIMER_MINIMUM, nullptr);
 }
 
 void Tform_LogViewer::EndReading(DWORD code) {
+    KillTimer(Handle(), kReadTimer);
     FRead.reset();
     ResetBuffer();
     FReadOk = code == 0;
-    if (FMemo) {
-        if (code) SetWindowTextW(FMemo->Handle(), L"");
-        // The log is read from its top: the newest run stands first.
-        SendMessageW(FMemo->Handle(), EM_SETSEL, 0, 0);
-        SendMessageW(FMemo->Handle(), EM_SCROLLCARET, 0, 0);
-    }
+    if (FMemo && code) SetWindowTextW(FMemo->Handle(), L"");
     if (code) {
         const int index = lbxLogList.ItemIndex();
         FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading),
@@ -553,14 +562,10 @@ void Tform_LogViewer::StopReading(bool kept) {
         FStoppedText = FormatLang(Lang(TLang::s_LogReadStopped),
                                   {FormatInt64Thousands(static_cast<int64_t>(FRead->Shown / 1024)),
                                    FormatInt64Thousands(static_cast<int64_t>(FRead->Size / 1024))});
+    KillTimer(Handle(), kReadTimer);
     FRead.reset();
     ResetBuffer();
-    if (!kept) return;
-    if (FMemo) {
-        SendMessageW(FMemo->Handle(), EM_SETSEL, 0, 0);
-        SendMessageW(FMemo->Handle(), EM_SCROLLCARET, 0, 0);
-    }
-    UpdateState();
+    if (kept) UpdateState();
 }
 
 bool Tform_LogViewer::PreTranslate(MSG& m) {

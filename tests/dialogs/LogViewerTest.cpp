@@ -289,6 +289,23 @@ TEST(LogViewer, ALargeLogIsReadWholeWithinTheBoundAndALargerOneShowsAsUnreadable
     EXPECT_EQ(x.f.BufferBytes(), bytes.size());
 }
 
+// Handles messages one at a time as the modal loop does, until done() holds (true) or ms have
+// passed (false).
+bool PumpEach(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+        } else if (!IsFormMessage(m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    return true;
+}
+
 // A large log is read in steps from the message loop: the window paints and answers meanwhile,
 // Escape stops the reading and keeps what is shown (the caption tells how far it got), and the
 // next Escape closes the window.
@@ -310,16 +327,19 @@ TEST(LogViewer, ALargeLogIsReadInStepsThatEscapeStops) {
         EXPECT_EQ(x.f.stbStatus.SimpleText().rfind(L"Reading the log: ", 0), 0u) << WideToUtf8(x.f.stbStatus.SimpleText());
         // The window paints while the reading goes on.
         InvalidateRect(x.f.lbxLogList.Handle(), nullptr, TRUE);
-        painted = PumpFor([&] { return !GetUpdateRect(x.f.lbxLogList.Handle(), nullptr, FALSE); }, 5000);
-        EXPECT_TRUE(PumpFor([&] { return x.MemoText().size() > first; }, 20000));
+        painted = PumpEach([&] { return !GetUpdateRect(x.f.lbxLogList.Handle(), nullptr, FALSE); }, 5000);
+        EXPECT_TRUE(PumpEach([&] { return static_cast<size_t>(GetWindowTextLengthW(x.f.Memo()->Handle())) > first; }, 20000));
+        KeepPicture(x.f.Handle(), L"LogViewerReading");
         ASSERT_TRUE(PressKeyInActiveForm(x.f, x.f.Memo()->Handle(), VK_ESCAPE));
+        KeepPicture(x.f.Handle(), L"LogViewerStopped");
         stopped = !x.f.Reading() && x.f.Visible();
         later = x.MemoText().size();
         caption = x.f.gbxText.Caption();
         EXPECT_TRUE(x.f.Memo()->Enabled());
         EXPECT_TRUE(x.f.btnFind.Enabled());
         EXPECT_EQ(x.f.BufferBytes(), 0u);
-        ASSERT_TRUE(PressKeyInActiveForm(x.f, x.f.Memo()->Handle(), VK_ESCAPE));
+        // The next Escape, in the list the log was chosen in, closes the window.
+        ASSERT_TRUE(PressKeyInActiveForm(x.f, x.f.lbxLogList.Handle(), VK_ESCAPE));
         closed = x.f.ModalResult() == mrCancel;
     });
     EXPECT_TRUE(painted);
