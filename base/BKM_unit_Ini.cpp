@@ -1,6 +1,7 @@
 #include "base/BKM_unit_Ini.h"
 
 #include "base/BKM_BaseFunctions.h"
+#include "base/BKM_unit_SafeFile.h"
 
 #include <algorithm>
 #include <charconv>
@@ -61,18 +62,6 @@ template <class C>
 char* CopyUnits(char* out, const C* p, size_t n) {
     for (size_t i = 0; i < n; ++i) out[i] = static_cast<char>(p[i]);
     return out + n;
-}
-
-// Gives an open file the full path `target`, replacing a file there.
-bool RenameOpenFile(HANDLE file, const std::wstring& target) {
-    const size_t bytes = target.size() * sizeof(wchar_t);
-    std::vector<unsigned char> buf(offsetof(FILE_RENAME_INFO, FileName) + bytes + sizeof(wchar_t));
-    auto* info = reinterpret_cast<FILE_RENAME_INFO*>(buf.data());
-    info->ReplaceIfExists = TRUE;
-    info->RootDirectory = nullptr;
-    info->FileNameLength = static_cast<DWORD>(bytes);
-    std::memcpy(info->FileName, target.c_str(), bytes + sizeof(wchar_t));
-    return SetFileInformationByHandle(file, FileRenameInfo, info, static_cast<DWORD>(buf.size())) != FALSE;
 }
 
 class THandle {
@@ -620,15 +609,16 @@ DWORD TBKMIni::WriteBuffer(const std::wstring& path) {
         }
         done += written;
     }
-    if (result == 0 && !FlushFileBuffers(file.Get())) result = GetLastError();
     // Renamed through its own handle, which spares the system finding the file again by its
     // path; where the file system cannot, by the path once it is closed.
-    const bool renamed = result == 0 && RenameOpenFile(file.Get(), LongPathName(path));
-    if (!file.Close() && result == 0) result = GetLastError();
-    if (result == 0 && !renamed &&
-        !MoveFileExW(LongPathName(tmp).c_str(), LongPathName(path).c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        result = GetLastError();
-    if (result != 0) DeleteFileW(LongPathName(tmp).c_str());
-    return result;
+    TSafeReplaceCalls calls;
+    calls.Flush = [&] { return FlushFileBuffers(file.Get()) != FALSE; };
+    calls.Rename = [&](const std::wstring& target) { return RenameOpenFile(file.Get(), LongPathName(target)); };
+    calls.Close = [&] { return file.Close(); };
+    calls.Move = [](const std::wstring& from, const std::wstring& to) {
+        return MoveFileExW(LongPathName(from).c_str(), LongPathName(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+    };
+    calls.Delete = [](const std::wstring& path) { DeleteFileW(LongPathName(path).c_str()); };
+    return SafeReplace(calls, tmp, path, result);
 }

@@ -45,7 +45,7 @@ static_assert(std::size(Sections) == 42, "language sections");
 static_assert(LangSectionCount == 42);
 static_assert(CountEntries([](const TLangInfo& e) { return e.Section != TLangSection::None; }) == 1183,
               "keyed language entries");
-static_assert(CountEntries([](const TLangInfo& e) { return e.Section == TLangSection::None; }) == 55,
+static_assert(CountEntries([](const TLangInfo& e) { return e.Section == TLangSection::None; }) == 57,
               "language entries without a key");
 static_assert(CountEntries([](const TLangInfo& e) { return (e.Flags & LF_FORMAT) != 0; }) == 35, "format entries");
 static_assert(CountEntries([](const TLangInfo& e) { return (e.Flags & LF_ALWAYS) != 0; }) == 3,

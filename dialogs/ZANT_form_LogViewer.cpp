@@ -29,6 +29,14 @@ constexpr DWORD kChunk = 65536;
 constexpr int kMinButtonWidth = 164;
 constexpr int kSplitterMin = 195;
 constexpr int kDropDownCount = 8;
+// The steps come from a timer: its message waits behind painting and input, so they go first.
+constexpr UINT_PTR kReadTimer = 0x4C56;
+// A step of the reading appends pieces of text until this time is used; the text box takes its
+// time over every line, so a piece is small enough to keep the window answering.
+constexpr DWORD kStepMs = 40;
+constexpr size_t kPieceBytes = 8192;
+// What the first step shows whatever the time: a small log is there when the click returns.
+constexpr size_t kFirstStepBytes = 65536;
 
 // Only the letters a to z are folded, as the search has always done.
 std::wstring UpperAZ(std::wstring text) {
@@ -261,6 +269,7 @@ void Tform_LogViewer::DoShow() {
 }
 
 void Tform_LogViewer::DoHide() {
+    StopReading(false);
     ResetBuffer();
     if (FMemo) {
         SetWindowTextW(FMemo->Handle(), L"");
@@ -275,6 +284,10 @@ void Tform_LogViewer::DoHide() {
 }
 
 LRESULT Tform_LogViewer::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_TIMER && wp == kReadTimer) {
+        ReadStep(false);
+        return 0;
+    }
     if (msg == WM_GETMINMAXINFO) {
         auto* mm = reinterpret_cast<MINMAXINFO*>(lp);
         mm->ptMinTrackSize.x = std::max<LONG>(mm->ptMinTrackSize.x, MinWidth());
@@ -356,53 +369,69 @@ void Tform_LogViewer::ListMouseMove(int x, int y) {
 
 // ---------------------------------------------------------------- reading
 
-DWORD Tform_LogViewer::LoadFile(const std::wstring& path) {
-    HANDLE h = CreateFileW(LongPathName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (h == INVALID_HANDLE_VALUE) {
+struct Tform_LogViewer::TRead {
+    HANDLE File = INVALID_HANDLE_VALUE;
+    size_t Capacity = 0;  // of the buffer
+    size_t Used = 0;      // bytes read into the buffer
+    size_t Shown = 0;     // bytes of them in the text box
+    uint64_t Size = 0;    // of the file when it was opened
+    bool End = false;     // the file is read to its end
+    ~TRead() {
+        if (File != INVALID_HANDLE_VALUE) CloseHandle(File);
+    }
+};
+
+DWORD Tform_LogViewer::BeginLoad(const std::wstring& path, TRead& read) {
+    read.File = CreateFileW(LongPathName(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (read.File == INVALID_HANDLE_VALUE) {
         const DWORD code = GetLastError();
         return code ? code : ERROR_OPEN_FAILED;
     }
     FILETIME created{}, accessed{}, written{};
-    if (GetFileTime(h, &created, &accessed, &written)) {
+    if (GetFileTime(read.File, &created, &accessed, &written)) {
         FTimeText = FileTimeToText(written);
         FTimeKnown = true;
     }
-    DWORD result = 0;
     LARGE_INTEGER size{};
     ResetBuffer();
-    if (!GetFileSizeEx(h, &size) || size.QuadPart < 0) {
-        result = GetLastError() ? GetLastError() : ERROR_READ_FAULT;
-    } else if (static_cast<uint64_t>(size.QuadPart) > MaxFileBytes) {
-        result = ERROR_FILE_TOO_LARGE;
-    } else {
+    if (!GetFileSizeEx(read.File, &size) || size.QuadPart < 0) return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (static_cast<uint64_t>(size.QuadPart) > MaxFileBytes) return ERROR_FILE_TOO_LARGE;
+    read.Size = static_cast<uint64_t>(size.QuadPart);
+    read.Capacity = static_cast<size_t>(size.QuadPart);
+    return FBuffer.Resize(read.Capacity);
+}
+
+DWORD Tform_LogViewer::ReadChunk(TRead& read) {
+    DWORD got = 0;
+    if (read.Used == read.Capacity) {
         // Sized to the file once; a file that grows while it is read takes 64 KB more at a time,
         // up to the same bound.
-        size_t capacity = static_cast<size_t>(size.QuadPart), used = 0;
-        result = FBuffer.Resize(capacity);
-        std::vector<uint8_t> chunk;
-        if (!result) chunk.resize(kChunk);
-        while (!result) {
-            DWORD got = 0;
-            if (!ReadFile(h, chunk.data(), kChunk, &got, nullptr)) {
-                result = GetLastError() ? GetLastError() : ERROR_READ_FAULT;
-                break;
-            }
-            if (got == 0) break;
-            if (used + got > capacity) {
-                if (capacity + kChunk > MaxFileBytes) {
-                    result = ERROR_FILE_TOO_LARGE;
-                    break;
-                }
-                if ((result = FBuffer.Resize(capacity + kChunk)) != 0) break;
-                capacity += kChunk;
-            }
-            std::copy(chunk.data(), chunk.data() + got, FBuffer.Data() + used);
-            used += got;
+        uint8_t probe = 0;
+        if (!ReadFile(read.File, &probe, 1, &got, nullptr)) return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+        if (got == 0) {
+            read.End = true;
+            return 0;
         }
-        if (!result) result = FBuffer.Resize(used);
+        if (read.Capacity + kChunk > MaxFileBytes) return ERROR_FILE_TOO_LARGE;
+        if (const DWORD code = FBuffer.Resize(read.Capacity + kChunk)) return code;
+        read.Capacity += kChunk;
+        FBuffer.Data()[read.Used++] = probe;
+        return 0;
     }
-    CloseHandle(h);
+    const DWORD room = static_cast<DWORD>(std::min<size_t>(kChunk, read.Capacity - read.Used));
+    if (!ReadFile(read.File, FBuffer.Data() + read.Used, room, &got, nullptr))
+        return GetLastError() ? GetLastError() : ERROR_READ_FAULT;
+    if (got == 0) read.End = true;
+    read.Used += got;
+    return 0;
+}
+
+DWORD Tform_LogViewer::LoadFile(const std::wstring& path) {
+    TRead read;
+    DWORD result = BeginLoad(path, read);
+    while (!result && !read.End) result = ReadChunk(read);
+    if (!result) result = FBuffer.Resize(read.Used);
     if (result) ResetBuffer();
     return result;
 }
@@ -411,6 +440,8 @@ void Tform_LogViewer::SelectFile() {
     const int index = lbxLogList.ItemIndex();
     if (index == FLastIndex && !FForce) return;
     FForce = false;
+    StopReading(false);
+    FStoppedText.clear();
     if (index < 0 || !FHasHistory) {
         UpdateState();
         return;
@@ -418,28 +449,132 @@ void Tform_LogViewer::SelectFile() {
     FLastIndex = index;
     const std::wstring path = TrimText(lbxLogList.Item(index));
     if (static_cast<size_t>(index) < FSizes.size()) FSizes[static_cast<size_t>(index)] = SizeText(path);
-    TWaitCursor wait;
     FErrorText.clear();
     FTimeKnown = false;
     MakeMemo();
-    FReadOk = LoadFile(path) == 0 && ShowBuffer();
-    if (!FReadOk) FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading), path});
+    SetWindowTextW(FMemo->Handle(), L"");
+    auto read = std::make_unique<TRead>();
+    const DWORD code = BeginLoad(path, *read);
+    if (code) {
+        ResetBuffer();
+        FReadOk = false;
+        FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading), path});
+        UpdateState();
+        return;
+    }
+    FReadOk = true;
+    FRead = std::move(read);
+    ReadStep(true);
+}
+
+void Tform_LogViewer::ReadStep(bool first) {
+    if (!FRead || !FMemo) return;
+    TRead& r = *FRead;
+    HWND memo = FMemo->Handle();
+    const DWORD start = GetTickCount();
+    const size_t shownAtStart = r.Shown;
+    const bool utf8 = chkUTF8.Checked();
+    // Appending moves the caret to the end: the person's place in what is shown is kept.
+    DWORD selStart = 0, selEnd = 0;
+    SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), reinterpret_cast<LPARAM>(&selEnd));
+    const LRESULT topLine = SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0);
+    const auto keepPlace = [&] {
+        SendMessageW(memo, EM_SETSEL, selStart, selEnd);
+        SendMessageW(memo, EM_LINESCROLL, 0, topLine - SendMessageW(memo, EM_GETFIRSTVISIBLELINE, 0, 0));
+    };
+    for (;;) {
+        if (r.Shown == r.Used) {
+            if (r.End) {
+                keepPlace();
+                EndReading(0);
+                return;
+            }
+            if (const DWORD code = ReadChunk(r)) {
+                EndReading(code);
+                return;
+            }
+            continue;
+        }
+        // A piece ends behind a line end, so no character is cut; a line longer than a piece is
+        // cut before a UTF-8 sequence or a double-byte character, unless the file ends there.
+        const char* bytes = reinterpret_cast<const char*>(FBuffer.Data());
+        size_t end = std::min(r.Used, r.Shown + kPieceBytes);
+        if (end < r.Used || !r.End) {
+            size_t cut = end;
+            while (cut > r.Shown && bytes[cut - 1] != '\n') --cut;
+            if (cut > r.Shown) {
+                end = cut;
+            } else if (utf8) {
+                while (end > r.Shown && (static_cast<uint8_t>(bytes[end - 1]) & 0xC0) == 0x80) --end;
+                if (end > r.Shown && static_cast<uint8_t>(bytes[end - 1]) >= 0xC0) --end;
+            } else if (IsDBCSLeadByte(static_cast<BYTE>(bytes[end - 1]))) {
+                --end;
+            }
+            if (end == r.Shown) {
+                // Not one whole character yet: more of the file first.
+                if (r.End) end = r.Used;
+                else if (const DWORD code = ReadChunk(r)) {
+                    EndReading(code);
+                    return;
+                } else {
+                    continue;
+                }
+            }
+        }
+        try {
+            const std::wstring text = utf8 ? Utf8BufToWide(bytes + r.Shown, end - r.Shown)
+                                           : AnsiBufToWide(bytes + r.Shown, end - r.Shown, CP_ACP);
+            const LRESULT length = GetWindowTextLengthW(memo);
+            SendMessageW(memo, EM_SETSEL, static_cast<WPARAM>(length), length);
+            SendMessageW(memo, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(text.c_str()));
+        } catch (const std::bad_alloc&) {
+            // A log too large for the memory there is: shown as a failed read, like any other.
+            EndReading(ERROR_NOT_ENOUGH_MEMORY);
+            return;
+        }
+        r.Shown = end;
+        if (first ? r.Shown - shownAtStart >= kFirstStepBytes : GetTickCount() - start >= kStepMs) break;
+    }
+    keepPlace();
+    UpdateState();
+    // Counted again from the end of this step: a loop that handles messages until none are
+    // waiting comes to its end between two steps.
+    SetTimer(Handle(), kReadTimer, USER_TIMER_MINIMUM, nullptr);
+}
+
+void Tform_LogViewer::EndReading(DWORD code) {
+    KillTimer(Handle(), kReadTimer);
+    FRead.reset();
+    ResetBuffer();
+    FReadOk = code == 0;
+    if (FMemo && code) SetWindowTextW(FMemo->Handle(), L"");
+    if (code) {
+        const int index = lbxLogList.ItemIndex();
+        FErrorText = FormatLang(L" *** %s '%s' ***", {Lang(TLang::v121_ErrorReading),
+                                                      index >= 0 ? TrimText(lbxLogList.Item(index)) : std::wstring()});
+    }
     UpdateState();
 }
 
-bool Tform_LogViewer::ShowBuffer() {
-    bool shown = false;
-    try {
-        const char* bytes = reinterpret_cast<const char*>(FBuffer.Data());
-        const std::wstring text = chkUTF8.Checked() ? Utf8BufToWide(bytes, FBuffer.Size())
-                                                    : AnsiBufToWide(bytes, FBuffer.Size(), CP_ACP);
-        ResetBuffer();
-        shown = SetWindowTextW(FMemo->Handle(), text.c_str()) != FALSE;
-    } catch (const std::bad_alloc&) {
-        // A log too large for the memory there is: shown as a failed read, like any other.
-    }
+void Tform_LogViewer::StopReading(bool kept) {
+    if (!FRead) return;
+    if (kept)
+        FStoppedText = FormatLang(Lang(TLang::s_LogReadStopped),
+                                  {FormatInt64Thousands(static_cast<int64_t>(FRead->Shown / 1024)),
+                                   FormatInt64Thousands(static_cast<int64_t>(FRead->Size / 1024))});
+    KillTimer(Handle(), kReadTimer);
+    FRead.reset();
     ResetBuffer();
-    return shown;
+    if (kept) UpdateState();
+}
+
+bool Tform_LogViewer::PreTranslate(MSG& m) {
+    // Escape stops a reading first, as it stops any work under way; the next one closes.
+    if (FRead && m.message == WM_KEYDOWN && m.wParam == VK_ESCAPE && (KeyboardShiftState() & (ssAlt | ssCtrl)) == 0) {
+        StopReading(true);
+        return true;
+    }
+    return TForm::PreTranslate(m);
 }
 
 // ---------------------------------------------------------------- state
@@ -467,6 +602,7 @@ void Tform_LogViewer::UpdateState() {
     const int index = FHasHistory ? lbxLogList.ItemIndex() : -1;
     const bool selected = index >= 0;
     const bool readable = selected && FReadOk;
+    const bool reading = FRead != nullptr;
     FMemo->SetEnabled(readable);
     if (!readable) {
         const std::wstring text = FReadOk || !FHasHistory ? FormatLang(L" *** %s ***", {Lang(TLang::v121_NoLines)})
@@ -479,8 +615,14 @@ void Tform_LogViewer::UpdateState() {
     if (!selected)
         gbxText.SetCaption(Lang(TLang::v121_NoFileSelected));
     else
-        gbxText.SetCaption(FormatLang(L"%s%s: %s", {LogKind(path), Lang(TLang::v121_Logfile), ExtractLastPart(path)}));
-    if (readable) {
+        gbxText.SetCaption(FormatLang(L"%s%s: %s", {LogKind(path), Lang(TLang::v121_Logfile), ExtractLastPart(path)}) +
+                           (FStoppedText.empty() ? std::wstring() : L" (" + FStoppedText + L")"));
+    if (reading) {
+        stbStatus.SetSimplePanel(true);
+        stbStatus.SetSimpleText(FormatLang(Lang(TLang::s_LogReading),
+                                           {FormatInt64Thousands(static_cast<int64_t>(FRead->Shown / 1024)),
+                                            FormatInt64Thousands(static_cast<int64_t>(FRead->Size / 1024))}));
+    } else if (readable) {
         HWND memo = FMemo->Handle();
         const TFont& font = Font();
         const auto width = [&](const std::wstring& t) { return TextWidthIn(font, t + L"W"); };
@@ -502,7 +644,7 @@ void Tform_LogViewer::UpdateState() {
         stbStatus.SetPanelText(4, path);
         ShowCaretPos();
     }
-    for (TControl* c : std::initializer_list<TControl*>{&lblFindText, &cmbFind, &btnFind}) c->SetEnabled(readable);
+    for (TControl* c : std::initializer_list<TControl*>{&lblFindText, &cmbFind, &btnFind}) c->SetEnabled(readable && !reading);
     btnRemoveDead.SetEnabled(FHasHistory);
     btnRemove.SetEnabled(selected);
 }
@@ -575,6 +717,8 @@ void Tform_LogViewer::btnRemoveClick() {
     const int answer = ShowMessageBox(Handle(), FormatLang(L"%s\r\n\r\n%s", {Lang(TLang::v121_DeleteLogfile), path}),
                                       Lang(TLang::v121_ConfirmDelete), MB_YESNO | MB_ICONQUESTION);
     if (answer == IDNO) return;
+    // The file is not held open by a reading while it is deleted.
+    StopReading(false);
     if (PathExists(path)) {
         const DWORD code = DeleteLogFile(path);
         if (code) {

@@ -53,6 +53,9 @@ public:
 
     // Reads the whole file into the text buffer; 0 or the Windows error code.
     DWORD LoadFile(const std::wstring& path);
+    // A chosen log is read and shown in steps from the message loop, so the window answers while a
+    // large one loads; Escape stops it, keeping what is shown.
+    bool Reading() const { return FRead != nullptr; }
     void LoadTexts();
     void UpdateState();
     void FillList();
@@ -98,6 +101,7 @@ public:
 protected:
     void DoShow() override;
     void DoHide() override;
+    bool PreTranslate(MSG& msg) override;
     LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp) override;
 
 private:
@@ -107,8 +111,17 @@ private:
     void FillFindCombo();
     void MakeMemo();
     void ResetBuffer();
-    // The buffer decoded into the text box, and emptied; false when the text could not be made.
-    bool ShowBuffer();
+    struct TRead;
+    // Opens the file and sizes the buffer to it; 0 or the Windows error code.
+    DWORD BeginLoad(const std::wstring& path, TRead& read);
+    // The next chunk of the file into the buffer; 0 or the Windows error code.
+    DWORD ReadChunk(TRead& read);
+    // Reads and shows the next part of the file; the first step shows a small log whole.
+    void ReadStep(bool first);
+    // Ends the reading: `code` 0 when the file was shown whole.
+    void EndReading(DWORD code);
+    // Stops a reading; kept: what is shown stays, and the caption tells how far it got.
+    void StopReading(bool kept);
     void DrawItem(int index, HDC dc, const RECT& rect, UINT state);
     void ListMouseMove(int x, int y);
     std::wstring ItemLine(int index, bool& shortened, std::wstring& size);
@@ -116,6 +129,8 @@ private:
 
     std::unique_ptr<TLogMemo> FMemo;
     TGrowBlock FBuffer;
+    std::unique_ptr<TRead> FRead;
+    std::wstring FStoppedText;  // how far a stopped reading got
     int FLastIndex = -1;
     bool FForce = false;
     bool FReadOk = true;

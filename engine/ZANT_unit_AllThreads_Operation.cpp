@@ -331,7 +331,8 @@ void TOperationThread::Execute() {
 void TOperationThread::CloseLogs() {
     FStore->LogFull.Flush();
     FStore->LogFull.Finish();
-    if (FTotals.CopyErrorCount() + FTotals.DeleteErrorCount() == 0 && !RunFailed()) {
+    // Files the plan left out are no success either: their line keeps the error log.
+    if (FTotals.CopyErrorCount() + FTotals.DeleteErrorCount() == 0 && !RunFailed() && FSet.HeldBackCount <= 0) {
         FStore->LogError.Clear();
     } else {
         FStore->LogError.Flush();

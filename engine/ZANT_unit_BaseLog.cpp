@@ -14,36 +14,9 @@ constexpr int kTempTries = 100;
 
 std::wstring CodeText(DWORD code) { return L" (error " + std::to_wstring(code) + L")"; }
 
-struct THandle {
-    HANDLE H = INVALID_HANDLE_VALUE;
-    explicit THandle(HANDLE h) : H(h) {}
-    ~THandle() {
-        if (H != INVALID_HANDLE_VALUE) CloseHandle(H);
-    }
-    THandle(const THandle&) = delete;
-    THandle& operator=(const THandle&) = delete;
-    bool Valid() const { return H != INVALID_HANDLE_VALUE; }
-    // Closes now; false when closing failed (a write that the system deferred may fail here).
-    bool Close() {
-        bool ok = H == INVALID_HANDLE_VALUE || CloseHandle(H);
-        H = INVALID_HANDLE_VALUE;
-        return ok;
-    }
-};
-
-bool WriteAll(HANDLE h, const char* p, size_t n) {
-    while (n > 0) {
-        DWORD part = static_cast<DWORD>(n < TBaseLog::kChunk ? n : TBaseLog::kChunk), done = 0;
-        if (!WriteFile(h, p, part, &done, nullptr) || done != part) return false;
-        p += part;
-        n -= part;
-    }
-    return true;
-}
-
-HANDLE CreateNew(const std::wstring& path) {
-    return CreateFileW(LongPathName(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_NEW,
-                       FILE_ATTRIBUTE_NORMAL, nullptr);
+DWORD LastCode(DWORD fallback) {
+    const DWORD code = GetLastError();
+    return code ? code : fallback;
 }
 
 }  // namespace
@@ -85,6 +58,7 @@ void TBaseLog::Open() {
     Flushed = MergePending = OverSize = Written = 0;
     FKeepOld = false;
     FFlushReported = false;
+    FFailed = false;
     FFolderError = 0;
     TargetPath.clear();
 
@@ -140,19 +114,37 @@ void TBaseLog::FlushLocked() {
     FUsed = 0;
 }
 
-// The first flush of a run decides where the run goes; later flushes append to the same file.
-HANDLE TBaseLog::OpenTarget() {
-    if (Flushed) {
-        HANDLE h = CreateFileW(LongPathName(TargetPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
-                               OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-        LARGE_INTEGER zero{};
-        if (h != INVALID_HANDLE_VALUE && !SetFilePointerEx(h, zero, nullptr, FILE_END)) {
-            DWORD code = GetLastError();
-            CloseHandle(h);
-            SetLastError(code);
-            return INVALID_HANDLE_VALUE;
+bool TBaseLog::WriteAll(const TFileHandle& file, const char* p, size_t n) {
+    while (n > 0) {
+        DWORD part = static_cast<DWORD>(n < kChunk ? n : kChunk), done = 0;
+        if (!FileSystem->Write(file, p, part, done)) return false;
+        if (done != part) {
+            SetLastError(ERROR_WRITE_FAULT);
+            return false;
         }
-        return h;
+        p += part;
+        n -= part;
+    }
+    return true;
+}
+
+// The first flush of a run decides where the run goes; later flushes append to the same file.
+bool TBaseLog::OpenTarget(TFileHandle& file) {
+    TFileSystem& fs = *FileSystem;
+    const auto createNew = [&](const std::wstring& path) {
+        return fs.Open(file, path, GENERIC_WRITE, FILE_SHARE_READ, CREATE_NEW, FILE_ATTRIBUTE_NORMAL);
+    };
+    if (Flushed) {
+        if (!fs.Open(file, TargetPath, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL))
+            return false;
+        LARGE_INTEGER zero{};
+        if (!SetFilePointerEx(file.Handle(), zero, nullptr, FILE_END)) {
+            const DWORD code = GetLastError();
+            file.Close();
+            SetLastError(code);
+            return false;
+        }
+        return true;
     }
 
     MergePending = 0;
@@ -160,7 +152,7 @@ HANDLE TBaseLog::OpenTarget() {
     FKeepOld = false;
     TargetPath = LogPath;
     WIN32_FILE_ATTRIBUTE_DATA fa;
-    if (!GetFileAttributesExW(LongPathName(LogPath).c_str(), GetFileExInfoStandard, &fa)) return CreateNew(LogPath);
+    if (!fs.GetAttrEx(LogPath, fa)) return createNew(LogPath);
 
     if (bCreateNew) {
         // A file of this run's stamp is an earlier run of the same second: keep its lines.
@@ -173,19 +165,19 @@ HANDLE TBaseLog::OpenTarget() {
     // The old log stays untouched until Finish has the complete new file.
     for (int i = 1; i <= kTempTries; ++i) {
         std::wstring name = i == 1 ? TempPath : TempPath + L" (" + std::to_wstring(i) + L")";
-        HANDLE h = CreateNew(name);
-        if (h != INVALID_HANDLE_VALUE) {
+        if (createNew(name)) {
             TempPath = TargetPath = name;
             MergePending = 1;
-            return h;
+            return true;
         }
         if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) break;
     }
     TargetPath = TempPath;
-    return INVALID_HANDLE_VALUE;
+    return false;
 }
 
 void TBaseLog::WriteOut(std::initializer_list<TSpan> spans) {
+    if (FFailed) return;
     if (LogPath.empty()) {
         if (!FFlushReported)
             Report(L"the log folder \"" + LogFolder + L"\" could not be made" + CodeText(FFolderError) +
@@ -193,37 +185,47 @@ void TBaseLog::WriteOut(std::initializer_list<TSpan> spans) {
         FFlushReported = true;
         return;
     }
-    THandle h(OpenTarget());
-    if (!h.Valid()) {
-        DWORD code = GetLastError();
+    TFileHandle file;
+    if (!OpenTarget(file)) {
+        const DWORD code = LastCode(ERROR_OPEN_FAILED);
         if (!FFlushReported)
             Report(L"cannot open \"" + TargetPath + L"\"" + CodeText(code) + L"; lines of this run are lost");
         FFlushReported = true;
         return;
     }
     Flushed = 1;
-    Written = 1;
     bool ok = true;
-    for (const TSpan& s : spans) ok = ok && WriteAll(h.H, s.Data, s.Size);
-    DWORD code = GetLastError();
-    ok = h.Close() && ok;
-    if (!ok && !FFlushReported) {
-        Report(L"cannot write \"" + TargetPath + L"\"" + CodeText(code) + L"; lines of this run are lost");
-        FFlushReported = true;
+    for (const TSpan& s : spans) ok = ok && WriteAll(file, s.Data, s.Size);
+    DWORD code = ok ? 0 : LastCode(ERROR_WRITE_FAULT);
+    if (!file.Close() && ok) {
+        ok = false;
+        code = LastCode(ERROR_WRITE_FAULT);
     }
+    if (ok) {
+        Written = 1;
+        return;
+    }
+    // A log with a gap is no log of the run: the file this run made goes, the old log stays, and
+    // the history does not take it.
+    FFailed = true;
+    Written = 0;
+    MergePending = 0;
+    FileSystem->Delete(TargetPath);
+    Report(L"cannot write \"" + TargetPath + L"\"" + CodeText(code) + L"; the lines of this run are lost" +
+           (TargetPath == LogPath ? L"" : L" and \"" + LogPath + L"\" stays as it was"));
+    FFlushReported = true;
 }
 
 // Appends the old log behind this run's lines in the temporary file. On failure the temporary file
 // is cut back to this run's lines.
-bool TBaseLog::MergeOldLog(HANDLE temp) {
+bool TBaseLog::MergeOldLog(TFileHandle& temp) {
     LARGE_INTEGER zero{}, runEnd{};
-    if (!SetFilePointerEx(temp, zero, &runEnd, FILE_END)) {
+    if (!SetFilePointerEx(temp.Handle(), zero, &runEnd, FILE_END)) {
         Report(L"cannot append to \"" + TempPath + L"\"" + CodeText(GetLastError()));
         return false;
     }
-    THandle old(CreateFileW(LongPathName(LogPath).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                            nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
-    if (!old.Valid()) {
+    TFileHandle old;
+    if (!FileSystem->OpenRead(old, LogPath)) {
         DWORD code = GetLastError();
         // Gone since the first flush: nothing to keep.
         if (code == ERROR_FILE_NOT_FOUND) return true;
@@ -236,19 +238,19 @@ bool TBaseLog::MergeOldLog(HANDLE temp) {
     DWORD code = ok ? 0 : ERROR_NOT_ENOUGH_MEMORY;
     while (ok) {
         DWORD got = 0;
-        if (!ReadFile(old.H, chunk.Data(), static_cast<DWORD>(kChunk), &got, nullptr)) {
-            code = GetLastError();
+        if (!FileSystem->Read(old, chunk.Data(), static_cast<DWORD>(kChunk), got)) {
+            code = LastCode(ERROR_READ_FAULT);
             ok = false;
         } else if (got == 0) {
             break;
         } else if (!WriteAll(temp, reinterpret_cast<const char*>(chunk.Data()), got)) {
-            code = GetLastError();
+            code = LastCode(ERROR_WRITE_FAULT);
             ok = false;
         }
     }
     if (!ok) {
-        SetFilePointerEx(temp, runEnd, nullptr, FILE_BEGIN);
-        SetEndOfFile(temp);
+        SetFilePointerEx(temp.Handle(), runEnd, nullptr, FILE_BEGIN);
+        SetEndOfFile(temp.Handle());
         Report(L"cannot merge \"" + LogPath + L"\" into \"" + TempPath + L"\"" + CodeText(code) +
                L"; the log stays as it was and this run's lines are in the temporary file");
     }
@@ -259,22 +261,26 @@ void TBaseLog::Finish() {
     std::lock_guard<std::mutex> g(FLock);
     if (!MergePending) return;
     MergePending = 0;
-    THandle temp(CreateFileW(LongPathName(TempPath).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                             FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (!temp.Valid()) {
+    // Until the run's file is in the log's place, the log holds none of this run.
+    const uint8_t written = Written;
+    Written = 0;
+    TFileHandle temp;
+    if (!FileSystem->Open(temp, TempPath, GENERIC_WRITE, FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL)) {
         Report(L"cannot open \"" + TempPath + L"\"" + CodeText(GetLastError()) + L"; the log stays as it was");
         return;
     }
-    bool ok = !FKeepOld || MergeOldLog(temp.H);
+    bool ok = !FKeepOld || MergeOldLog(temp);
     if (!temp.Close() && ok) {
         Report(L"cannot complete \"" + TempPath + L"\"" + CodeText(GetLastError()) + L"; the log stays as it was");
         return;
     }
     if (!ok) return;
-    if (!MoveFileExW(LongPathName(TempPath).c_str(), LongPathName(LogPath).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+    if (!FileSystem->Move(TempPath, LogPath, MOVEFILE_REPLACE_EXISTING)) {
         Report(L"cannot replace \"" + LogPath + L"\"" + CodeText(GetLastError()) +
                L"; it stays as it was and the new log is \"" + TempPath + L"\"");
+        return;
     }
+    Written = written;
 }
 
 void TScanData::ClearLogs() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "base/BKM_unit_Memory.h"
+#include "engine/ZANT_unit_FileSystem.h"
 
 #include <windows.h>
 
@@ -34,6 +35,8 @@ public:
     uint8_t bOverwrite = 0;  // each run replaces the file
     uint32_t MaxSize = 1000; // KB; a larger existing log is started anew
     void Configure(const std::wstring& folder, bool use, bool createNew, bool overwrite, uint32_t maxSizeKB);
+    // The layer every file call goes through (tests fail calls there).
+    TFileSystem* FileSystem = &DefaultFileSystem();
 
     // -- this run, from Open on
     std::wstring LogName;    // file name without folder
@@ -43,17 +46,19 @@ public:
     uint8_t Flushed = 0;     // the first flush of the run has been done
     uint8_t MergePending = 0;// the run went into TempPath; Finish moves it into the log's place
     uint8_t OverSize = 0;    // the existing log was over MaxSize and is replaced
-    uint8_t Written = 0;     // at least one flush of this run reached a file
+    uint8_t Written = 0;     // the run's lines reached the log whole; a failed log is never Written
 
     // Starts a run: drops what was buffered, allocates the buffer, makes the folder, builds the names.
     void Open();
     // Appends the text up to its first NUL byte, plus CR LF.
     void AddLine(std::string_view utf8);
     void AddLine(const std::wstring& text);
-    // Writes the buffered lines to the file.
+    // Writes the buffered lines to the file. A write that fails ends the run's log: the file this
+    // run made is removed, later lines are dropped, and the old log stays as it was.
     void Flush();
     // Completes the run's file: the older runs are appended behind this run and the result replaces
-    // the log. On any failure the old log stays as it was, and the run's lines stay in TempPath.
+    // the log. On any failure the old log stays as it was, the run's lines stay in TempPath, and
+    // the log is not Written.
     void Finish();
     // Drops the buffered lines and frees the buffer; nothing is written.
     void Clear();
@@ -70,8 +75,9 @@ private:
     void PutLine(const char* p, size_t n);
     void FlushLocked();
     void WriteOut(std::initializer_list<TSpan> spans);
-    HANDLE OpenTarget();
-    bool MergeOldLog(HANDLE temp);
+    bool OpenTarget(TFileHandle& file);
+    bool MergeOldLog(TFileHandle& temp);
+    bool WriteAll(const TFileHandle& file, const char* p, size_t n);
     void Report(const std::wstring& text);
 
     std::mutex FLock;
@@ -79,5 +85,6 @@ private:
     size_t FUsed = 0;
     bool FKeepOld = false;     // Finish appends the old log's lines behind this run
     bool FFlushReported = false;
+    bool FFailed = false;      // a write of this run failed: nothing more is written
     DWORD FFolderError = 0;
 };

@@ -167,6 +167,7 @@ bool TDoRun::StartOperation() {
     CopyProgress.Reset();
     auto configure = [this](TBaseLog& log, const TOperationLogSettings& s) {
         log.Configure(LogFolder, s.Use, s.CreateNew, s.Overwrite, s.MaxSizeKB);
+        log.FileSystem = FileSystem;
     };
     configure(ScanData->LogFull, LogFullSettings);
     configure(ScanData->LogError, LogErrorSettings);

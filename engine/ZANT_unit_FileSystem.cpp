@@ -34,6 +34,8 @@ bool TFileSystem::Write(const TFileHandle& file, const void* buf, DWORD size, DW
     return WriteFile(file.Handle(), buf, size, &done, nullptr) != 0;
 }
 
+bool TFileSystem::Flush(const TFileHandle& file) { return FlushFileBuffers(file.Handle()) != 0; }
+
 bool TFileSystem::GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) {
     // Not GetFileInformationByHandle: its volume serial number costs milliseconds a file under Wine.
     FILE_BASIC_INFO basic;
@@ -348,6 +350,9 @@ bool TFaultyFileSystem::Read(const TFileHandle& file, void* buf, DWORD size, DWO
 bool TFaultyFileSystem::Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) {
     done = 0;
     ZANT_FAULT_OR(Write, file.Path(), TFileSystem::Write(file, buf, size, done));
+}
+bool TFaultyFileSystem::Flush(const TFileHandle& file) {
+    ZANT_FAULT_OR(Flush, file.Path(), TFileSystem::Flush(file));
 }
 bool TFaultyFileSystem::GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) {
     ZANT_FAULT_OR(GetInfo, file.Path(), TFileSystem::GetInfo(file, info));

@@ -15,7 +15,7 @@
 enum class TFsCall : uint8_t {
     Open, Read, Write, Close, GetInfo, GetTime, SetTime, SetHandleAttr,
     GetAttr, GetAttrEx, SetAttr, Delete, Move, CreateDir, Recycle,
-    FindFirst, FindNext, FolderIdentity, RemoveDir
+    FindFirst, FindNext, FolderIdentity, RemoveDir, Flush
 };
 
 class TFileSystem;
@@ -81,6 +81,8 @@ public:
     bool OpenRead(TFileHandle& file, const std::wstring& path);
     virtual bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done);
     virtual bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done);
+    // What was written reaches the disk (a write the system deferred may fail here).
+    virtual bool Flush(const TFileHandle& file);
     // Attributes, times, size and link count; the volume serial number and file index stay 0.
     virtual bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info);
     virtual bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write);
@@ -157,6 +159,7 @@ public:
 
     bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override;
     bool Write(const TFileHandle& file, const void* buf, DWORD size, DWORD& done) override;
+    bool Flush(const TFileHandle& file) override;
     bool GetInfo(const TFileHandle& file, BY_HANDLE_FILE_INFORMATION& info) override;
     bool GetTime(const TFileHandle& file, FILETIME& creation, FILETIME& access, FILETIME& write) override;
     bool SetTime(const TFileHandle& file, const FILETIME& creation, const FILETIME& access,

@@ -3,6 +3,7 @@
 #include "engine/ZANT_unit_Report.h"
 
 #include "base/BKM_unit_Functions.h"
+#include "base/BKM_unit_SafeFile.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "engine/ZANT_unit_CmpList_View.h"
 
@@ -165,16 +166,19 @@ void TReportThread::PublishProgress() {
     });
 }
 
-// The report is written under a name of its own next to the old report, which it replaces when it
-// is complete.
+// The report is written under a name of its own in the report's folder, and replaces the old
+// report when it is complete. The name is the program's short temporary one, not the report's
+// with a suffix: a report name that just fits the folder would not fit with one.
 DWORD TReportThread::OpenReportFile() {
-    wchar_t unique[40];
-    swprintf(unique, 40, L".~zant%lx.tmp", GetCurrentProcessId());
-    FTempPath = FJob.ReportPath + unique;
-    if (!FFS.Open(FFile, FTempPath, GENERIC_WRITE, 0, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN)) {
+    const size_t slash = FJob.ReportPath.find_last_of(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : FJob.ReportPath.substr(0, slash + 1);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        FTempPath = folder + ProgramTempName();
+        if (FFS.Open(FFile, FTempPath, GENERIC_WRITE, 0, CREATE_NEW, FILE_FLAG_SEQUENTIAL_SCAN)) break;
         const DWORD code = GetLastError();
-        return code ? code : ERROR_OPEN_FAILED;
+        if (code != ERROR_FILE_EXISTS && code != ERROR_ALREADY_EXISTS) return code ? code : ERROR_OPEN_FAILED;
     }
+    if (!FFile.Valid()) return ERROR_FILE_EXISTS;
     FBuffer.reset(new (std::nothrow) char[kBufferSize]);
     if (!FBuffer) {
         CloseReportFile(false);
@@ -186,16 +190,18 @@ DWORD TReportThread::OpenReportFile() {
 }
 
 DWORD TReportThread::CloseReportFile(bool keep) {
-    DWORD code = 0;
-    if (FFile.Valid() && !FFile.Close()) code = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
     FBuffer.reset();
     FBuffered = 0;
-    if (keep && code == 0) {
-        if (FFS.Move(FTempPath, FJob.ReportPath, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return 0;
-        code = GetLastError() ? GetLastError() : ERROR_WRITE_FAULT;
-    }
-    FFS.Delete(FTempPath);
-    return code;
+    TSafeReplaceCalls calls;
+    calls.Flush = [this] { return FFS.Flush(FFile); };
+    calls.Close = [this] { return FFile.Close(); };
+    calls.Move = [this](const std::wstring& from, const std::wstring& to) {
+        return FFS.Move(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    };
+    calls.Delete = [this](const std::wstring& path) { FFS.Delete(path); };
+    // Not kept: the new file goes, and what made it go was reported already.
+    const DWORD code = SafeReplace(calls, FTempPath, FJob.ReportPath, keep ? 0 : ERROR_CANCELLED);
+    return keep ? code : 0;
 }
 
 DWORD TReportThread::PrepareTable() {

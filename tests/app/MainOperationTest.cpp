@@ -1435,12 +1435,14 @@ TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {
         Compare(l.Path(), r.Path());
         DoRun->FileSystem = &DefaultFileSystem();
         DeleteFileW((AppendPathDelim(LogFolderInUse) + L"ZANT_full.log").c_str());
-        bool shown = false, told = false;
+        DeleteFileW((AppendPathDelim(LogFolderInUse) + L"ZANT_error.log").c_str());
+        bool shown = false, told = false, errorLogShown = false;
         std::wstring text;
         WhenShown(*form_OperationInfo, [&] {
             shown = true;
             told = form_OperationInfo->pnlHeldBack.Visible();
             text = form_OperationInfo->lbl_HeldBack.Caption();
+            errorLogShown = form_OperationInfo->pnlErrLog.Visible();
             Press(*form_OperationInfo, form_OperationInfo->btnClose);
         });
         Mirror();
@@ -1455,6 +1457,11 @@ TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {
         EXPECT_EQ(log.find(WideToUtf8(line)) != std::string::npos, unreadable);
         EXPECT_EQ(log.find(WideToUtf8(FormatLang(Lang(TLang::s_HeldBackFiles), {L""}))) != std::string::npos,
                   unreadable);
+        // The run had no error, but the files left out keep the error log and their line in it.
+        std::string errors;
+        EXPECT_EQ(ReadTestFile(AppendPathDelim(LogFolderInUse) + L"ZANT_error.log", errors), unreadable);
+        EXPECT_EQ(errors.find(WideToUtf8(line)) != std::string::npos, unreadable);
+        EXPECT_EQ(errorLogShown, unreadable);
     }
 }
 

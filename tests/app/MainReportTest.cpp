@@ -13,6 +13,7 @@
 #include "tests/common/TestSupport.h"
 #include "tests/common/WindowTests.h"
 #include "tests/dialogs/DialogTestSupport.h"
+#include "tests/engine/HoldingFileSystem.h"
 #include "tests/engine/JobTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -172,11 +173,9 @@ TEST_F(MainReport, TheCommandWritesTheComparedFilesToTheChosenFile) {
 TEST_F(MainReport, AnAbortedReportLeavesTheOldReport) {
     const std::wstring path = Out / L"kept.html";
     ASSERT_TRUE(WriteTestFile(path, "the last report"));
-    TFaultyFileSystem fs;
+    THoldingFs fs;
     DoRun->FileSystem = &fs;
-    wchar_t unique[40];
-    swprintf(unique, 40, L".~zant%lx.tmp", GetCurrentProcessId());
-    fs.Hold(path + unique);
+    fs.Hold(ReportTempStart(path));
     Boxes.Answers = {IDYES, IDYES};  // overwrite it, then abort
     RunReport(L"kept.html", false, [&] {
         const bool held = PumpUntil([&] { return fs.HeldReached(); });
@@ -199,11 +198,9 @@ TEST_F(MainReport, AnAbortedReportLeavesTheOldReport) {
 // the program becomes active.
 TEST_F(MainReport, TheProgressWindowComesBackWithTheProgramWhileTheReportIsWritten) {
     const std::wstring path = Out / L"back.html";
-    TFaultyFileSystem fs;
+    THoldingFs fs;
     DoRun->FileSystem = &fs;
-    wchar_t unique[40];
-    swprintf(unique, 40, L".~zant%lx.tmp", GetCurrentProcessId());
-    fs.Hold(path + unique);
+    fs.Hold(ReportTempStart(path));
     bool minimised = false, back = false;
     RunReport(L"back.html", false, [&] {
         const bool held = PumpUntil([&] { return fs.HeldReached(); });

@@ -49,8 +49,12 @@ struct TViewer {
             if (f.Visible()) f.SetModalResult(mrCancel);
         });
     }
-    // A click on an item, as the mouse gives it.
+    // A click on an item, as the mouse gives it; then the messages until the log is read.
     void Click(int index) {
+        ClickOnly(index);
+        EXPECT_TRUE(PumpFor([&] { return !f.Reading(); }, 120000));
+    }
+    void ClickOnly(int index) {
         const RECT r = f.lbxLogList.ItemRect(index);
         const LPARAM at = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
         SendMessageW(f.lbxLogList.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
@@ -283,6 +287,69 @@ TEST(LogViewer, ALargeLogIsReadWholeWithinTheBoundAndALargerOneShowsAsUnreadable
     x.f.MaxFileBytes = Tform_LogViewer::kMaxFileBytes;
     EXPECT_EQ(x.f.LoadFile(path), 0u);
     EXPECT_EQ(x.f.BufferBytes(), bytes.size());
+}
+
+// Handles messages one at a time as the modal loop does, until done() holds (true) or ms have
+// passed (false).
+bool PumpEach(const std::function<bool()>& done, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!done()) {
+        if (GetTickCount() - start > ms) return false;
+        MSG m;
+        if (!PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            Sleep(1);
+        } else if (!IsFormMessage(m)) {
+            TranslateMessage(&m);
+            DispatchMessageW(&m);
+        }
+    }
+    return true;
+}
+
+// A large log is read in steps from the message loop: the window paints and answers meanwhile,
+// Escape stops the reading and keeps what is shown (the caption tells how far it got), and the
+// next Escape closes the window.
+TEST(LogViewer, ALargeLogIsReadInStepsThatEscapeStops) {
+    TViewer x;
+    std::string bytes;
+    for (int i = 0; bytes.size() < (8u << 20); ++i) bytes += "line " + std::to_string(i) + " copied\r\n";
+    x.Log(L"ZANT_full.log", bytes);
+    size_t first = 0, later = 0;
+    bool painted = false, stopped = false, closed = false;
+    std::wstring caption;
+    const int result = x.Show([&] {
+        x.ClickOnly(0);
+        first = x.MemoText().size();
+        EXPECT_TRUE(x.f.Reading()) << "the click returns while the log is read";
+        EXPECT_GT(first, 0u) << "the first part is shown at once";
+        EXPECT_LT(first, bytes.size());
+        EXPECT_TRUE(x.f.stbStatus.SimplePanel());
+        EXPECT_EQ(x.f.stbStatus.SimpleText().rfind(L"Reading the log: ", 0), 0u) << WideToUtf8(x.f.stbStatus.SimpleText());
+        // The window paints while the reading goes on.
+        InvalidateRect(x.f.lbxLogList.Handle(), nullptr, TRUE);
+        painted = PumpEach([&] { return !GetUpdateRect(x.f.lbxLogList.Handle(), nullptr, FALSE); }, 5000);
+        EXPECT_TRUE(PumpEach([&] { return static_cast<size_t>(GetWindowTextLengthW(x.f.Memo()->Handle())) > first; }, 20000));
+        KeepPicture(x.f.Handle(), L"LogViewerReading");
+        ASSERT_TRUE(PressKeyInActiveForm(x.f, x.f.Memo()->Handle(), VK_ESCAPE));
+        KeepPicture(x.f.Handle(), L"LogViewerStopped");
+        stopped = !x.f.Reading() && x.f.Visible();
+        later = x.MemoText().size();
+        caption = x.f.gbxText.Caption();
+        EXPECT_TRUE(x.f.Memo()->Enabled());
+        EXPECT_TRUE(x.f.btnFind.Enabled());
+        EXPECT_EQ(x.f.BufferBytes(), 0u);
+        // The next Escape, in the list the log was chosen in, closes the window.
+        ASSERT_TRUE(PressKeyInActiveForm(x.f, x.f.lbxLogList.Handle(), VK_ESCAPE));
+        closed = x.f.ModalResult() == mrCancel;
+    });
+    EXPECT_TRUE(painted);
+    EXPECT_TRUE(stopped);
+    EXPECT_GT(later, first);
+    EXPECT_LT(later, bytes.size()) << "stopped before the end";
+    EXPECT_EQ(caption.rfind(L"Full log file: ZANT_full.log (reading stopped at ", 0), 0u) << WideToUtf8(caption);
+    EXPECT_NE(caption.find(L" of 8,1"), std::wstring::npos) << WideToUtf8(caption);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(result, mrCancel);
 }
 
 // The log settings let a log grow to 100,000 KB before a new one is begun: a log well over 64 MB

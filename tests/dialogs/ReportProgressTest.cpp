@@ -12,21 +12,16 @@
 #include "tests/common/TestSupport.h"
 #include "tests/dialogs/DialogTestSupport.h"
 #include "tests/dialogs/SyncStoreFixture.h"
+#include "tests/engine/HoldingFileSystem.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-std::wstring TempNameOf(const std::wstring& report) {
-    wchar_t unique[40];
-    swprintf(unique, 40, L".~zant%lx.tmp", GetCurrentProcessId());
-    return report + unique;
-}
-
 struct TProgressFixture {
     TTempDir dir{L"rptprog"};
     std::wstring report = dir / L"My report.html";
-    TFaultyFileSystem fs;
+    THoldingFs fs;
     TDoRun run;
     TReportSet settings;
     TAnsweringDialogs boxes;
@@ -156,7 +151,7 @@ TEST(ReportProgress, AReportNamedLikeAProgramIsNotOfferedToBeStarted) {
 TEST(ReportProgress, AbortAsksWhileTheWriterWaitsAndTheOldReportStays) {
     TProgressFixture x;
     ASSERT_TRUE(WriteTestFile(x.report, "the last report"));
-    x.fs.Hold(TempNameOf(x.report));
+    x.fs.Hold(ReportTempStart(x.report));
     x.boxes.Answers = {IDNO, IDYES};
     x.f.Prepare(x.Job());
     ShowModalAnd(x.f, [&] {

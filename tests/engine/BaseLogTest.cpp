@@ -2,6 +2,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "core/ZANT_unit_ErrorLog.h"
+#include "engine/ZANT_unit_FileSystem.h"
 #include "tests/common/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -190,6 +191,65 @@ TEST_F(TLogFixture, FailedReplaceKeepsTheOldLogAndReportsIt) {
     // The run's lines are not lost: they stay in the temporary file named in the report.
     EXPECT_NE(Failures[0].find(log.TempPath), std::wstring::npos);
     EXPECT_EQ(Content(log.TempPath), "new\r\nold\r\n");
+}
+
+// A log the run could not write whole is no log of the run: the old log stays as it was, no file
+// of the run is left, the failure is reported, and the log is not Written (so the history does
+// not take it).
+TEST_F(TLogFixture, AFailedWriteOrReplaceLeavesTheOldLogAndIsNotWritten) {
+    struct TCase {
+        const char* Name;
+        bool OldLog;
+        TFsCall Call;
+        const wchar_t* PathPart;
+        int Pass;  // matching calls that succeed first
+        bool LinesInTemp;  // the run's whole lines are kept in the temporary file, as reported
+    };
+    const TCase cases[] = {
+        {"write of a new log", false, TFsCall::Write, L"ZANT_full.log", 0, false},
+        {"close of a new log", false, TFsCall::Close, L"ZANT_full.log", 0, false},
+        {"write beside an old log", true, TFsCall::Write, L"~$file_", 0, false},
+        {"a later write beside an old log", true, TFsCall::Write, L"~$file_", 8, false},
+        {"close beside an old log", true, TFsCall::Close, L"~$file_", 0, false},
+        {"replace of the old log", true, TFsCall::Move, L"ZANT_full.log", 0, true},
+    };
+    const std::string run = Lines("new", 3u << 20);
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TTempDir dir{L"fail"};
+        const std::wstring path = dir / L"ZANT_full.log";
+        if (c.OldLog) {
+            ASSERT_TRUE(WriteTestFile(path, "old\r\n"));
+        }
+        TFaultyFileSystem fs;
+        fs.Fail(c.Call, c.PathPart, ERROR_DISK_FULL, -1, c.Pass);
+        TBaseLog log(L"full");
+        Setup(log);
+        log.LogFolder = dir.Path();
+        log.FileSystem = &fs;
+        Failures.clear();
+        Run(log, run);
+        EXPECT_EQ(log.Written, 0);
+        EXPECT_FALSE(Failures.empty());
+        std::vector<std::wstring> left = FilesIn(dir.Path());
+        if (c.OldLog) {
+            EXPECT_EQ(Content(path), "old\r\n");
+            if (c.LinesInTemp) {
+                EXPECT_EQ(Content(log.TempPath), run + "old\r\n");
+                EXPECT_EQ(left.size(), 2u);
+            } else {
+                EXPECT_EQ(left, std::vector<std::wstring>{L"ZANT_full.log"}) << "no temporary file left";
+            }
+        } else {
+            EXPECT_TRUE(left.empty()) << WideToUtf8(left.front());
+        }
+        // The next run of the same log, with nothing failing, is written as usual.
+        fs.Clear();
+        if (c.LinesInTemp) DeleteFileW(log.TempPath.c_str());
+        Run(log, "next\r\n");
+        EXPECT_EQ(log.Written, 1);
+        EXPECT_EQ(Content(path), c.OldLog ? "next\r\nold\r\n" : "next\r\n");
+    }
 }
 
 TEST_F(TLogFixture, TargetThatCannotBeMadeIsReported) {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <stdexcept>
@@ -293,6 +294,37 @@ TEST(OperationRun, SynchronisationLogLinesAndCounters) {
     EXPECT_TRUE(f.Run.FullLogWritten);
     EXPECT_FALSE(f.Run.ErrorLogWritten);
     EXPECT_EQ(f.History, (std::vector<std::wstring>{f.Logs + L"ZANT_full.log"}));
+}
+
+// A log the disk did not take whole enters neither the log history nor the summary, and the log
+// that was there stays as it was; the other log of the run is not held back by it.
+TEST(OperationRun, AFailedLogIsNotTakenIntoTheHistory) {
+    for (const bool oldLog : {false, true}) {
+        SCOPED_TRACE(oldLog ? "beside an old log" : "a new log");
+        TOpFixture f;
+        MakeFile(f.Left + L"a.txt", "new-a", kTime + kHour);
+        MakeFile(f.Right + L"a.txt", "old", kTime);
+        MakeFile(f.Right + L"b.txt", "bbbbbbb");
+        if (oldLog) MakeFile(f.Logs + L"ZANT_full.log", "old run\r\n");
+        f.Scan();
+        f.PlanByRules(TwoWayRules());
+        // The full log's file, and the error log's, for a delete that fails.
+        f.FS.Fail(TFsCall::Write, oldLog ? L"~$file_" : L"ZANT_full.log", ERROR_DISK_FULL);
+        f.FS.Fail(TFsCall::Delete, f.Right + L"b.txt", ERROR_ACCESS_DENIED);
+        f.Sync();
+        f.FS.Clear();
+        EXPECT_EQ(Bytes(f.Right + L"a.txt"), "new-a");
+        EXPECT_FALSE(f.Run.FullLogWritten);
+        EXPECT_TRUE(f.Run.ErrorLogWritten);
+        EXPECT_EQ(f.History, (std::vector<std::wstring>{f.Logs + L"ZANT_error.log"}));
+        std::vector<std::wstring> logs = FilesIn(f.Logs);
+        std::sort(logs.begin(), logs.end());
+        EXPECT_EQ(logs, oldLog ? (std::vector<std::wstring>{L"ZANT_error.log", L"ZANT_full.log"})
+                               : std::vector<std::wstring>{L"ZANT_error.log"});
+        if (oldLog) {
+            EXPECT_EQ(Bytes(f.Logs + L"ZANT_full.log"), "old run\r\n");
+        }
+    }
 }
 
 // A plan without copies logs that there was nothing to copy; without deletions the delete phase

@@ -631,20 +631,23 @@ TEST_F(ReportRun, FailedOpenWriteOrReplaceIsReportedWithItsCodeAndLeavesTheOldRe
         const char* What;
         std::wstring Path;
         TFsCall Call;  // planted to fail with Code; Open: nothing planted
+        const wchar_t* PathPart;
         DWORD Code;
         int32_t StoredLines;
     };
+    // The new report is written under the program's temporary name and moved to the report's.
     const TCase cases[] = {
-        {"missing folder", Dir / L"missing\\report.txt", TFsCall::Open, ERROR_PATH_NOT_FOUND, 0},
-        {"write", Path, TFsCall::Write, ERROR_DISK_FULL, 22},
-        {"replace", Path, TFsCall::Move, ERROR_ACCESS_DENIED, 22},
+        {"missing folder", Dir / L"missing\\report.txt", TFsCall::Open, L"", ERROR_PATH_NOT_FOUND, 0},
+        {"write", Path, TFsCall::Write, L"\\~tmp~", ERROR_DISK_FULL, 22},
+        {"flush to the disk", Path, TFsCall::Flush, L"\\~tmp~", ERROR_DISK_FULL, 22},
+        {"replace", Path, TFsCall::Move, L"report.txt", ERROR_ACCESS_DENIED, 22},
     };
     for (const TCase& c : cases) {
         FullSettings(true);
         Job.ReportPath = c.Path;
         ASSERT_TRUE(WriteTestFile(Path, "old report"));
         Fs.Clear();
-        if (c.Call != TFsCall::Open) Fs.Fail(c.Call, L"report.txt", c.Code);
+        if (c.Call != TFsCall::Open) Fs.Fail(c.Call, c.PathPart, c.Code);
         RunToEnd();
         const TReportSafeProgress& p = Run.ReportProgress;
         EXPECT_EQ(p.Phase, rpFailed) << c.What;
@@ -655,6 +658,23 @@ TEST_F(ReportRun, FailedOpenWriteOrReplaceIsReportedWithItsCodeAndLeavesTheOldRe
         EXPECT_TRUE(Leftovers().empty()) << c.What;
     }
     Fs.Clear();
+}
+
+// A report name that the folder takes (the report dialog made it) is written and replaces the old
+// report, however little room the name leaves for anything added to it.
+TEST_F(ReportRun, AReportNameThatJustFitsItsFolderIsSaved) {
+    MakeOnePair();
+    FullSettings(true);
+    const std::wstring name = std::wstring(246, L'r') + L".csv";
+    Job.ReportPath = Dir / name;
+    ASSERT_TRUE(WriteTestFile(Job.ReportPath, "old report"));
+    RunToEnd();
+    EXPECT_EQ(Run.ReportProgress.Phase, rpSaved);
+    EXPECT_EQ(Run.ReportProgress.ErrorCode, 0);
+    std::string text;
+    ASSERT_TRUE(ReadTestFile(Job.ReportPath, text));
+    EXPECT_NE(text, "old report");
+    EXPECT_EQ(FilesIn(Dir.Path()), std::vector<std::wstring>{name}) << "no temporary file left";
 }
 
 // ---------------------------------------------------------------- the run controller
