@@ -399,6 +399,9 @@ public:
     void ShowTreesAndTableView();
     void ShowBasketPanel(bool show);
     void FitBasketToShare();
+    // The text, or as much of it as fits the width less 6 pixels followed by "..".
+    static std::wstring ShortenCaption(const std::wstring& text, const TFont& font, int width);
+    void SetBasketCaption(const std::wstring& text);
     void ApplyGroupsPanel();
     void ResizeLeftTree();
     void WireSplitters();

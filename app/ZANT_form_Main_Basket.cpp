@@ -1,6 +1,7 @@
 // The basket of folder pairs beside the trees and the groups of pairs under it: their grids,
 // painting, commands, sort menu, status texts, keys and mouse.
 #include "app/ZANT_form_Main.h"
+#include "app/ZANT_form_Main_TableText.h"
 
 #include "app/ZANT_unit_Environment.h"
 #include "base/BKM_BaseFunctions.h"
@@ -106,10 +107,27 @@ void Tform_Main::WireBasket() {
         LayoutBasketGrid();
         LayoutGroupsGrid();
     };
-    pnlBasketCaption.SetCaption(L" " + Lang(TLang::mnu_ShowBasket));
+    // The caption's whole text is its hint; what the width holds of it is shown.
+    pnlBasketCaption.OnResize = [this] {
+        pnlBasketCaption.SetCaption(ShortenCaption(pnlBasketCaption.Hint(), pnlBasketCaption.Font(), pnlBasketCaption.Width()));
+    };
+    SetBasketCaption(L" " + Lang(TLang::mnu_ShowBasket));
     pnlGroups.SetCaption(L" " + Lang(TLang::PairGroupCaption));
     BasketImageIcon.Reset(LoadedImages(MImageList).GetIcon(actDirectoryBasket->ImageIndex()));
     imgBasket.SetIcon(BasketImageIcon.Get());
+}
+
+std::wstring Tform_Main::ShortenCaption(const std::wstring& text, const TFont& font, int width) {
+    TTextMeasure m(font);
+    if (m.Width(text) <= width - 6) return text;
+    std::wstring shown = text;
+    while (!shown.empty() && m.Width(shown + L"..") > width - 6) shown.pop_back();
+    return shown + L"..";
+}
+
+void Tform_Main::SetBasketCaption(const std::wstring& text) {
+    pnlBasketCaption.SetHint(text);
+    pnlBasketCaption.SetCaption(ShortenCaption(text, pnlBasketCaption.Font(), pnlBasketCaption.Width()));
 }
 
 void Tform_Main::BasketPanelShown() {

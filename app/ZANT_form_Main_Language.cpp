@@ -64,8 +64,7 @@ void Tform_Main::LoadTexts() {
         if (sorts.Item(i).Tag >= 1 && sorts.Item(i).Tag <= 4) sorts.Item(i).SetCaption(Lang(sorting[sorts.Item(i).Tag - 1]));
 
     // Panels.
-    pnlBasketCaption.SetCaption(L" " + Lang(TLang::mnu_ShowBasket));
-    pnlBasketCaption.SetHint(pnlBasketCaption.Caption());
+    SetBasketCaption(L" " + Lang(TLang::mnu_ShowBasket));
     Lang(TLang::FavoritesCaption) = Lang(TLang::act_Favorites);
     for (TBKMSpeedBtn* b : {&spbFavoritesL, &spbFavoritesR}) b->SetHint(actFavorites->Hint());
     // The memory figure takes the new words at the next tick.

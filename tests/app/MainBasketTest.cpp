@@ -527,3 +527,20 @@ TEST_F(MainBasket, AShownBasketTakesItsStoredWidthAtOnce) {
     EXPECT_NEAR(Form->pnlBasketControls.Width(), expected(), 1);
     BasketVertPercentSplitter = saved;
 }
+
+// A narrow basket shows as much of its caption as fits, followed by "..", and keeps the whole
+// text as the caption's hint; wide again, the whole text is back.
+TEST_F(MainBasket, ANarrowBasketShortensItsCaptionAndHintsTheWholeText) {
+    const std::wstring whole = L" " + Lang(TLang::mnu_ShowBasket);
+    ASSERT_TRUE(Form->pnlBasketControls.Visible());
+    EXPECT_EQ(Form->pnlBasketCaption.Hint(), whole);
+    Form->pnlBasketCaption.SetWidth(60);
+    const std::wstring narrow = Form->pnlBasketCaption.Caption();
+    ASSERT_GE(narrow.size(), 2u);
+    EXPECT_EQ(narrow.substr(narrow.size() - 2), L"..");
+    EXPECT_EQ(whole.compare(0, narrow.size() - 2, narrow, 0, narrow.size() - 2), 0) << WideToUtf8(narrow);
+    EXPECT_EQ(Form->pnlBasketCaption.Hint(), whole);
+    Form->pnlBasketCaption.SetWidth(600);
+    EXPECT_EQ(Form->pnlBasketCaption.Caption(), whole);
+    EXPECT_EQ(Tform_Main::ShortenCaption(L"abc", Form->pnlBasketCaption.Font(), 0), L"..");
+}
