@@ -1,16 +1,17 @@
 #include "base/BKM_unit_SafeFile.h"
 
+#include "base/BKM_BaseFunctions.h"
+
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 std::wstring ProgramTempName() {
+    // One counter for every temporary file of the process: a report and a safe copy writing into
+    // one folder at once never pick the same name.
     static LONG counter = 0;
-    wchar_t name[40];
-    swprintf(name, 40, L"~tmp~%lx_%lx.tmp", GetCurrentProcessId(),
-             static_cast<unsigned long>(InterlockedIncrement(&counter)));
-    return name;
+    return SafeCopyTempName(GetCurrentProcessId(), static_cast<uint32_t>(InterlockedIncrement(&counter)));
 }
 
 bool RenameOpenFile(HANDLE file, const std::wstring& target) {

@@ -2,6 +2,7 @@
 
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
+#include "base/BKM_unit_SafeFile.h"
 #include "core/ZANT_unit_Language.h"
 
 #include <algorithm>
@@ -59,10 +60,7 @@ bool IsFolder(DWORD attributes) {
 }
 bool Exists(DWORD code) { return code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS; }
 
-std::wstring TempName() {
-    static std::atomic<uint32_t> counter{0};
-    return SafeCopyTempName(GetCurrentProcessId(), counter.fetch_add(1) + 1);
-}
+std::wstring TempName() { return ProgramTempName(); }
 
 int64_t InfoSize(const BY_HANDLE_FILE_INFORMATION& info) {
     return static_cast<int64_t>((static_cast<uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
