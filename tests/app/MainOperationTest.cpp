@@ -680,6 +680,9 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         // on the display activate this one at any time, and a comparison that starts meanwhile
         // refuses the delete (the program says so); then the test waits for it and deletes again.
         Active = c.Active;
+        // While the program is meant to be in the background, windows of other tests on the display
+        // must not bring it to the front: it lets activations pass as it does while it starts.
+        Form->ShowingAtStart = !c.Active;
         for (int attempt = 0; attempt < 5 && Exists(l / L"a.txt"); ++attempt) {
             ASSERT_TRUE(PumpUntil([] { return !DoRun->IsBusy(); }));
             Select({L"a.txt"});
@@ -699,6 +702,7 @@ TEST_F(MainOperation, AfterARunTheComparisonIsRepeatedNowOrOnTheNextActivation) 
         DoRun->ScanFinished();
         // The user comes back to the program.
         Active = true;
+        Form->ShowingAtStart = false;
         // A quick refresh may have ended already: its listings tell. The store it replaced is no
         // sign, as a later store may be made where a freed one was.
         Gate.Open();
