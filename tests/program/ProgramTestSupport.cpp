@@ -27,6 +27,11 @@ std::wstring SettingsFolder() {
     return std::wstring(folder) + L"\\Brockmyr\\ZANT\\";
 }
 
+bool SettingsSaved() {
+    std::string text;
+    return ReadTestFile(SettingsFolder() + L"zant.ini", text) && text.find("[MainForm]") != std::string::npos;
+}
+
 std::string Utf8(const std::wstring& text) {
     std::string out(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr), '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, out.data(), static_cast<int>(out.size()), nullptr, nullptr);
@@ -464,7 +469,11 @@ void TProgram::KeepPicture(const std::wstring& name, HWND window) const {
 bool TProgram::Close() {
     if (!Main) return false;
     PostMessageW(Main, WM_CLOSE, 0, 0);
-    if (WaitForSingleObject(Info.hProcess, 60000) != WAIT_OBJECT_0) return false;
+    return EndsByItself();
+}
+
+bool TProgram::EndsByItself(DWORD ms) const {
+    if (WaitForSingleObject(Info.hProcess, ms) != WAIT_OBJECT_0) return false;
     DWORD code = 1;
     GetExitCodeProcess(Info.hProcess, &code);
     return code == 0;

@@ -17,6 +17,8 @@
 std::wstring BuiltProgram();
 // The folder of zant.ini in this prefix, with its trailing backslash.
 std::wstring SettingsFolder();
+// zant.ini in that folder holds the main window's settings.
+bool SettingsSaved();
 std::string Utf8(const std::wstring& text);
 
 // The last n parts of a folder path, in order.
@@ -105,6 +107,8 @@ public:
 
     // Closes the main window and waits for the process to end with exit code 0.
     bool Close();
+    // The process ended by itself with exit code 0 within ms.
+    bool EndsByItself(DWORD ms = 60000) const;
 
     HWND Main = nullptr;
     PROCESS_INFORMATION Info{};

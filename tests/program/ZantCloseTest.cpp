@@ -31,19 +31,6 @@ HWND ApplicationWindowOf(DWORD pid) {
     return find.Found;
 }
 
-bool SettingsSaved() {
-    std::string text;
-    return ReadTestFile(SettingsFolder() + L"zant.ini", text) && text.find("[MainForm]") != std::string::npos;
-}
-
-// The process ended by itself with exit code 0 within ms.
-bool EndsByItself(const TProgram& program, DWORD ms = 60000) {
-    if (WaitForSingleObject(program.Info.hProcess, ms) != WAIT_OBJECT_0) return false;
-    DWORD code = 1;
-    GetExitCodeProcess(program.Info.hProcess, &code);
-    return code == 0;
-}
-
 TEST(ZantClose, EndTaskClosesTheHiddenApplicationWindowAndTheProgramClosesItsOwnWay) {
     TTempDir dir(L"zantclose");
     TProgram program(dir, "");
@@ -52,7 +39,7 @@ TEST(ZantClose, EndTaskClosesTheHiddenApplicationWindowAndTheProgramClosesItsOwn
     ASSERT_NE(app, nullptr);
     ASSERT_FALSE(SettingsSaved());
     PostMessageW(app, WM_CLOSE, 0, 0);
-    EXPECT_TRUE(EndsByItself(program)) << "still running, or ended with a failure";
+    EXPECT_TRUE(program.EndsByItself()) << "still running, or ended with a failure";
     EXPECT_TRUE(SettingsSaved());
 }
 
@@ -79,7 +66,7 @@ TEST(ZantClose, TheEndOfTheSessionSavesTheSettingsBeforeTheProgramIsLetGo) {
         ASSERT_TRUE(SendMessageTimeoutW(program.Main, WM_ENDSESSION, TRUE, ENDSESSION_LOGOFF, SMTO_NORMAL, 60000, &answer) ||
                     !IsWindow(program.Main));
         EXPECT_TRUE(SettingsSaved()) << "nothing saved when the session let the program go";
-        EXPECT_TRUE(EndsByItself(program));
+        EXPECT_TRUE(program.EndsByItself());
     }
 }
 

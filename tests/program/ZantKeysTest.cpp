@@ -13,19 +13,6 @@
 
 namespace {
 
-bool SettingsSaved() {
-    std::string text;
-    return ReadTestFile(SettingsFolder() + L"zant.ini", text) && text.find("[MainForm]") != std::string::npos;
-}
-
-// The process ended by itself with exit code 0 within ms.
-bool EndsByItself(const TProgram& program, DWORD ms = 60000) {
-    if (WaitForSingleObject(program.Info.hProcess, ms) != WAIT_OBJECT_0) return false;
-    DWORD code = 1;
-    GetExitCodeProcess(program.Info.hProcess, &code);
-    return code == 0;
-}
-
 bool PutOnClipboard(const std::wstring& text) {
     if (!OpenClipboard(nullptr)) return false;
     EmptyClipboard();
@@ -65,7 +52,7 @@ TEST(ZantKeys, AltF4ClosesTheMainWindowItsOwnWay) {
     ASSERT_TRUE(program.Started());
     ASSERT_FALSE(SettingsSaved());
     program.PressKey(VK_F4, {VK_MENU});
-    EXPECT_TRUE(EndsByItself(program)) << "still running, or ended with a failure";
+    EXPECT_TRUE(program.EndsByItself()) << "still running, or ended with a failure";
     EXPECT_TRUE(SettingsSaved());
 }
 
