@@ -2,6 +2,7 @@
 
 #include "core/ZANT_unit_ErrorLog.h"
 #include "core/ZANT_unit_Functions.h"
+#include "engine/ZANT_class_FolderLister.h"
 #include "engine/ZANT_unit_FileOps.h"
 
 #include <algorithm>
@@ -10,8 +11,6 @@ namespace {
 
 constexpr DWORD kSettableAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                                       FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
-
-bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
 // inner lies in outer or is outer; both upper case with a trailing backslash.
 bool Within(const std::wstring& inner, const std::wstring& outer) {

@@ -1,6 +1,7 @@
 #include "engine/ZANT_unit_AllThreads.h"
 
 #include "core/ZANT_unit_ErrorLog.h"
+#include "engine/ZANT_class_FolderLister.h"
 #include "engine/ZANT_class_ReadAhead.h"
 #include "engine/ZANT_unit_CmpList.h"
 
@@ -96,8 +97,6 @@ bool BuffersEqual(const uint8_t* a, const uint8_t* b, size_t n) {
         if (a[i] != b[i]) return false;
     return true;
 }
-
-bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
 bool IsVolumeRoot(const std::wstring& folder) {
     wchar_t volume[MAX_PATH + 1];
@@ -486,13 +485,28 @@ void TScanDirThread::CheckLinkedFolder(TScanData& s, uint32_t parent, uint32_t s
 }
 
 DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
-                                 const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError) {
+                                 const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError,
+                                 TFolderLister* lister) {
     listError = 0;
     const std::wstring folder = root + rel;
+    // The folder's entries come from its side's lister, or from a listing of its own here.
+    TFolderListing ahead;
+    const bool fromLister = lister && !s.lstDir[dir].Linked &&
+                            lister->Take(rel, ahead, [this] {
+                                if (Control()->PauseRequested()) return CheckPause();
+                                return !Terminated();
+                            });
+    // Stopped while waiting for it: the job ends without this folder.
+    if (lister && !fromLister && Terminated()) return 0;
     WIN32_FIND_DATAW fd;
     TFindHandle find;
-    if (!FFS.FindFirst(find, folder, fd)) {
-        const DWORD e = GetLastError();
+    size_t pos = 0;
+    DWORD firstError = 0;
+    const bool opened = fromLister ? ahead.Opened : FFS.FindFirst(find, folder, fd);
+    if (!opened) firstError = fromLister ? ahead.FirstError : GetLastError();
+    else if (fromLister) ahead.Next(pos, fd);
+    if (!opened) {
+        const DWORD e = firstError;
         // Only a drive root can list with no entry at all; any other folder has at least "." and
         // "..", so it has vanished or cannot be read since its parent was listed.
         const bool noEntry = e == ERROR_FILE_NOT_FOUND || e == ERROR_NO_MORE_FILES;
@@ -506,7 +520,7 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
             // a run that was killed, is removed by the next copy into its folder.
             if (!IsProgramTempName(fd.cFileName)) err = s.AddFile(static_cast<int32_t>(dir), side, fd);
             else if (SafeCopyTempWriter(fd.cFileName)) s.TempFiles.push_back(folder + fd.cFileName);
-        } else if (subfolders && !IsDotName(fd.cFileName) && !MatchMaskList(fd.cFileName, FExclude, false)) {
+        } else if (ScanEntersFolder(fd.cFileName, subfolders, FExclude)) {
             err = s.AddDir(pair, static_cast<int32_t>(dir), depth, rel + fd.cFileName, side);
             // Below a followed link every folder is checked, not only links: where it really lies
             // is only known from the folder itself.
@@ -514,16 +528,16 @@ DWORD TScanDirThread::ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint1
                 CheckLinkedFolder(s, dir, s.lstDir.Count() - 1, root, folder + fd.cFileName + L"\\");
         }
         if (err) break;
-    } while (FFS.FindNext(find, fd));
+    } while (fromLister ? ahead.Next(pos, fd) : FFS.FindNext(find, fd));
     if (!err) {
-        const DWORD e = GetLastError();
+        const DWORD e = fromLister ? ahead.EndError : GetLastError();
         if (e != ERROR_NO_MORE_FILES) listError = e ? e : ERROR_READ_FAULT;
     }
     return err;
 }
 
 DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring& rootIn, uint8_t side,
-                                 bool subfolders) {
+                                 bool subfolders, TFolderLister* lister) {
     const std::wstring root = AppendPathDelim(rootIn);
     uint32_t i = s.lstDir.Count();
     if (DWORD err = s.AddDir(pair, -1, 0, root, side)) return err;
@@ -544,7 +558,8 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
         if (!s.lstDir[i].Unread) {
             DWORD listError = 0;
             const uint16_t depth = static_cast<uint16_t>(s.lstDir[i].Depth + 1);
-            if (DWORD err = ScanFolder(s, pair, i, depth, rel, root, side, subfolders, listError)) return err;
+            if (DWORD err = ScanFolder(s, pair, i, depth, rel, root, side, subfolders, listError, lister))
+                return err;
             if (listError) MarkUnread(s, i, root + rel, listError);
         }
         const uint32_t added = s.lstFile.Count() - filesBefore;
@@ -589,9 +604,20 @@ DWORD TScanDirThread::DoScanning(TScanData& s) {
     for (size_t i = 0; i < FPairs.size(); ++i) {
         const TScanPairRoots& p = FPairs[i];
         const int32_t pair = static_cast<int32_t>(i);
-        DWORD err = RunStep(L"DoScanning: cmpScanDir", [&] { return cmpScanDir(s, pair, p.Left, 0, p.Subfolders); });
+        // Both sides are listed at once, each on a lister of its own; the store takes them in turn.
+        std::unique_ptr<TFolderLister> listers[2];
+        const std::wstring* roots[2] = {&p.Left, &p.Right};
+        for (int side = 0; side < 2; ++side) {
+            listers[side] = std::make_unique<TFolderLister>(FFS, AppendPathDelim(*roots[side]), p.Subfolders, FExclude,
+                                                            Control());
+            if (!listers[side]->Start()) listers[side].reset();
+        }
+        DWORD err = RunStep(L"DoScanning: cmpScanDir",
+                            [&] { return cmpScanDir(s, pair, p.Left, 0, p.Subfolders, listers[0].get()); });
+        listers[0].reset();
         if (!err && !Terminated())
-            err = RunStep(L"DoScanning: cmpScanDir", [&] { return cmpScanDir(s, pair, p.Right, 1, p.Subfolders); });
+            err = RunStep(L"DoScanning: cmpScanDir",
+                          [&] { return cmpScanDir(s, pair, p.Right, 1, p.Subfolders, listers[1].get()); });
         if (err) return err;
         if (Terminated()) return 0;
     }

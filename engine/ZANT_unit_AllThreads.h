@@ -188,6 +188,8 @@ struct TScanPairRoots {
     bool Subfolders = true;
 };
 
+class TFolderLister;
+
 class TScanDirThread : public TThread {
 public:
     // store: the store a compare fills; storeSlot: the owner of the current store, whose content
@@ -214,10 +216,13 @@ private:
     void DoCompare();
     void DoRefresh();
     DWORD DoScanning(TScanData& s);
-    DWORD cmpScanDir(TScanData& s, int32_t pair, const std::wstring& root, uint8_t side, bool subfolders);
+    // lister: what lists this side ahead of the scan, if anything.
+    DWORD cmpScanDir(TScanData& s, int32_t pair, const std::wstring& root, uint8_t side, bool subfolders,
+                     TFolderLister* lister);
     // Lists one folder; listError receives why it could not be listed (0 when it was).
     DWORD ScanFolder(TScanData& s, int32_t pair, uint32_t dir, uint16_t depth, const std::wstring& rel,
-                     const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError);
+                     const std::wstring& root, uint8_t side, bool subfolders, DWORD& listError,
+                     TFolderLister* lister);
     // Where the roots of every pair really are; a link into or above any of them is not entered.
     void FindRootTargets();
     // A folder link, or any folder below a followed one, just added as record sub: left unread

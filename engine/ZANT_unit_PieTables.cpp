@@ -3,6 +3,7 @@
 #include "base/BKM_BaseFunctions.h"
 #include "base/BKM_unit_Functions.h"
 #include "core/ZANT_unit_ErrorLog.h"
+#include "engine/ZANT_class_FolderLister.h"
 #include "engine/ZANT_unit_FileSystem.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 namespace {
 
 constexpr uint32_t kMaxRecords = INT32_MAX;
-
-bool IsDotName(const wchar_t* n) { return n[0] == L'.' && (n[1] == 0 || (n[1] == L'.' && n[2] == 0)); }
 
 // Appends to a table whose indices must stay 32-bit signed.
 template <class T>

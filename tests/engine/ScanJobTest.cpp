@@ -217,6 +217,51 @@ TEST_F(ScanJob, ComparesTwoTreesWithEveryOutcome) {
     EXPECT_EQ(ScanSafeProgress.FilesFound, static_cast<int32_t>(s.lstFile.Count()));
 }
 
+// Each side is listed on a thread of its own, so the right tree is listed while a left folder is
+// still held; the store still takes the sides one after the other, each breadth-first, and every
+// folder, a followed link's among them, is listed once.
+TEST_F(ScanJob, TheTwoSidesAreListedAtOnceAndTakenInTurnBreadthFirst) {
+    for (const std::wstring& root : {Left, Right}) {
+        MakeFile(root + L"A\\B\\C\\c.txt", "x");
+        MakeFile(root + L"A\\a.txt", "x");
+        MakeFile(root + L"D\\d.txt", "x");
+        MakeFile(root + L"top.txt", "x");
+    }
+    MakeFile(Left + L"D\\Away\\e.txt", "x");
+    const std::wstring elsewhere = Dir / L"Elsewhere\\";
+    CreateDirectoryW(elsewhere.c_str(), nullptr);
+    TFaultyFileSystem& fs = Faulty();
+    fs.Link(Left + L"D\\Away\\", elsewhere);
+    fs.Hold(Left + L"A\\");
+    AddPair();
+    ASSERT_TRUE(Run.StartScan(Set, Recorder.Handle(), ScanModeCompare));
+    ASSERT_TRUE(PumpUntil([&] { return fs.HeldReached(); }));
+    EXPECT_TRUE(PumpUntil([&] { return fs.FindFirstCount(Right + L"A\\B\\C\\") == 1; }));
+    fs.Release();
+    ASSERT_TRUE(Recorder.WaitFor(WM_ZANT_SCAN, SCAN_FINISHED));
+    Run.ScanFinished();
+
+    TScanData& s = Store();
+    ASSERT_EQ(s.Completed, 1);
+    const TStoreIndex ix = IndexOf(s);
+    EXPECT_EQ(ix.Files.size(), 9u);
+    EXPECT_EQ(s.lstDir[ix.Dirs.at(L"0:D\\Away\\")].Linked, 1);
+    for (const auto& [key, dir] : ix.Dirs) {
+        SCOPED_TRACE(WideToUtf8(key));
+        const TCmpDirItem& d = s.lstDir[dir];
+        EXPECT_EQ(fs.FindFirstCount((d.Side ? Right : Left) + key.substr(2)), 1u);
+        // In the order listed: a folder after its parent, the left before the right, the
+        // shallower before the deeper.
+        if (d.Parent >= 0) EXPECT_LT(s.lstDir[static_cast<uint32_t>(d.Parent)].OrigIndex, d.OrigIndex);
+        for (const auto& [otherKey, other] : ix.Dirs) {
+            const TCmpDirItem& o = s.lstDir[other];
+            if (o.OrigIndex >= d.OrigIndex) continue;
+            EXPECT_LE(o.Side, d.Side) << WideToUtf8(otherKey);
+            if (o.Side == d.Side) EXPECT_LE(o.Depth, d.Depth) << WideToUtf8(otherKey);
+        }
+    }
+}
+
 TEST_F(ScanJob, APairWithoutSubfoldersListsOnlyTheRoots) {
     MakeFile(Left + L"top.txt", "x");
     MakeFile(Left + L"Sub\\below.txt", "x");
@@ -426,7 +471,8 @@ TEST_F(ScanJob, AbortDuringTheListingEndsAborted) {
     EXPECT_EQ(ScanSafeProgress.Stage, ssAborted);
     // Stopped after the folder it was listing.
     for (int i = 0; i < 5; ++i) EXPECT_EQ(fs.FindFirstCount(Left + L"D" + std::to_wstring(i) + L"\\"), 0u);
-    EXPECT_EQ(fs.FindFirstCount(Right), 0u);
+    // The right side is listed at once with the left, and only once.
+    EXPECT_LE(fs.FindFirstCount(Right), 1u);
     EXPECT_EQ(Recorder.CountOf(WM_ZANT_SCAN, SCAN_FILLGRID), 0u);
     EXPECT_EQ(Recorder.Messages().back().LParam, ScanModeCompare);
     // The job is over: the controls do nothing now.
