@@ -45,9 +45,8 @@ void Tform_Main::WireFavorites() {
     pupTree.OnPopup = [this] { pupTreePopup(); };
     for (TBKMSpeedBtn* b : {&spbFavoritesL, &spbFavoritesR})
         b->OnClick = [this, b] {
-            RECT r{};
-            GetWindowRect(b->Handle(), &r);
-            ShowFavoritesMenu(static_cast<int>(b->Tag), POINT{r.left, r.bottom});
+            // The button is drawn by its panel: its own corner, not the panel window's.
+            ShowFavoritesMenu(static_cast<int>(b->Tag), b->ClientToScreenPoint(POINT{0, b->Height()}));
         };
     for (TControl* c : std::initializer_list<TControl*>{&pnlLeftPath, &lblLeftPath, &pnlRightPath, &lblRightPath})
         c->OnDblClick = [this] { actFavoritesExecute(); };

@@ -47,9 +47,8 @@ void Tform_Main::WireTreeEvents() {
     };
     for (TBKMSpeedBtn* b : {&spbHistoryL, &spbHistoryR})
         b->OnClick = [this, b] {
-            RECT r{};
-            GetWindowRect(b->Handle(), &r);
-            ShowHistoryMenu(static_cast<int>(b->Tag), POINT{r.left, r.bottom});
+            // The button is drawn by its panel: its own corner, not the panel window's.
+            ShowHistoryMenu(static_cast<int>(b->Tag), b->ClientToScreenPoint(POINT{0, b->Height()}));
         };
     // A path bar that changes its width shortens its path again.
     pnlLeftPath.OnResize = [this] { SetLeftTreeCaption(TreeViewL->GetSelectedPath()); };

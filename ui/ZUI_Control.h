@@ -257,6 +257,10 @@ public:
     void SetFocus();
     bool Focused() const;
 
+    // A point of the client area in screen coordinates, also for a control drawn by its parent
+    // (whose Handle is the parent's window).
+    POINT ClientToScreenPoint(POINT p);
+
     void Invalidate();
     void Update();
     void Repaint();
@@ -320,7 +324,6 @@ protected:
     virtual HCURSOR Cursor() const { return nullptr; }
     // The mouse capture was taken away while the control held it.
     virtual void CaptureLost() {}
-    POINT ClientToScreenPoint(POINT p);
     virtual void DoEnter();
     virtual void DoExit();
     // Text of the window, read back for controls the user types into.

@@ -239,6 +239,7 @@ TMenuItem* TPopupMenu::ItemOfCommand(UINT id) const {
 }
 
 TMenuItem* TPopupMenu::Popup(HWND owner, int x, int y, UINT flags) {
+    FPopupPoint = POINT{x, y};
     if (OnPopup) OnPopup();
     HMENU menu = BuildNative();
     TMenuItem* chosen = nullptr;

@@ -150,6 +150,8 @@ public:
     TControl* PopupComponent = nullptr;
     // Shows the menu at screen coordinates and runs the chosen item; returns it, or null.
     TMenuItem* Popup(HWND owner, int x, int y, UINT flags = TPM_LEFTALIGN | TPM_TOPALIGN);
+    // Where the last showing was asked to stand, in screen coordinates.
+    POINT PopupPoint() const { return FPopupPoint; }
     // The native menu as the next showing would build it (owned here until the next build); the
     // command id of an item is ItemOfCommand's key.
     HMENU BuildNative();
@@ -164,6 +166,7 @@ private:
     std::vector<TMenuItem*> FBuilt;  // the items of the native menu
     std::map<UINT, TMenuItem*> FCommands;
     UINT FNextCommand = 1;
+    POINT FPopupPoint{0, 0};
 };
 
 // The owner-drawn item messages of menus (CtlType ODT_MENU), answered for any window that owns a

@@ -360,3 +360,29 @@ TEST_F(MainFavourites, TheFavouritesCommandOpensTheMenuOfItsSideWhileTheTreesSho
     Form->UpdateActions();
     EXPECT_TRUE(Form->actFavorites->Enabled());
 }
+
+// A click on a favourites button opens the menu under that button: at its lower left corner on
+// the screen, not at the corner of the panel the button is drawn on.
+TEST_F(MainFavourites, AFavouritesButtonOpensItsMenuUnderItself) {
+    GeneralCheckContainer |= 0x02;  // the path bars, which hold the buttons
+    Form->actShowTrees->Execute();
+    Form->Show();
+    ProcessMessages();
+    POINT asked{-1, -1};
+    TPopupMenu::ChooseForTest = [&](TPopupMenu& menu) -> TMenuItem* {
+        if (&menu == &Form->FavoritesPopup) asked = menu.PopupPoint();
+        return nullptr;
+    };
+    for (TBKMSpeedBtn* b : {&Form->spbFavoritesL, &Form->spbFavoritesR}) {
+        SCOPED_TRACE(b->Tag);
+        ASSERT_TRUE(b->Showing());
+        // The button's corner, from its place in its parent's client area.
+        POINT corner{b->Left(), b->Top() + b->Height()};
+        ClientToScreen(b->Parent()->Handle(), &corner);
+        asked = POINT{-1, -1};
+        SendMessageW(b->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(*b, 2, 2));
+        SendMessageW(b->Handle(), WM_LBUTTONUP, 0, PointOf(*b, 2, 2));
+        EXPECT_EQ(asked.x, corner.x);
+        EXPECT_EQ(asked.y, corner.y);
+    }
+}

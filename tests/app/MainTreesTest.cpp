@@ -146,6 +146,36 @@ TEST_F(MainTrees, PathBarsAndStatusFollowTheTreeWhoseFolderChanged) {
     }
 }
 
+// A click on a history button opens its tree's history at the button's lower left corner on the
+// screen, not at the corner of the panel the button is drawn on.
+TEST_F(MainTrees, AHistoryButtonOpensItsMenuUnderItself) {
+    ProcessMessages();
+    static RECT shown;
+    static int ticks;
+    for (TBKMSpeedBtn* b : {&Form->spbHistoryL, &Form->spbHistoryR}) {
+        SCOPED_TRACE(b->Tag);
+        ASSERT_TRUE(b->Showing());
+        // The button's corner, from its place in its parent's client area.
+        POINT corner{b->Left(), b->Top() + b->Height()};
+        ClientToScreen(b->Parent()->Handle(), &corner);
+        shown = RECT{-1, -1, -1, -1};
+        ticks = 0;
+        const UINT_PTR timer = SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) {
+            HWND menu = FindWindowW(L"#32768", nullptr);
+            if (menu && IsWindowVisible(menu)) GetWindowRect(menu, &shown);
+            if (shown.left != -1 || ++ticks > 30) EndMenu();
+        });
+        {
+            TMenuGuard guard((b->Tag == 0 ? Form->TreeViewL : Form->TreeViewR)->Handle());
+            SendMessageW(b->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, PointOf(*b, 2, 2));
+            SendMessageW(b->Handle(), WM_LBUTTONUP, 0, PointOf(*b, 2, 2));
+        }
+        KillTimer(nullptr, timer);
+        EXPECT_EQ(shown.left, corner.x);
+        EXPECT_EQ(shown.top, corner.y);
+    }
+}
+
 TEST_F(MainTrees, PictureOfThePathBars) {
     Form->TreeViewL->SelectPath(Left + L"Old", nullptr);
     Form->TreeViewR->SelectPath(Right, nullptr);
