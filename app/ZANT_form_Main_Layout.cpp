@@ -430,7 +430,6 @@ void Tform_Main::actShowTreesExecute() {
     pnlPieHolder.Hide();
     pnlLpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     pnlRpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
-    ShowBasketPanel(true);
     MainStatusBar.SetSimplePanel(false);
     pnlCompare.Hide();
     pnlTableToolHolder.Hide();
@@ -438,6 +437,8 @@ void Tform_Main::actShowTreesExecute() {
     pnlTrees.SetAlign(TAlign::alClient);
     pnlTrees.Show();
     pnlTreesAndComparisonTable.Realign();
+    // The basket comes up in trees that have their width of this view, so its share of it holds.
+    ShowBasketPanel(true);
     ResizeLeftTree();
     if (Visible() && ActiveTree() && ActiveTree()->CanFocus()) ActiveTree()->SetFocus();
     // The status bar tells about the trees' folders again, not about the table's selection.
@@ -479,11 +480,11 @@ void Tform_Main::ShowTreesAndTableView() {
     pnlLpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     pnlRpath.SetVisible((GeneralCheckContainer & 0x02) != 0);
     MainStatusBar.SetSimplePanel(false);
-    ShowBasketPanel(true);
     pnlTrees.SetAlign(TAlign::alTop);
     if (HorizontalPercentSplitter > 950) HorizontalPercentSplitter = 950;
     pnlTrees.SetHeight(PerMille(pnlBrowser.ClientHeight() - sptMainH->Height(), HorizontalPercentSplitter));
     pnlTrees.Show();
+    ShowBasketPanel(true);
     if (Visible() && ActiveTree() && ActiveTree()->CanFocus()) ActiveTree()->SetFocus();
     sptMainH->SetAlign(TAlign::alTop);
     sptMainH->Show();

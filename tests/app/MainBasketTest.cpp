@@ -528,6 +528,48 @@ TEST_F(MainBasket, AShownBasketTakesItsStoredWidthAtOnce) {
     BasketVertPercentSplitter = saved;
 }
 
+// Back to a trees view by its key, the basket that the table view hid has its stored share of the
+// trees' width at once: also after the window was made wider meanwhile, and whatever the share
+// was when it went.
+TEST_F(MainBasket, ABasketBackWithTheTreesTakesItsStoredWidthAtOnce) {
+    struct TCase {
+        const char* Name;
+        TShortCut View;
+        int Wider;  // pixels the window grows while the table shows alone
+        int32_t Share;  // the stored share the basket comes back with
+    };
+    const TCase cases[] = {
+        {"trees and table, window made wider", ShortCut('B', scCtrl), 160, 0},
+        {"trees and table, another share", ShortCut('B', scCtrl), 0, 450},
+        {"trees, window made wider", ShortCut('T', scCtrl), 160, 0},
+        {"trees, another share", ShortCut('T', scCtrl), 0, 450},
+    };
+    const int32_t saved = BasketVertPercentSplitter;
+    const RECT start = Form->BoundsRect();
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Form->SetBounds(start.left, start.top, start.right - start.left, start.bottom - start.top);
+        BasketVertPercentSplitter = 300;
+        ASSERT_TRUE(PressShortCut(*Form, Form->TreeViewL->Handle(), ShortCut('T', scCtrl)));
+        ProcessMessages();
+        ASSERT_TRUE(Form->pnlBasketControls.Showing());
+        ASSERT_TRUE(PressShortCut(*Form, Form->TreeViewL->Handle(), ShortCut('G', scCtrl)));
+        ASSERT_FALSE(Form->pnlBasketControls.Showing());
+        if (c.Wider) Form->SetWidth(Form->Width() + c.Wider);
+        if (c.Share) BasketVertPercentSplitter = c.Share;
+        ASSERT_TRUE(PressShortCut(*Form, Form->SG1->Handle(), c.View));
+        ASSERT_TRUE(Form->pnlBasketControls.Showing());
+        const int shown = Form->pnlBasketControls.Width();
+        ProcessMessages();
+        const int room = Form->pnlTrees.ClientWidth() - Form->sptBasketV->Width();
+        EXPECT_NEAR(shown, std::lround(room * BasketVertPercentSplitter / 1000.0), 1) << "room " << room;
+        EXPECT_EQ(Form->pnlBasketControls.Width(), shown) << "no second layout moves it";
+    }
+    KeepPicture(Form->Handle(), L"MainBasket_backWithTheTrees");
+    BasketVertPercentSplitter = saved;
+    Form->SetBounds(start.left, start.top, start.right - start.left, start.bottom - start.top);
+}
+
 // A narrow basket shows as much of its caption as fits, followed by "..", and keeps the whole
 // text as the caption's hint; wide again, the whole text is back.
 TEST_F(MainBasket, ANarrowBasketShortensItsCaptionAndHintsTheWholeText) {
