@@ -942,10 +942,14 @@ protected:
         ComparisonRules |= 0x10;  // hidden files are shown, so they can be chosen
     }
     using TBox = TCheckBox Tform_Options::*;
-    void SetOptions(std::initializer_list<std::pair<TBox, bool>> boxes) {
+    // The boxes ticked or cleared as the person does, then OK; hours, when given, typed into the
+    // hour shift's box of the rules sheet.
+    void SetOptions(std::initializer_list<std::pair<TBox, bool>> boxes, const wchar_t* hours = nullptr) {
         WhenShown(*form_Options, [&] {
+            if (hours) form_Options->ShowSheet(osRules);
             for (const auto& [box, on] : boxes)
                 if ((form_Options->*box).Checked() != on) SendMessageW((form_Options->*box).Handle(), BM_CLICK, 0, 0);
+            if (hours) form_Options->spnTimezone.SetText(hours);
             Press(*form_Options, form_Options->btnOk);
         });
         Form->actOptions->Execute();
@@ -1215,6 +1219,19 @@ protected:
     }
     // A file only on the left, which every mirror copies: the run happens whatever the pair does.
     static void AddCompanion(const TTempDir& l) { ASSERT_TRUE(WriteTestFile(l / L"always.txt", "always")); }
+    // Two folders for each case, all made before a tree reads their parent, which it reads once.
+    static std::vector<std::unique_ptr<TTempDir>> FoldersForCases(size_t cases, const wchar_t* prefix) {
+        std::vector<std::unique_ptr<TTempDir>> folders;
+        for (size_t i = 0; i < cases * 2; ++i) folders.push_back(std::make_unique<TTempDir>(prefix));
+        return folders;
+    }
+    // The pair f.txt: "left" on the left, written leftNewer ticks after the right one.
+    static void WritePair(const TTempDir& l, const TTempDir& r, const char* right, int64_t leftNewer) {
+        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
+        ASSERT_TRUE(WriteTestFile(r / L"f.txt", right));
+        SetWriteTicks(l / L"f.txt", leftNewer);
+        SetWriteTicks(r / L"f.txt", 0);
+    }
     // After the mirror: whether the pair's right file became the left one.
     static bool PairCopied(const TTempDir& r) {
         EXPECT_TRUE(GetFileAttributesW((r / L"always.txt").c_str()) != INVALID_FILE_ATTRIBUTES) << "the run happened";
@@ -1246,30 +1263,17 @@ TEST_F(MainRunRules, TheTimeShiftMakesFilesThatManyHoursApartEqual) {
     };
     // The time zone's daylight hour, when it has one.
     if (daylightHour) cases.push_back({"one hour, the daylight hour", false, L"1", true, 3600, false});
-    // All made before a tree reads their parent, which it reads once.
-    std::vector<std::unique_ptr<TTempDir>> folders;
-    for (size_t i = 0; i < cases.size() * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"tsh"));
+    const auto folders = FoldersForCases(cases.size(), L"tsh");
     for (size_t i = 0; i < cases.size(); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.Name);
-        WhenShown(*form_Options, [&] {
-            Tform_Options& f = *form_Options;
-            f.ShowSheet(osRules);
-            if (f.chkTimezone.Checked() != c.Shift) SendMessageW(f.chkTimezone.Handle(), BM_CLICK, 0, 0);
-            if (c.Shift) f.spnTimezone.SetText(c.Hours);
-            if (f.chkDaylightDifference.Checked() != c.Daylight)
-                SendMessageW(f.chkDaylightDifference.Handle(), BM_CLICK, 0, 0);
-            Press(f, f.btnOk);
-        });
-        Form->actOptions->Execute();
+        SetOptions({{&Tform_Options::chkTimezone, c.Shift}, {&Tform_Options::chkDaylightDifference, c.Daylight}},
+                   c.Shift ? c.Hours : nullptr);
         ASSERT_EQ((ComparisonRules & 0x80) != 0, c.Shift);
         ASSERT_EQ((ComparisonRules & 0x40) != 0, c.Daylight);
         const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
-        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
-        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "rite"));
+        WritePair(l, r, "rite", c.Apart * kSecond);
         AddCompanion(l);
-        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
-        SetWriteTicks(r / L"f.txt", 0);
         CompareInWindow(l, r);
         Mirror();
         EXPECT_EQ(PairCopied(r), c.Copied);
@@ -1283,8 +1287,7 @@ TEST_F(MainRunRules, AStoredHourCountOutsideItsRangeIsTheNearestEnd) {
         int64_t Apart;  // hours between the left and the right file
     };
     const TCase cases[] = {{"0", 1}, {"-3", 1}, {"40", 12}};
-    std::vector<std::unique_ptr<TTempDir>> folders;
-    for (size_t i = 0; i < std::size(cases) * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"tsi"));
+    const auto folders = FoldersForCases(std::size(cases), L"tsi");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.Stored);
@@ -1299,11 +1302,8 @@ TEST_F(MainRunRules, AStoredHourCountOutsideItsRangeIsTheNearestEnd) {
         GeneralCheckContainer &= ~(0x01 | 0x04);
         RecompareCheckContainer = 0;
         const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
-        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
-        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "rite"));
+        WritePair(l, r, "rite", c.Apart * 3600 * kSecond);
         AddCompanion(l);
-        SetWriteTicks(l / L"f.txt", c.Apart * 3600 * kSecond);
-        SetWriteTicks(r / L"f.txt", 0);
         CompareInWindow(l, r);
         Mirror();
         EXPECT_FALSE(PairCopied(r)) << "files the nearest hour count apart are equal";
@@ -1333,8 +1333,7 @@ TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
         {"a second apart, within 2 s", &Tform_Options::chkTimeDifference, true, "rite", 1, 0, false},
         {"a second apart, exact", &Tform_Options::chkTimeDifference, false, "rite", 1, 0, true},
     };
-    std::vector<std::unique_ptr<TTempDir>> folders;
-    for (size_t i = 0; i < std::size(cases) * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"rul"));
+    const auto folders = FoldersForCases(std::size(cases), L"rul");
     for (size_t i = 0; i < std::size(cases); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.Name);
@@ -1346,10 +1345,7 @@ TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
                     {&Tform_Options::chkTimezone, false},
                     {&Tform_Options::chkDaylightDifference, false}});
         const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
-        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
-        ASSERT_TRUE(WriteTestFile(r / L"f.txt", c.Right));
-        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
-        SetWriteTicks(r / L"f.txt", 0);
+        WritePair(l, r, c.Right, c.Apart * kSecond);
         if (c.Attributes) ASSERT_TRUE(SetFileAttributesW((l / L"f.txt").c_str(), c.Attributes));
         AddCompanion(l);
         CompareInWindow(l, r);
@@ -1381,27 +1377,16 @@ TEST_F(MainRunRules, APairTheTableShowsAsOfTheSameTimeTakesTheSameTimeRule) {
         cases.push_back({"one hour, the daylight hour", false, true, false, 3600, true});
         cases.push_back({"one hour and 3 s, the daylight hour", true, true, false, 3603, false});
     }
-    std::vector<std::unique_ptr<TTempDir>> folders;
-    for (size_t i = 0; i < cases.size() * 2; ++i) folders.push_back(std::make_unique<TTempDir>(L"stm"));
+    const auto folders = FoldersForCases(cases.size(), L"stm");
     for (size_t i = 0; i < cases.size(); ++i) {
         const TCase& c = cases[i];
         SCOPED_TRACE(c.Name);
-        WhenShown(*form_Options, [&] {
-            Tform_Options& f = *form_Options;
-            f.ShowSheet(osRules);
-            for (const auto& [box, on] : {std::pair{&f.chkTimeDifference, c.TwoSeconds},
-                                          std::pair{&f.chkDaylightDifference, c.Daylight},
-                                          std::pair{&f.chkTimezone, c.Shift}})
-                if (box->Checked() != on) SendMessageW(box->Handle(), BM_CLICK, 0, 0);
-            if (c.Shift) f.spnTimezone.SetText(L"2");
-            Press(f, f.btnOk);
-        });
-        Form->actOptions->Execute();
+        SetOptions({{&Tform_Options::chkTimeDifference, c.TwoSeconds},
+                    {&Tform_Options::chkDaylightDifference, c.Daylight},
+                    {&Tform_Options::chkTimezone, c.Shift}},
+                   c.Shift ? L"2" : nullptr);
         const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
-        ASSERT_TRUE(WriteTestFile(l / L"f.txt", "left"));
-        ASSERT_TRUE(WriteTestFile(r / L"f.txt", "right, longer"));
-        SetWriteTicks(l / L"f.txt", c.Apart * kSecond);
-        SetWriteTicks(r / L"f.txt", 0);
+        WritePair(l, r, "right, longer", c.Apart * kSecond);
         CompareInWindow(l, r);
         ASSERT_EQ(Store().RowCount(), 1);
         ASSERT_EQ(Store().GetRowMark(1), c.SameTime ? mkNone : mkLeftToRight) << "what the table shows";

@@ -131,6 +131,26 @@ protected:
             if (std::wstring(w.Global) == L"form_Options") w.Create();
         ASSERT_TRUE(form_Options);
     }
+    // A French language file in ANSI (not UTF-8) in folder, listed with the UTF-8 box ticked;
+    // sets its language with the box cleared, as the file needs, and cancels the options.
+    // Returns the options caption the file gives, as the program reads it.
+    std::wstring SetAnsiLanguage(const std::wstring& folder) {
+        const std::string ansi = "Param\xE8tres";
+        EXPECT_TRUE(WriteTestFile(folder + L"fr.lng", LangFile("Fran\xE7" "ais", Entry(TLang::cap_Options, ansi))));
+        const std::wstring expected = AnsiBufToWide(ansi.data(), ansi.size(), CP_ACP);
+        LangBrowsePath = folder;
+        bLangUTF8 = true;
+        Tform_Options& f = *form_Options;
+        OnLanguageSheet(f, [&] {
+            Click(f.chkLangUTF8);  // the file is not UTF-8
+            ASSERT_FALSE(f.chkLangUTF8.Checked());
+            ASSERT_TRUE(f.btnSetLang.Enabled());
+            Click(f.btnSetLang);
+            EXPECT_EQ(Lang(TLang::cap_Options), expected);
+            Press(f, f.btnCancel);
+        });
+        return expected;
+    }
 };
 
 }  // namespace
@@ -203,20 +223,7 @@ TEST_F(OptionsLanguage, TheUtf8ChoiceReadsTheDescriptionsAgain) {
 TEST_F(MainLanguage, TheLanguageKeepsTheEncodingItWasSetWith) {
     TRestoredTexts restore({TLang::cap_Options});
     const std::wstring folder = FDir / L"ansi\\";
-    const std::string ansi = "Param\xE8tres";  // an ANSI file: not UTF-8
-    ASSERT_TRUE(WriteTestFile(folder + L"fr.lng", LangFile("Fran\xE7" "ais", Entry(TLang::cap_Options, ansi))));
-    const std::wstring expected = AnsiBufToWide(ansi.data(), ansi.size(), CP_ACP);
-    LangBrowsePath = folder;
-    bLangUTF8 = true;
-    Tform_Options& f = *form_Options;
-    OnLanguageSheet(f, [&] {
-        Click(f.chkLangUTF8);  // the file is not UTF-8
-        ASSERT_FALSE(f.chkLangUTF8.Checked());
-        ASSERT_TRUE(f.btnSetLang.Enabled());
-        Click(f.btnSetLang);
-        EXPECT_EQ(Lang(TLang::cap_Options), expected);
-        Press(f, f.btnCancel);
-    });
+    const std::wstring expected = SetAnsiLanguage(folder);
     EXPECT_EQ(CurrentLangPath, folder + L"fr.lng");
     EXPECT_FALSE(bLangUTF8);
     // The next start loads the language from the settings as they are now.
@@ -230,18 +237,9 @@ TEST_F(MainLanguage, TheLanguageKeepsTheEncodingItWasSetWith) {
 TEST_F(MainLanguage, TheUtf8BoxDoesNotChangeTheEncodingOfTheLanguageInUse) {
     TRestoredTexts restore({TLang::cap_Options});
     const std::wstring folder = FDir / L"ansi2\\";
-    const std::string ansi = "Param\xE8tres";
-    ASSERT_TRUE(WriteTestFile(folder + L"fr.lng", LangFile("Fran\xE7" "ais", Entry(TLang::cap_Options, ansi))));
-    const std::wstring expected = AnsiBufToWide(ansi.data(), ansi.size(), CP_ACP);
-    LangBrowsePath = folder;
-    bLangUTF8 = true;
-    Tform_Options& f = *form_Options;
-    OnLanguageSheet(f, [&] {
-        Click(f.chkLangUTF8);
-        Click(f.btnSetLang);
-        Press(f, f.btnCancel);
-    });
+    const std::wstring expected = SetAnsiLanguage(folder);
     ASSERT_FALSE(bLangUTF8);
+    Tform_Options& f = *form_Options;
     LogFolder = FDir / L"";  // OK needs a log folder that exists
     OnLanguageSheet(f, [&] {
         ASSERT_FALSE(f.chkLangUTF8.Checked());
