@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <utility>
 
 bool ScanEntersFolder(const wchar_t* name, bool subfolders, const TMaskList& exclude) {
     return subfolders && !IsDotName(name) && !MatchMaskList(name, exclude, false);
@@ -88,20 +89,28 @@ void TFolderLister::ListFolder(TFolderListing& listing, std::deque<std::wstring>
 void TFolderLister::Run() {
     try {
         std::deque<std::wstring> folders{std::wstring()};
+        TFolderListing listing;
         while (!folders.empty()) {
             // A paused job lists nothing; the scan holds still in its own pause meanwhile.
             while (FControl->PauseRequested() && !FControl->Stopped())
                 WaitForSingleObject(FControl->StopEvent(), 10);
             if (FControl->Stopped()) break;
-            TFolderListing listing;
+            listing.Data.clear();
             listing.Rel = std::move(folders.front());
             folders.pop_front();
             ListFolder(listing, folders);
+            // Handed on in a block of its own size; the grown one is used again for the next.
+            TFolderListing ready;
+            ready.Rel = std::move(listing.Rel);
+            ready.Opened = std::exchange(listing.Opened, false);
+            ready.FirstError = std::exchange(listing.FirstError, 0);
+            ready.EndError = std::exchange(listing.EndError, 0);
+            ready.Data.assign(listing.Data.begin(), listing.Data.end());
             std::unique_lock<std::mutex> lock(FLock);
             FChanged.wait(lock, [&] { return FQuit || FReadyBytes < kMaxAhead; });
             if (FQuit) break;
-            FReadyBytes += listing.Bytes();
-            FReady.push_back(std::move(listing));
+            FReadyBytes += ready.Bytes();
+            FReady.push_back(std::move(ready));
             lock.unlock();
             FChanged.notify_all();
         }
