@@ -403,7 +403,9 @@ void Tform_Main::FormCreate() {
     StartingUp = false;
     // The path bars show the folders the trees start on, as after a choice in either tree; the
     // left one last, so that it is the active side.
+    FLineImagesLater = RootIconPrefetchRunning();
     for (TBKMTree* tree : {TreeViewR, TreeViewL}) TreeViewChange(*tree, tree->Selected());
+    FLineImagesLater = false;
     TableReady = true;
     FirstShow = true;
     SetCaption(L"Zantwell 2018");
@@ -457,6 +459,11 @@ void Tform_Main::FormShow() {
     }
     for (TBKMTree* t : {TreeViewL, TreeViewR})
         if (t && t->Selected()) t->MakeVisible(t->Selected());
+    // The window was made meanwhile, and is shown while the worker ends.
+    if (FLineImagesPending && RootIconPrefetchRunning())
+        PostMessageW(Handle(), WM_ZANT_LINEIMAGES, 0, 0);
+    else
+        SetPendingLineImages();
     if (FirstShow) ProgramStartTime = NowDateTime();
     // The close buttons of the caption bars are square.
     for (TBKMSpeedBtn* b : {&btnCloseBasket, &btnCloseGroups})

@@ -41,6 +41,8 @@ constexpr UINT WM_ZANT_RECHECK = 0x0411;
 constexpr UINT WM_ZANT_CHECKUPDATE = 0x0416;
 // Posted by the synchronisation dialog and the log viewer: the options on the log files sheet.
 constexpr UINT WM_ZANT_LOGOPTIONS = 0x041C;
+// Posted at the first showing: the path bars' icons, once the start's icon worker is done.
+constexpr UINT WM_ZANT_LINEIMAGES = WM_APP + 0x120;
 
 // TViewState
 enum : int32_t { vsTrees = 1, vsTable = 2, vsTreesTable = 3, vsDiskPie = 4 };
@@ -939,6 +941,12 @@ public:
     void SetTreeCaption(TPanel& panel, TLabel& label, const std::wstring& path);
     void SetLineImage(bool left);
     TIconHandle FLeftLineIcon, FRightLineIcon;  // the path bars' folder icons
+    // While the window is made at start and the start's icon worker still runs: the shell would keep
+    // each icon question waiting for the worker, so the path bars take their icons once the window
+    // is shown, before its first paint, after the trees' own icons.
+    bool FLineImagesLater = false;
+    bool FLineImagesPending = false;
+    void SetPendingLineImages();
     // Set while a command chosen in the trees' menu runs.
     bool TreeMenuCommand = false;
     void MarkTreeMenuCommands();

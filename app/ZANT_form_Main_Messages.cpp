@@ -58,6 +58,9 @@ LRESULT Tform_Main::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
         case WM_ZANT_LOGOPTIONS:
             WMLogOptions();
             return 0;
+        case WM_ZANT_LINEIMAGES:
+            SetPendingLineImages();
+            return 0;
         case WM_ZANT_CHECKUPDATE:
             actOrder_CheckForUpdateExecute();
             return 0;

@@ -162,9 +162,20 @@ void Tform_Main::TreeViewChange(TBKMTree& tree, TTreeNode node) {
             SetLeftTreeCaption(tree.GetSelectedPath());
         else
             SetRightTreeCaption(tree.GetSelectedPath());
-        SetLineImage(left);
+        if (FLineImagesLater)
+            FLineImagesPending = true;
+        else
+            SetLineImage(left);
     }
     UpdateActions();
+}
+
+void Tform_Main::SetPendingLineImages() {
+    if (!FLineImagesPending) return;
+    FLineImagesPending = false;
+    EndRootIconPrefetch();
+    SetLineImage(false);
+    SetLineImage(true);
 }
 
 // The shell's icon of the tree's current folder on its path bar. A large shell icon is drawn at

@@ -5,6 +5,7 @@
 #include "app/ZANT_form_test.h"
 #include "app/ZANT_frame_Pie.h"
 #include "app/ZANT_unit_Environment.h"
+#include "controls/BKMTree.h"
 #include "core/ZANT_unit_ErrorLog.h"
 #include "dialogs/ZANT_form_Report.h"
 #include "dialogs/ZANT_form_ReportProgress.h"
@@ -648,6 +649,36 @@ TEST_F(MainWindow, AMissingSystemImageListIsToldAndTheStartGoesOn) {
     ASSERT_EQ(boxes.Asked.size(), 1u);
     EXPECT_EQ(boxes.Asked[0].Text, L"ImageListHandle=INVALID_HANDLE_VALUE");
     EXPECT_TRUE(IsWindowVisible(Form->Handle()));
+}
+
+// Made while the start's icon worker still looks the roots' icons up, the window does not ask the
+// shell for its path bars' icons (each question would wait for the worker, and the window would be
+// made that much later): they come once it is shown, before its first paint.
+TEST(MainStart, ThePathBarsTakeTheirIconsWhenShownNotWhileTheIconWorkerRuns) {
+    OleInitialize(nullptr);
+    // Many roots keep the worker busy while the window is made.
+    StartRootIconPrefetch(std::vector<std::wstring>(4000, L"C:\\"));
+    StartingUp = true;
+    TMainFormRef form;
+    form.Make();
+    GeneralCheckContainer &= ~0x01;  // no settings file written on closing
+    GeneralCheckContainer |= 0x02;   // the path bars shown
+    const bool workerRan = RootIconPrefetchRunning();
+    auto shows = [](TImage& image) { return image.Icon() != nullptr || !image.Picture().Empty(); };
+    EXPECT_TRUE(workerRan) << "the worker ended before the window was made: nothing was checked";
+    if (workerRan) {
+        EXPECT_FALSE(shows(form->imgLeftLine));
+        EXPECT_FALSE(shows(form->imgRightLine));
+    }
+    form->ShowAtStart();
+    EXPECT_TRUE(PumpUntil([&] { return shows(form->imgLeftLine) && shows(form->imgRightLine); }, 20000));
+    EXPECT_FALSE(RootIconPrefetchRunning());
+    form.reset();
+    EndRootIconPrefetch();
+    MSG m;
+    while (PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {
+    }
+    OleUninitialize();
 }
 
 TEST_F(MainWindow, MenuBarAndViewButtonsShowTheirCaptions) {
