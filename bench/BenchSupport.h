@@ -67,6 +67,67 @@ inline void PrintFigure(const char* name, double value) {
     std::fflush(stdout);
 }
 
+// Flushes every file below a folder (given with its trailing backslash) by its own handle.
+inline void FlushFilesBelow(const std::wstring& folder) {
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return;
+    do {
+        const std::wstring name = fd.cFileName;
+        if (name == L"." || name == L"..") continue;
+        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            FlushFilesBelow(folder + name + L"\\");
+            continue;
+        }
+        HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                               OPEN_EXISTING, 0, nullptr);
+        if (f == INVALID_HANDLE_VALUE) continue;
+        FlushFileBuffers(f);
+        CloseHandle(f);
+    } while (FindNextFileW(h, &fd));
+    FindClose(h);
+}
+
+// Puts what a benchmark wrote below folder (with its trailing backslash) on the disk, so that the
+// host's write-back of a new fixture does not land in a timed run. Under Wine one sync of the
+// host's file system does it in a fraction of a second where a flush per file takes milliseconds
+// each. Wine starts a host program by its path but hands back no process to wait for, so the
+// shell leaves sync's exit code in a file, renamed into place once written. Where no host shell
+// answers (Windows), each file is flushed.
+inline void FlushToDisk(const std::wstring& folder) {
+    const std::wstring done = folder + L"zant_bench_synced";
+    DeleteFileW(done.c_str());
+    std::wstring cmd = L"/bin/sh -c \"sync -f .; echo $? > zant_bench_sync.tmp; mv zant_bench_sync.tmp zant_bench_synced\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(L"Z:\\bin\\sh", cmd.data(), nullptr, nullptr, FALSE, CREATE_NO_WINDOW, nullptr,
+                        folder.c_str(), &si, &pi)) {
+        FlushFilesBelow(folder);
+        return;
+    }
+    if (pi.hThread) CloseHandle(pi.hThread);
+    if (pi.hProcess) CloseHandle(pi.hProcess);
+    const double start = BenchSeconds();
+    while (GetFileAttributesW(done.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        // Under the load of other writers a sync can take minutes; the figures go on without it.
+        if (BenchSeconds() - start > 900) {
+            std::fprintf(stderr, "no sync of %ls came back\n", folder.c_str());
+            return;
+        }
+        Sleep(5);
+    }
+    char code[16] = {};
+    HANDLE h = CreateFileW(done.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD got = 0;
+    if (h != INVALID_HANDLE_VALUE) {
+        ReadFile(h, code, sizeof code - 1, &got, nullptr);
+        CloseHandle(h);
+    }
+    if (code[0] != '0') std::fprintf(stderr, "the sync of %ls failed (%s)\n", folder.c_str(), code);
+    DeleteFileW(done.c_str());
+}
+
 // Deletes everything below a folder (given with its trailing backslash); the folder stays.
 inline void EmptyFolder(const std::wstring& folder) {
     WIN32_FIND_DATAW fd;
@@ -125,5 +186,6 @@ inline TSyncBenchTree MakeSyncBenchTree(const std::wstring& tag, int folders, in
         WriteFile(h, data.data(), DWORD(size), &done, nullptr);
         CloseHandle(h);
     }
+    FlushToDisk(t.Root);
     return t;
 }

@@ -99,7 +99,10 @@ inline bool MakeTreePair(const std::wstring& base, const TTreeShape& shape, TTre
                 if (!WriteBenchFile(folder + L"single_" + std::to_wstring(f) + L".txt", 100, kBaseTime)) return false;
         }
     }
-    return WriteBenchFile(marker, 0, kBaseTime);
+    if (!WriteBenchFile(marker, 0, kBaseTime)) return false;
+    // On the disk before anything is timed on it, the marker with it.
+    FlushToDisk(base);
+    return true;
 }
 
 // The pair that the listing benchmarks share, so it is written once: 1,000 folders of 100 files
@@ -130,5 +133,8 @@ inline bool MakeContentPair(const std::wstring& base, uint32_t count, TTreePair&
         if (!WriteBenchFile(pair.Left + name, size, kBaseTime) || !WriteBenchFile(pair.Right + name, size, kBaseTime))
             return false;
     }
-    return WriteBenchFile(marker, 0, kBaseTime);
+    if (!WriteBenchFile(marker, 0, kBaseTime)) return false;
+    // On the disk before anything is timed on it, the marker with it.
+    FlushToDisk(base);
+    return true;
 }

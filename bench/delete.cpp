@@ -59,6 +59,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < reps; ++i) {
         for (int k = 0; k < 2; ++k) {
             makeFiles();
+            // The new files' folder entries go to the disk before their deletion is timed.
+            FlushToDisk(root);
             if ((i + k) % 2 == 0) {
                 b.push_back(TimeOnce(platform));
             } else {

@@ -160,6 +160,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "startup: zant.exe not found\n");
         return 1;
     }
+    FlushToDisk(folder);
 
     // One start of each first, so that neither pays for Wine's first loading of the libraries.
     StartOnce(exe, L"", L"ZantWindow", folder);

@@ -43,6 +43,8 @@ int main(int argc, char** argv) {
     for (int i = 0; i < reps; ++i) {
         for (int k = 0; k < 2; ++k) {
             EmptyFolder(dst);
+            // The last round's writing goes to the disk now, not in this round's time.
+            FlushToDisk(root);
             if ((i + k) % 2 == 0) b.push_back(TimeOnce(platform));
             else m.push_back(TimeOnce(run));
         }
