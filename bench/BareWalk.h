@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <thread>
 
 // Breadth-first walk of one tree; returns the number of entries met.
 inline uint64_t BareWalk(const std::wstring& root) {
@@ -36,4 +37,15 @@ inline uint64_t BareWalk(const std::wstring& root) {
 // Both trees of a pair, one after the other.
 inline uint64_t BareWalkBoth(const std::wstring& left, const std::wstring& right) {
     return BareWalk(left) + BareWalk(right);
+}
+
+// Both trees at once, a thread per side: Wine lists two folders in parallel, so this is the
+// fastest listing of a pair here.
+inline uint64_t BareWalkTwoSides(const std::wstring& left, const std::wstring& right) {
+    uint64_t l = 0, r = 0;
+    std::thread a([&] { l = BareWalk(left); });
+    std::thread b([&] { r = BareWalk(right); });
+    a.join();
+    b.join();
+    return l + r;
 }

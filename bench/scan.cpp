@@ -1,5 +1,6 @@
-// The compare scan against a bare FindFirstFileW/FindNextFileW walk of the same two trees, and the
-// content comparison against a plain loop that reads both files.
+// The compare scan against a bare FindFirstFileW/FindNextFileW walk of the same two trees, one
+// after the other and with a thread per tree, and the content comparison against a plain loop
+// that reads both files.
 #include "bench/BareWalk.h"
 #include "bench/BenchSupport.h"
 #include "bench/ScanRun.h"
@@ -44,10 +45,11 @@ int main(int argc, char** argv) {
     // Warm the file system's caches once, so that the first measured round is like the others.
     BareWalkBoth(trees.Left, trees.Right);
 
-    std::vector<double> walks, listings, compares;
+    std::vector<double> walks, twoSideWalks, listings, compares;
     bool ok = true;
     for (int i = 0; i < reps && ok; ++i) {
         walks.push_back(TimeOnce([&] { BareWalkBoth(trees.Left, trees.Right); }));
+        twoSideWalks.push_back(TimeOnce([&] { BareWalkTwoSides(trees.Left, trees.Right); }));
         auto store = std::make_unique<TScanData>();
         double listing = 0;
         compares.push_back(TimeOnce([&] {
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
     const double walk = Median(walks);
     PrintFigure("scan_vs_walk_ratio", Median(listings) / walk);
     PrintFigure("compare_vs_walk_ratio", Median(compares) / walk);
+    PrintFigure("compare_vs_walk_two_sides_ratio", Median(compares) / Median(twoSideWalks));
+    std::fprintf(stderr, "scan: compare %.3f s, walk %.3f s, walk with a thread per side %.3f s (medians of %d)\n",
+                 Median(compares), walk, Median(twoSideWalks), reps);
 
     const uint32_t blobs = quick ? 8 : 32;
     TTreePair blobPair;
