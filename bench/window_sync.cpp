@@ -26,16 +26,35 @@ void PressWhenShown(TForm& form, TControl& button) {
     form.OnShow = [&button] { PostMessageW(button.Handle(), BM_CLICK, 0, 0); };
 }
 
+// Wine reads whether a program's windows are managed only as the program starts: in a new prefix
+// the process that sets it would wait for a window manager at every window it hides, so it
+// leaves the measuring to a new process of the same command line.
+int MeasureInNewProcess() {
+    SetEnvironmentVariableW(L"ZANT_BENCH_UNMANAGED", L"1");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = GetCommandLineW();
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si, &pi)) return 1;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (GetEnvironmentVariableW(L"ZANT_BENCH_UNMANAGED", nullptr, 0) == 0)
+        return UseUnmanagedTestWindows() ? MeasureInNewProcess() : 1;
     const bool quick = BenchQuick(argc, argv);
     const int folders = 10;
     const int files = quick ? 200 : 2000;
     const int reps = quick ? 3 : 5;
     const size_t size = 256 * 1024;
 
-    UseUnmanagedTestWindows();
     OleInitialize(nullptr);
     // As in the program: the worker's progress and questions run on this thread.
     InitMainThreadSync();
