@@ -15,6 +15,7 @@
 #include <psapi.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -78,14 +79,37 @@ bool MakeMillionTreePair(TTreePair& pair) {
     return MakeTreePair(L"C:\\zant_bench\\scan_1m\\", shape, pair);
 }
 
+// Both pairs of trees; the large one in full runs only.
+bool MakeTrees(bool quick, TTreePair& trees, TTreePair& million) {
+    // The same trees as the engine's scan benchmark.
+    std::wstring base;
+    return MakeScanTreePair(quick, base, trees) && (quick || MakeMillionTreePair(million));
+}
+
+// The trees are written by a process of their own, so that the comparisons of a first run are
+// measured in a process like that of every later run, not in one whose heap grew by writing a
+// million names.
+bool MakeTreesApart(bool quick) {
+    std::wstring cmd = L"\"" + ModuleFileName() + L"\" --generate" + (quick ? L" --quick" : L"");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
-    // The same trees as the engine's scan benchmark.
-    std::wstring base;
-    TTreePair trees;
-    if (!MakeScanTreePair(quick, base, trees)) {
+    TTreePair trees, million;
+    if (argc > 1 && std::strcmp(argv[1], "--generate") == 0) return MakeTrees(quick, trees, million) ? 0 : 1;
+    if (!MakeTreesApart(quick) || !MakeTrees(quick, trees, million)) {
         std::fprintf(stderr, "window_compare: the trees could not be made\n");
         return 1;
     }
@@ -104,11 +128,6 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!quick) {
-        TTreePair million;
-        if (!MakeMillionTreePair(million)) {
-            std::fprintf(stderr, "window_compare: the trees of 500,000 files could not be made\n");
-            return 1;
-        }
         if (!MeasurePair(*form, million, 3, "window_compare_1m_vs_walk_ratio", "window_bytes_per_item_1m")) {
             std::fprintf(stderr, "window_compare: a comparison of the large trees failed\n");
             return 1;
