@@ -67,8 +67,10 @@ inline void PrintFigure(const char* name, double value) {
     std::fflush(stdout);
 }
 
-// Flushes every file below a folder (given with its trailing backslash) by its own handle.
-inline void FlushFilesBelow(const std::wstring& folder) {
+// Calls file for every file below a folder (given with its trailing backslash) and, once its
+// content is done, folder for every folder below it; both take the whole path.
+inline void ForEachBelow(const std::wstring& folder, const std::function<void(const std::wstring&)>& file,
+                         const std::function<void(const std::wstring&)>& subfolder) {
     WIN32_FIND_DATAW fd;
     HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) return;
@@ -76,16 +78,27 @@ inline void FlushFilesBelow(const std::wstring& folder) {
         const std::wstring name = fd.cFileName;
         if (name == L"." || name == L"..") continue;
         if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            FlushFilesBelow(folder + name + L"\\");
-            continue;
+            ForEachBelow(folder + name + L"\\", file, subfolder);
+            subfolder(folder + name);
+        } else {
+            file(folder + name);
         }
-        HANDLE f = CreateFileW((folder + name).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (f == INVALID_HANDLE_VALUE) continue;
-        FlushFileBuffers(f);
-        CloseHandle(f);
     } while (FindNextFileW(h, &fd));
     FindClose(h);
+}
+
+// Flushes every file below a folder (given with its trailing backslash) by its own handle.
+inline void FlushFilesBelow(const std::wstring& folder) {
+    ForEachBelow(
+        folder,
+        [](const std::wstring& path) {
+            HANDLE f = CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                   OPEN_EXISTING, 0, nullptr);
+            if (f == INVALID_HANDLE_VALUE) return;
+            FlushFileBuffers(f);
+            CloseHandle(f);
+        },
+        [](const std::wstring&) {});
 }
 
 // Puts what a benchmark wrote below folder (with its trailing backslash) on the disk, so that the
@@ -130,20 +143,9 @@ inline void FlushToDisk(const std::wstring& folder) {
 
 // Deletes everything below a folder (given with its trailing backslash); the folder stays.
 inline void EmptyFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW fd;
-    HANDLE h = FindFirstFileW((folder + L"*").c_str(), &fd);
-    if (h == INVALID_HANDLE_VALUE) return;
-    do {
-        const std::wstring name = fd.cFileName;
-        if (name == L"." || name == L"..") continue;
-        if (fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-            EmptyFolder(folder + name + L"\\");
-            RemoveDirectoryW((folder + name).c_str());
-        } else {
-            DeleteFileW((folder + name).c_str());
-        }
-    } while (FindNextFileW(h, &fd));
-    FindClose(h);
+    ForEachBelow(
+        folder, [](const std::wstring& path) { DeleteFileW(path.c_str()); },
+        [](const std::wstring& path) { RemoveDirectoryW(path.c_str()); });
 }
 
 // The trees of the synchronisation benchmarks, in a new folder of the temp folder: src holds
