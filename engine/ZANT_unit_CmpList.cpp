@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -24,6 +26,65 @@ struct TSortKey {
 };
 
 constexpr uint32_t kDone = UINT32_MAX;
+
+// Runs work(0) .. work(parts - 1), each on a thread of its own but the first, which runs here; a
+// part whose thread cannot be made runs here too.
+template <class F>
+void RunParts(unsigned parts, F&& work) {
+    std::vector<std::thread> threads;
+    std::vector<unsigned> here{0};
+    for (unsigned p = 1; p < parts; ++p) {
+        try {
+            threads.emplace_back([&work, p] { work(p); });
+        } catch (...) {
+            here.push_back(p);
+        }
+    }
+    for (unsigned p : here) work(p);
+    for (std::thread& t : threads) t.join();
+}
+
+// Parts of at least this many keys are worth a thread of their own: Wine starts one in well under
+// a millisecond, while a compare's sorts of a few hundred thousand keys take tens of them.
+constexpr size_t kKeysPerPart = 32768;
+
+// std::sort on up to four threads: the parts are sorted at once, then merged through buffer, which
+// holds as many keys. The orders given here are total, so the result is the one std::sort gives.
+template <class T, class Less>
+void ParallelSort(T* first, T* last, T* buffer, Less less) {
+    const size_t n = static_cast<size_t>(last - first);
+    unsigned parts = std::thread::hardware_concurrency() >= 4 ? 4 : 2;
+    while (parts > 1 && n / parts < kKeysPerPart) parts /= 2;
+    if (parts == 1) {
+        std::sort(first, last, less);
+        return;
+    }
+    size_t bound[5];
+    for (unsigned p = 0; p <= parts; ++p) bound[p] = n * p / parts;
+    RunParts(parts, [&](unsigned p) { std::sort(first + bound[p], first + bound[p + 1], less); });
+    if (parts == 2) {
+        std::merge(first, first + bound[1], first + bound[1], last, buffer, less);
+    } else {
+        RunParts(2, [&](unsigned p) {
+            std::merge(first + bound[2 * p], first + bound[2 * p + 1], first + bound[2 * p + 1],
+                       first + bound[2 * p + 2], buffer + bound[2 * p], less);
+        });
+    }
+    if (parts == 2) {
+        std::copy(buffer, buffer + n, first);
+        return;
+    }
+    std::merge(buffer, buffer + bound[2], buffer + bound[2], buffer + n, first, less);
+}
+
+// n sort keys and a merge buffer of as many, in scratch memory.
+DWORD TakeSortKeys(TGrowBlock& scratch, uint32_t n, TSortKey*& keys) {
+    const size_t bytes = static_cast<size_t>(n) * 2 * sizeof(TSortKey);
+    if (scratch.Size() < bytes)
+        if (DWORD err = scratch.Resize(bytes)) return err;
+    keys = reinterpret_cast<TSortKey*>(scratch.Data());
+    return 0;
+}
 
 // `count` code units of s from `from` on, 16 bits each, high first; missing units are 0, which is
 // below every unit a name can hold.
@@ -143,18 +204,17 @@ void TakeExtOffset(TCmpFileItem& to, const TCmpFileItem& from) { to.ExtOffset = 
 enum : uint32_t { kOwnCopy = 0, kSameOffset = 1, kSameName = 2 };
 
 template <class T>
-DWORD PackPool(TRecordList<T>& list, TNamePool& pool, int32_t& packedBytes) {
+DWORD PackPool(TRecordList<T>& list, TNamePool& pool, int32_t& packedBytes, TGrowBlock& scratch) {
     const uint32_t n = list.Count();
     if (n < 2) return 0;
-    TRecordList<TSortKey> keys;
-    if (DWORD err = keys.SetCapacity(n)) return err;
-    keys.SetCount(n);
+    TSortKey* keys = nullptr;
+    if (DWORD err = TakeSortKeys(scratch, n, keys)) return err;
     for (uint32_t i = 0; i < n; ++i) {
         const wchar_t* s = pool.At(list[i].NameOffset);
         uint32_t units = StoredBytes(list[i], pool) / 2;
         keys[i] = {RawUnits(s, units, 0, 4), RawUnits(s, units, 4, 4), i, 0};
     }
-    std::sort(keys.begin(), keys.end(), [&](const TSortKey& x, const TSortKey& y) {
+    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         const T& a = list[x.Index];
@@ -221,15 +281,30 @@ DWORD MakeUpperCopy(const TNamePool& pool, TGrowBlock& upper) {
     uint64_t used = pool.Used();
     if (DWORD err = upper.Resize(std::max<uint64_t>(used, 1))) return err;
     if (used) std::memcpy(upper.Data(), pool.Data(), used);
-    DWORD units = static_cast<DWORD>(used / 2);
-    if (units) {
-        SetLastError(0);
-        DWORD done = CharUpperBuffW(reinterpret_cast<wchar_t*>(upper.Data()), units);
-        if (done != units) {
-            DWORD err = GetLastError();
-            return err ? err : ERROR_INVALID_DATA;
-        }
+    // In parts, each ending after a name's NUL, so that no part splits a name.
+    wchar_t* text = reinterpret_cast<wchar_t*>(upper.Data());
+    const size_t units = static_cast<size_t>(used / 2);
+    unsigned parts = std::thread::hardware_concurrency() >= 4 ? 4 : 2;
+    while (parts > 1 && units / parts < 16 * kKeysPerPart) parts /= 2;
+    size_t bound[5] = {0};
+    for (unsigned p = 1; p < parts; ++p) {
+        size_t at = std::max(bound[p - 1], units * p / parts);
+        while (at < units && text[at] != 0) ++at;
+        bound[p] = std::min(units, at + 1);
     }
+    bound[parts] = units;
+    DWORD errors[4] = {0};
+    RunParts(parts, [&](unsigned p) {
+        const DWORD count = static_cast<DWORD>(bound[p + 1] - bound[p]);
+        if (!count) return;
+        SetLastError(0);
+        if (CharUpperBuffW(text + bound[p], count) != count) {
+            const DWORD err = GetLastError();
+            errors[p] = err ? err : ERROR_INVALID_DATA;
+        }
+    });
+    for (DWORD err : errors)
+        if (err) return err;
     return 0;
 }
 
@@ -432,9 +507,9 @@ DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW&
 
 // ---------------------------------------------------------------- packing and upper-case copies
 
-DWORD TScanData::PackScannedDirs() { return PackPool(lstDir, lstNameD, PackedBytes); }
+DWORD TScanData::PackScannedDirs() { return PackPool(lstDir, lstNameD, PackedBytes, FSortScratch); }
 
-DWORD TScanData::PackScanned() { return PackPool(lstFile, lstNameF, PackedBytes); }
+DWORD TScanData::PackScanned() { return PackPool(lstFile, lstNameF, PackedBytes, FSortScratch); }
 
 DWORD TScanData::PreparelstNameUpper() {
     FUpperDVersion = FUpperFVersion = 0;
@@ -453,14 +528,27 @@ DWORD TScanData::EnsureUpperCopies() {
 
 // ---------------------------------------------------------------- sorting and pairing folders
 
+void TScanData::PrepareSortScratch(uint32_t records) {
+    const size_t bytes = static_cast<size_t>(records) * 2 * sizeof(TSortKey);
+    const size_t had = FSortScratch.Size();
+    if (bytes <= had) return;
+    // Ahead by an eighth, so that a growing listing makes it ready in few steps.
+    const size_t want = std::max(bytes + bytes / 8, had + (size_t{1} << 20));
+    if (FSortScratch.Resize(want)) return;  // the sorts ask again and meet the failure there
+    constexpr size_t kPage = 4096;
+    uint8_t* data = FSortScratch.Data();
+    for (size_t at = had; at < want; at += kPage) data[at] = 0;
+}
+
+void TScanData::FreeSortScratch() { FSortScratch.Free(); }
+
 DWORD TScanData::PrepareSortlstDir() {
     if (DWORD err = EnsureUpperCopies()) return err;
     const uint32_t n = lstDir.Count();
-    TRecordList<TSortKey> keys;
+    TSortKey* keys = nullptr;
+    if (DWORD err = TakeSortKeys(FSortScratch, n, keys)) return err;
     TRecordList<int32_t> map;
-    if (DWORD err = keys.SetCapacity(n)) return err;
     if (DWORD err = map.SetCapacity(n)) return err;
-    keys.SetCount(n);
     map.SetCount(n);
 
     // A root compares as the empty path; its record keeps NameLength 1 from here on.
@@ -478,7 +566,7 @@ DWORD TScanData::PrepareSortlstDir() {
         return ComparePathBuf(DirNameUpper(a) + skip, DirNameUpper(b) + skip, RestBytes(pathBytes(lstDir[a]), skip),
                               RestBytes(pathBytes(lstDir[b]), skip));
     };
-    std::sort(keys.begin(), keys.end(), [&](const TSortKey& x, const TSortKey& y) {
+    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         if (int c = comparePaths(x.Index, y.Index, 6)) return c < 0;
@@ -486,7 +574,7 @@ DWORD TScanData::PrepareSortlstDir() {
         if (a.Side != b.Side) return a.Side > b.Side;  // right side first
         return x.Index < y.Index;
     });
-    ApplyOrder(lstDir.Data(), keys.Data(), n);
+    ApplyOrder(lstDir.Data(), keys, n);
 
     // Pair runs of the same pair index and upper-case path.
     for (uint32_t i = 0; i < n; ++i) {
@@ -534,9 +622,8 @@ DWORD TScanData::PrepareSortlstDir() {
 DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift, int64_t hourShift) {
     if (DWORD err = EnsureUpperCopies()) return err;
     const uint32_t n = lstFile.Count();
-    TRecordList<TSortKey> keys;
-    if (DWORD err = keys.SetCapacity(n)) return err;
-    keys.SetCount(n);
+    TSortKey* keys = nullptr;
+    if (DWORD err = TakeSortKeys(FSortScratch, n, keys)) return err;
     for (uint32_t i = 0; i < n; ++i) {
         const TCmpFileItem& f = lstFile[i];
         const wchar_t* s = FileNameUpper(i);
@@ -544,7 +631,7 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
         uint64_t dir = static_cast<uint32_t>(f.DirPairId) ^ 0x80000000u;
         keys[i] = {(dir << 32) | RawUnits(s, units, 0, 2), RawUnits(s, units, 2, 4), i, 0};
     }
-    std::sort(keys.begin(), keys.end(), [&](const TSortKey& x, const TSortKey& y) {
+    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         const TCmpFileItem &a = lstFile[x.Index], &b = lstFile[y.Index];
@@ -554,7 +641,7 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
         if (a.Side != b.Side) return a.Side > b.Side;  // right side first
         return x.Index < y.Index;
     });
-    ApplyOrder(lstFile.Data(), keys.Data(), n);
+    ApplyOrder(lstFile.Data(), keys, n);
 
     for (TCmpFileItem& f : lstFile) {
         f.Flags = 0;

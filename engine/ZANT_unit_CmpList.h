@@ -329,6 +329,11 @@ public:
     // -- sorting and pairing
     DWORD PrepareSortlstDir();
     DWORD PrepareSortlstFile(bool fileSystemsDiffer, int64_t dstShift, int64_t hourShift);
+    // The packing and the sorts above work in scratch memory kept between them. The scan makes it
+    // ready for `records` while it waits for the listing: here the first touch of a page costs
+    // more than sorting the keys it holds. Freed by FreeSortScratch.
+    void PrepareSortScratch(uint32_t records);
+    void FreeSortScratch();
 
     // -- figures
     uint64_t GetMemoryUsage() const;
@@ -437,6 +442,8 @@ private:
     // Pool versions that the upper-case copies were made from (0: none).
     uint64_t FUpperDVersion = 0;
     uint64_t FUpperFVersion = 0;
+
+    TGrowBlock FSortScratch;
 
     // The comparison rules the grid rows and the report rows were last built with: what those
     // rows show as the same time is what their plans and figures take as the same time.

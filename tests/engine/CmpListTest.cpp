@@ -588,17 +588,21 @@ TEST(CmpListPairFiles, NamesPairCaseInsensitivelyAcrossSidesOnly) {
 
 // Tens of thousands of records listed in scrambled order: after packing and pairing every record
 // still carries its own name and fields, the order is that of folder pair and upper-case name, and
-// exactly the files present on both sides pair, each with its own counterpart.
-TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
+// exactly the files present on both sides pair, each with its own counterpart. The larger store is
+// sorted and upper-cased in parts on several threads, the smaller one on one.
+class CmpListLargeStore : public ::testing::TestWithParam<uint32_t> {};
+
+TEST_P(CmpListLargeStore, ScrambledRecordsSortAndPairEveryRecord) {
     TScanData s;
-    const uint32_t folders = 40, perFolder = 600;
+    const uint32_t folders = 40, perFolder = GetParam();
     std::vector<int32_t> dirs[2];
     for (uint8_t side = 0; side < 2; ++side) {
         int32_t root = AddRoot(s, 0, side, side ? L"D:\\R\\" : L"C:\\L\\");
         for (uint32_t f = 0; f < folders; ++f) dirs[side].push_back(AddSub(s, root, L"Dir" + std::to_wstring(f * 37 % folders)));
     }
     auto nameOf = [](uint32_t id, uint8_t side) {
-        std::wstring n = L"Name_" + std::to_wstring(id * 7919 % 100003) + (id % 3 ? L".txt" : L".Dat");
+        std::wstring n = std::wstring(id % 4 == 1 ? L"N\u00e4me_" : L"Name_") + std::to_wstring(id * 7919 % 100003) +
+                         (id % 3 ? L".txt" : L".Dat");
         return side ? UpperCopy(n) : n;
     };
     // id = folder * perFolder + k; a file with k % 10 == 3 is left only, k % 10 == 7 right only.
@@ -624,6 +628,7 @@ TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
         const TCmpFileItem& f = s.lstFile[i];
         const uint32_t id = static_cast<uint32_t>(f.Size);
         ASSERT_EQ(s.GetFileName(i), nameOf(id, f.Side)) << i;
+        ASSERT_EQ(std::wstring(s.FileNameUpper(i), f.NameLength / 2), UpperCopy(nameOf(id, f.Side))) << i;
         ASSERT_EQ(s.GetDirName(static_cast<uint32_t>(f.DirIndex)), dirNameOfFile[id * 2 + f.Side]) << i;
         if (i > 0) {
             const TCmpFileItem& p = s.lstFile[i - 1];
@@ -645,6 +650,8 @@ TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
     }
     EXPECT_EQ(pairs, expectedPairs);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sizes, CmpListLargeStore, ::testing::Values(600u, 2000u));
 
 TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
     struct Case {
