@@ -585,7 +585,7 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
             s.DirPoolAtPack = s.lstNameD.Capacity();
         }
         ++i;
-        if (s.lstNameF.Capacity() > s.FilePoolAtPack + kPackGrowth) {
+        if (!s.SharingFileNames() && s.lstNameF.Capacity() > s.FilePoolAtPack + kPackGrowth) {
             s.PackedBytes = 0;
             RunStep(L"DoScanning: PackScanned", [&] { return s.PackScanned(); });
             s.FilePoolAtPack = s.lstNameF.Capacity();
@@ -599,8 +599,12 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
 DWORD TScanDirThread::DoScanning(TScanData& s) {
     struct TScratchEnd {
         TScanData& S;
-        ~TScratchEnd() { S.FreeSortScratch(); }
+        ~TScratchEnd() {
+            S.StopSharingFileNames();
+            S.FreeSortScratch();
+        }
     } scratchEnd{s};
+    s.StartSharingFileNames();
     s.DirPoolAtPack = 0;
     s.FilePoolAtPack = 0;
     s.TempFiles.clear();
@@ -639,10 +643,14 @@ DWORD TScanDirThread::DoScanning(TScanData& s) {
 
     s.PackedBytes = 0;
     RunStep(L"DoScanning: PackScannedDirs", [&] { return s.PackScannedDirs(); });
-    s.PackedBytes = 0;
-    RunStep(L"DoScanning: PackScanned", [&] { return s.PackScanned(); });
+    // Shared as they came, the file names are packed and upper-cased already.
+    if (!s.SharingFileNames()) {
+        s.PackedBytes = 0;
+        RunStep(L"DoScanning: PackScanned", [&] { return s.PackScanned(); });
+    }
+    s.StopSharingFileNames();
 
-    if (DWORD err = RunStep(L"DoScanning: PreparelstNameUpper", [&] { return s.PreparelstNameUpper(); })) return err;
+    if (DWORD err = RunStep(L"DoScanning: PreparelstNameUpper", [&] { return s.UpdateUpperCopies(); })) return err;
     s.UpdateMemoryPeak();
     if (!CheckPause()) return 0;
     if (FMode == ScanModeRefresh) {

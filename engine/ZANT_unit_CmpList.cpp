@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -27,59 +26,9 @@ struct TSortKey {
 
 constexpr uint32_t kDone = UINT32_MAX;
 
-// Runs work(0) .. work(parts - 1), each on a thread of its own but the first, which runs here; a
-// part whose thread cannot be made runs here too.
-template <class F>
-void RunParts(unsigned parts, F&& work) {
-    std::vector<std::thread> threads;
-    std::vector<unsigned> here{0};
-    for (unsigned p = 1; p < parts; ++p) {
-        try {
-            threads.emplace_back([&work, p] { work(p); });
-        } catch (...) {
-            here.push_back(p);
-        }
-    }
-    for (unsigned p : here) work(p);
-    for (std::thread& t : threads) t.join();
-}
-
-// Parts of at least this many keys are worth a thread of their own: Wine starts one in well under
-// a millisecond, while a compare's sorts of a few hundred thousand keys take tens of them.
-constexpr size_t kKeysPerPart = 32768;
-
-// std::sort on up to four threads: the parts are sorted at once, then merged through buffer, which
-// holds as many keys. The orders given here are total, so the result is the one std::sort gives.
-template <class T, class Less>
-void ParallelSort(T* first, T* last, T* buffer, Less less) {
-    const size_t n = static_cast<size_t>(last - first);
-    unsigned parts = std::thread::hardware_concurrency() >= 4 ? 4 : 2;
-    while (parts > 1 && n / parts < kKeysPerPart) parts /= 2;
-    if (parts == 1) {
-        std::sort(first, last, less);
-        return;
-    }
-    size_t bound[5];
-    for (unsigned p = 0; p <= parts; ++p) bound[p] = n * p / parts;
-    RunParts(parts, [&](unsigned p) { std::sort(first + bound[p], first + bound[p + 1], less); });
-    if (parts == 2) {
-        std::merge(first, first + bound[1], first + bound[1], last, buffer, less);
-    } else {
-        RunParts(2, [&](unsigned p) {
-            std::merge(first + bound[2 * p], first + bound[2 * p + 1], first + bound[2 * p + 1],
-                       first + bound[2 * p + 2], buffer + bound[2 * p], less);
-        });
-    }
-    if (parts == 2) {
-        std::copy(buffer, buffer + n, first);
-        return;
-    }
-    std::merge(buffer, buffer + bound[2], buffer + bound[2], buffer + n, first, less);
-}
-
-// n sort keys and a merge buffer of as many, in scratch memory.
+// n sort keys in scratch memory.
 DWORD TakeSortKeys(TGrowBlock& scratch, uint32_t n, TSortKey*& keys) {
-    const size_t bytes = static_cast<size_t>(n) * 2 * sizeof(TSortKey);
+    const size_t bytes = static_cast<size_t>(n) * sizeof(TSortKey);
     if (scratch.Size() < bytes)
         if (DWORD err = scratch.Resize(bytes)) return err;
     keys = reinterpret_cast<TSortKey*>(scratch.Data());
@@ -214,7 +163,7 @@ DWORD PackPool(TRecordList<T>& list, TNamePool& pool, int32_t& packedBytes, TGro
         uint32_t units = StoredBytes(list[i], pool) / 2;
         keys[i] = {RawUnits(s, units, 0, 4), RawUnits(s, units, 4, 4), i, 0};
     }
-    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
+    std::sort(keys, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         const T& a = list[x.Index];
@@ -281,30 +230,15 @@ DWORD MakeUpperCopy(const TNamePool& pool, TGrowBlock& upper) {
     uint64_t used = pool.Used();
     if (DWORD err = upper.Resize(std::max<uint64_t>(used, 1))) return err;
     if (used) std::memcpy(upper.Data(), pool.Data(), used);
-    // In parts, each ending after a name's NUL, so that no part splits a name.
-    wchar_t* text = reinterpret_cast<wchar_t*>(upper.Data());
-    const size_t units = static_cast<size_t>(used / 2);
-    unsigned parts = std::thread::hardware_concurrency() >= 4 ? 4 : 2;
-    while (parts > 1 && units / parts < 16 * kKeysPerPart) parts /= 2;
-    size_t bound[5] = {0};
-    for (unsigned p = 1; p < parts; ++p) {
-        size_t at = std::max(bound[p - 1], units * p / parts);
-        while (at < units && text[at] != 0) ++at;
-        bound[p] = std::min(units, at + 1);
-    }
-    bound[parts] = units;
-    DWORD errors[4] = {0};
-    RunParts(parts, [&](unsigned p) {
-        const DWORD count = static_cast<DWORD>(bound[p + 1] - bound[p]);
-        if (!count) return;
+    DWORD units = static_cast<DWORD>(used / 2);
+    if (units) {
         SetLastError(0);
-        if (CharUpperBuffW(text + bound[p], count) != count) {
-            const DWORD err = GetLastError();
-            errors[p] = err ? err : ERROR_INVALID_DATA;
+        DWORD done = CharUpperBuffW(reinterpret_cast<wchar_t*>(upper.Data()), units);
+        if (done != units) {
+            DWORD err = GetLastError();
+            return err ? err : ERROR_INVALID_DATA;
         }
-    });
-    for (DWORD err : errors)
-        if (err) return err;
+    }
     return 0;
 }
 
@@ -386,6 +320,7 @@ DWORD TScanData::InitLists() {
     keep(lstNameD.Reset());
     keep(lstNameF.Reset());
     FUpperDVersion = FUpperFVersion = 0;
+    StopSharingFileNames();
     lstNameDUpper.Free();
     keep(lstNameDUpper.Resize(1));
     lstNameFUpper.Free();
@@ -476,7 +411,7 @@ DWORD TScanData::AddFile(int32_t dirIndex, uint8_t side, const WIN32_FIND_DATAW&
 
     uint32_t bytes = static_cast<uint32_t>(units * 2);
     uint32_t offset = 0;
-    if (DWORD err = lstNameF.Append(name, bytes, offset)) {
+    if (DWORD err = FSharing ? AddSharedFileName(name, bytes, offset) : lstNameF.Append(name, bytes, offset)) {
         if (err != ERROR_NOT_ENOUGH_MEMORY) Refuse(err, side, false, name, units, dirIndex);
         return err;
     }
@@ -521,15 +456,112 @@ DWORD TScanData::PreparelstNameUpper() {
 }
 
 // The pairing reads only the upper-case copies; a copy older than its pool is made anew.
-DWORD TScanData::EnsureUpperCopies() {
-    if (FUpperDVersion != lstNameD.Version() || FUpperFVersion != lstNameF.Version()) return PreparelstNameUpper();
+DWORD TScanData::EnsureUpperCopies() { return UpdateUpperCopies(); }
+
+DWORD TScanData::UpdateUpperCopies() {
+    if (FUpperDVersion != lstNameD.Version()) {
+        FUpperDVersion = 0;
+        if (DWORD err = MakeUpperCopy(lstNameD, lstNameDUpper)) return err;
+        FUpperDVersion = lstNameD.Version();
+    }
+    if (FUpperFVersion != lstNameF.Version()) {
+        FUpperFVersion = 0;
+        if (DWORD err = MakeUpperCopy(lstNameF, lstNameFUpper)) return err;
+        FUpperFVersion = lstNameF.Version();
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------- file names shared as they come
+
+namespace {
+
+uint32_t NameHash(const wchar_t* name, uint32_t units) {
+    uint32_t h = 2166136261u;
+    for (uint32_t i = 0; i < units; ++i) h = (h ^ static_cast<uint16_t>(name[i])) * 16777619u;
+    return h;
+}
+
+}  // namespace
+
+bool TScanData::StartSharingFileNames() {
+    StopSharingFileNames();
+    if (lstNameF.Used() != 0) return false;
+    try {
+        FSharedNames.assign(1u << 14, 0);
+    } catch (...) {
+        return false;
+    }
+    // The upper-case copy is kept in step from here: an empty pool has an empty copy.
+    FUpperFVersion = lstNameF.Version();
+    FSharing = true;
+    return true;
+}
+
+void TScanData::StopSharingFileNames() {
+    FSharing = false;
+    FSharedCount = 0;
+    std::vector<uint32_t>().swap(FSharedNames);
+}
+
+DWORD TScanData::AddSharedFileName(const wchar_t* name, uint32_t bytes, uint32_t& offset) {
+    const uint32_t units = bytes / 2;
+    const uint32_t hash = NameHash(name, units);
+    size_t mask = FSharedNames.size() - 1;
+    size_t slot = hash & mask;
+    for (; FSharedNames[slot]; slot = (slot + 1) & mask) {
+        const uint32_t at = FSharedNames[slot] - 1;
+        // Read no further than the held name's NUL: a name holds none.
+        const wchar_t* held = lstNameF.At(at);
+        uint32_t same = 0;
+        while (same < units && held[same] == name[same]) ++same;
+        if (same == units && held[units] == 0) {
+            offset = at;
+            PackedBytes = static_cast<int32_t>(std::min<uint64_t>(
+                static_cast<uint64_t>(std::max(PackedBytes, 0)) + bytes + 2, INT32_MAX));
+            return 0;
+        }
+    }
+    const bool upperCurrent = FUpperFVersion == lstNameF.Version();
+    if (DWORD err = lstNameF.Append(name, bytes, offset)) return err;
+    // Its upper-case copy at the same place, the pool's NULs with it.
+    if (upperCurrent) {
+        if (lstNameFUpper.Size() < lstNameF.Capacity() && lstNameFUpper.Resize(lstNameF.Capacity()) != 0) {
+            FUpperFVersion = 0;  // made whole after the listing
+        } else {
+            wchar_t* upper = reinterpret_cast<wchar_t*>(lstNameFUpper.Data() + offset);
+            std::memcpy(upper, lstNameF.At(offset), bytes + 4);
+            if (units) CharUpperBuffW(upper, units);
+            FUpperFVersion = lstNameF.Version();
+        }
+    }
+    FSharedNames[slot] = offset + 1;
+    // Half full at most, so that a probe ends soon; a failed growth only stops the sharing.
+    if (++FSharedCount * 2 > FSharedNames.size()) {
+        std::vector<uint32_t> grown;
+        try {
+            grown.assign(FSharedNames.size() * 2, 0);
+        } catch (...) {
+            StopSharingFileNames();
+            return 0;
+        }
+        mask = grown.size() - 1;
+        for (uint32_t held : FSharedNames) {
+            if (!held) continue;
+            const wchar_t* n = lstNameF.At(held - 1);
+            size_t s = NameHash(n, static_cast<uint32_t>(wcslen(n))) & mask;
+            while (grown[s]) s = (s + 1) & mask;
+            grown[s] = held;
+        }
+        FSharedNames.swap(grown);
+    }
     return 0;
 }
 
 // ---------------------------------------------------------------- sorting and pairing folders
 
 void TScanData::PrepareSortScratch(uint32_t records) {
-    const size_t bytes = static_cast<size_t>(records) * 2 * sizeof(TSortKey);
+    const size_t bytes = static_cast<size_t>(records) * sizeof(TSortKey);
     const size_t had = FSortScratch.Size();
     if (bytes <= had) return;
     // Ahead by an eighth, so that a growing listing makes it ready in few steps.
@@ -566,7 +598,7 @@ DWORD TScanData::PrepareSortlstDir() {
         return ComparePathBuf(DirNameUpper(a) + skip, DirNameUpper(b) + skip, RestBytes(pathBytes(lstDir[a]), skip),
                               RestBytes(pathBytes(lstDir[b]), skip));
     };
-    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
+    std::sort(keys, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         if (int c = comparePaths(x.Index, y.Index, 6)) return c < 0;
@@ -631,7 +663,7 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
         uint64_t dir = static_cast<uint32_t>(f.DirPairId) ^ 0x80000000u;
         keys[i] = {(dir << 32) | RawUnits(s, units, 0, 2), RawUnits(s, units, 2, 4), i, 0};
     }
-    ParallelSort(keys, keys + n, keys + n, [&](const TSortKey& x, const TSortKey& y) {
+    std::sort(keys, keys + n, [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         const TCmpFileItem &a = lstFile[x.Index], &b = lstFile[y.Index];

@@ -325,6 +325,14 @@ public:
     DWORD PackScannedDirs();
     DWORD PackScanned();
     DWORD PreparelstNameUpper();
+    // Makes anew only the upper-case copies older than their pools.
+    DWORD UpdateUpperCopies();
+    // While on, AddFile keeps each file name once, as PackScanned would, and its upper-case copy
+    // in step, so that the work is done while the scan waits for the listing and neither step is
+    // needed after it. Turns on only for an empty file name pool and answers whether it is on.
+    bool StartSharingFileNames();
+    void StopSharingFileNames();
+    bool SharingFileNames() const { return FSharing; }
 
     // -- sorting and pairing
     DWORD PrepareSortlstDir();
@@ -444,6 +452,12 @@ private:
     uint64_t FUpperFVersion = 0;
 
     TGrowBlock FSortScratch;
+
+    // Offsets + 1 of the shared file names by their hash, 0 for a free slot; empty while off.
+    std::vector<uint32_t> FSharedNames;
+    uint32_t FSharedCount = 0;
+    bool FSharing = false;
+    DWORD AddSharedFileName(const wchar_t* name, uint32_t bytes, uint32_t& offset);
 
     // The comparison rules the grid rows and the report rows were last built with: what those
     // rows show as the same time is what their plans and figures take as the same time.

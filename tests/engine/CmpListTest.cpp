@@ -283,6 +283,60 @@ TEST(CmpListPack, SharesIdenticalNamesAndKeepsEveryRecordsName) {
     for (size_t i = 0; i < names.size(); ++i) EXPECT_EQ(s.GetFileName(static_cast<uint32_t>(i)), names[i]);
 }
 
+// File names shared as they are added (the scan's way) leave the store as packing afterwards
+// does: the same pool size and savings, and after sorting the same records with the same names
+// and upper-case copies. Enough names to grow the sharing table several times.
+TEST(CmpListPack, NamesSharedAsTheyComeLeaveTheStoreAsPackingDoes) {
+    TScanData packed, shared;
+    ASSERT_TRUE(shared.StartSharingFileNames());
+    for (TScanData* s : {&packed, &shared}) {
+        for (uint8_t side = 0; side < 2; ++side) {
+            int32_t root = AddRoot(*s, 0, side, side ? L"D:\\R\\" : L"C:\\L\\");
+            for (int d = 0; d < 3; ++d) {
+                int32_t dir = AddSub(*s, root, L"Dir" + std::to_wstring(d));
+                for (uint32_t k = 0; k < 12000; ++k) {
+                    // Names repeat across folders and sides, in other spellings too.
+                    // A name without extension is the start of others.
+                    std::wstring name = (k % 5 == 0 ? L"\u00e4_" : L"n_") + std::to_wstring((k * 7 + d * 1000) % 15000) +
+                                        (k % 3 == 0 ? L".Dat" : k % 3 == 1 ? L".txt" : L"");
+                    if (side && k % 4 == 0) name = UpperCopy(name);
+                    ASSERT_EQ(s->AddFile(dir, side, Entry(name, k, k % 7 * kSecond)), 0u);
+                }
+            }
+        }
+    }
+    shared.StopSharingFileNames();
+    packed.PackedBytes = 0;
+    ASSERT_EQ(packed.PackScannedDirs(), 0u);
+    ASSERT_EQ(packed.PackScanned(), 0u);
+    ASSERT_EQ(packed.PreparelstNameUpper(), 0u);
+    ASSERT_EQ(shared.PackScannedDirs(), 0u);
+    ASSERT_EQ(shared.UpdateUpperCopies(), 0u);
+    EXPECT_EQ(shared.lstNameF.Used(), packed.lstNameF.Used());
+    EXPECT_EQ(shared.PackedBytes, packed.PackedBytes);
+    for (TScanData* s : {&packed, &shared}) {
+        ASSERT_EQ(s->PrepareSortlstDir(), 0u);
+        ASSERT_EQ(s->PrepareSortlstFile(false, kHour, kHour), 0u);
+    }
+    ASSERT_EQ(shared.lstFile.Count(), packed.lstFile.Count());
+    for (uint32_t i = 0; i < packed.lstFile.Count(); ++i) {
+        const TCmpFileItem &a = packed.lstFile[i], &b = shared.lstFile[i];
+        ASSERT_EQ(shared.GetFileName(i), packed.GetFileName(i)) << i;
+        ASSERT_EQ(std::wstring(shared.FileNameUpper(i), b.NameLength / 2),
+                  std::wstring(packed.FileNameUpper(i), a.NameLength / 2))
+            << i;
+        ASSERT_EQ(std::wstring(shared.FileNameUpper(i), b.NameLength / 2), UpperCopy(shared.GetFileName(i))) << i;
+        ASSERT_EQ(b.Side, a.Side) << i;
+        ASSERT_EQ(b.DirIndex, a.DirIndex) << i;
+        ASSERT_EQ(b.Size, a.Size) << i;
+        ASSERT_EQ(b.Flags, a.Flags) << i;
+        ASSERT_EQ(b.Age, a.Age) << i;
+        ASSERT_EQ(b.ExtOffset, a.ExtOffset) << i;
+    }
+    // A pool that holds names already is not shared into.
+    EXPECT_FALSE(packed.StartSharingFileNames());
+}
+
 TEST(CmpListPack, FewerThanTwoRecordsChangeNothing) {
     TScanData empty;
     PackAndPair(empty);
@@ -588,21 +642,17 @@ TEST(CmpListPairFiles, NamesPairCaseInsensitivelyAcrossSidesOnly) {
 
 // Tens of thousands of records listed in scrambled order: after packing and pairing every record
 // still carries its own name and fields, the order is that of folder pair and upper-case name, and
-// exactly the files present on both sides pair, each with its own counterpart. The larger store is
-// sorted and upper-cased in parts on several threads, the smaller one on one.
-class CmpListLargeStore : public ::testing::TestWithParam<uint32_t> {};
-
-TEST_P(CmpListLargeStore, ScrambledRecordsSortAndPairEveryRecord) {
+// exactly the files present on both sides pair, each with its own counterpart.
+TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
     TScanData s;
-    const uint32_t folders = 40, perFolder = GetParam();
+    const uint32_t folders = 40, perFolder = 600;
     std::vector<int32_t> dirs[2];
     for (uint8_t side = 0; side < 2; ++side) {
         int32_t root = AddRoot(s, 0, side, side ? L"D:\\R\\" : L"C:\\L\\");
         for (uint32_t f = 0; f < folders; ++f) dirs[side].push_back(AddSub(s, root, L"Dir" + std::to_wstring(f * 37 % folders)));
     }
     auto nameOf = [](uint32_t id, uint8_t side) {
-        std::wstring n = std::wstring(id % 4 == 1 ? L"N\u00e4me_" : L"Name_") + std::to_wstring(id * 7919 % 100003) +
-                         (id % 3 ? L".txt" : L".Dat");
+        std::wstring n = L"Name_" + std::to_wstring(id * 7919 % 100003) + (id % 3 ? L".txt" : L".Dat");
         return side ? UpperCopy(n) : n;
     };
     // id = folder * perFolder + k; a file with k % 10 == 3 is left only, k % 10 == 7 right only.
@@ -628,7 +678,6 @@ TEST_P(CmpListLargeStore, ScrambledRecordsSortAndPairEveryRecord) {
         const TCmpFileItem& f = s.lstFile[i];
         const uint32_t id = static_cast<uint32_t>(f.Size);
         ASSERT_EQ(s.GetFileName(i), nameOf(id, f.Side)) << i;
-        ASSERT_EQ(std::wstring(s.FileNameUpper(i), f.NameLength / 2), UpperCopy(nameOf(id, f.Side))) << i;
         ASSERT_EQ(s.GetDirName(static_cast<uint32_t>(f.DirIndex)), dirNameOfFile[id * 2 + f.Side]) << i;
         if (i > 0) {
             const TCmpFileItem& p = s.lstFile[i - 1];
@@ -650,8 +699,6 @@ TEST_P(CmpListLargeStore, ScrambledRecordsSortAndPairEveryRecord) {
     }
     EXPECT_EQ(pairs, expectedPairs);
 }
-
-INSTANTIATE_TEST_SUITE_P(Sizes, CmpListLargeStore, ::testing::Values(600u, 2000u));
 
 TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
     struct Case {
