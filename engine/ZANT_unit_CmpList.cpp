@@ -291,6 +291,10 @@ DWORD TNamePool::Append(const wchar_t* name, uint32_t bytes, uint32_t& offset) {
     return 0;
 }
 
+void TNamePool::Trim() {
+    if (FBlock.Resize(FUsed) == 0) FCapacity = FUsed;
+}
+
 void TNamePool::Adopt(TGrowBlock&& block, uint64_t used) {
     FBlock = std::move(block);
     FCapacity = FUsed = used;
@@ -317,10 +321,10 @@ DWORD TScanData::InitLists() {
     ClearView();
     keep(lstDir.Reset());
     keep(lstFile.Reset());
+    StopSharingFileNames();
     keep(lstNameD.Reset());
     keep(lstNameF.Reset());
     FUpperDVersion = FUpperFVersion = 0;
-    StopSharingFileNames();
     lstNameDUpper.Free();
     keep(lstNameDUpper.Resize(1));
     lstNameFUpper.Free();
@@ -499,6 +503,11 @@ bool TScanData::StartSharingFileNames() {
 }
 
 void TScanData::StopSharingFileNames() {
+    // What was kept for the names to come is given back, as packing would.
+    if (FSharing) {
+        lstNameF.Trim();
+        if (FUpperFVersion == lstNameF.Version()) lstNameFUpper.Resize(std::max<uint64_t>(lstNameF.Used(), 1));
+    }
     FSharing = false;
     FSharedCount = 0;
     std::vector<uint32_t>().swap(FSharedNames);

@@ -232,6 +232,8 @@ public:
     DWORD Append(const wchar_t* name, uint32_t bytes, uint32_t& offset);
     // Replaces the content by a block of exactly `used` bytes (packing).
     void Adopt(TGrowBlock&& block, uint64_t used);
+    // Gives back the room beyond the names, as packing does; the content stays as it is.
+    void Trim();
 
     const wchar_t* At(uint32_t offset) const { return reinterpret_cast<const wchar_t*>(FBlock.Data() + offset); }
     const uint8_t* Data() const { return FBlock.Data(); }

@@ -284,8 +284,8 @@ TEST(CmpListPack, SharesIdenticalNamesAndKeepsEveryRecordsName) {
 }
 
 // File names shared as they are added (the scan's way) leave the store as packing afterwards
-// does: the same pool size and savings, and after sorting the same records with the same names
-// and upper-case copies. Enough names to grow the sharing table several times.
+// does: the same pool size, savings and memory figure, and after sorting the same records with
+// the same names and upper-case copies. Enough names to grow the sharing table several times.
 TEST(CmpListPack, NamesSharedAsTheyComeLeaveTheStoreAsPackingDoes) {
     TScanData packed, shared;
     ASSERT_TRUE(shared.StartSharingFileNames());
@@ -314,6 +314,9 @@ TEST(CmpListPack, NamesSharedAsTheyComeLeaveTheStoreAsPackingDoes) {
     ASSERT_EQ(shared.UpdateUpperCopies(), 0u);
     EXPECT_EQ(shared.lstNameF.Used(), packed.lstNameF.Used());
     EXPECT_EQ(shared.PackedBytes, packed.PackedBytes);
+    // No room kept for names to come: the memory figure is the packed store's.
+    EXPECT_EQ(shared.lstNameF.Capacity(), shared.lstNameF.Used());
+    EXPECT_EQ(shared.GetMemoryUsage(), packed.GetMemoryUsage());
     for (TScanData* s : {&packed, &shared}) {
         ASSERT_EQ(s->PrepareSortlstDir(), 0u);
         ASSERT_EQ(s->PrepareSortlstFile(false, kHour, kHour), 0u);
