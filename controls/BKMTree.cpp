@@ -140,10 +140,8 @@ void StartRootIconPrefetch(const std::vector<std::wstring>& roots) {
                 const std::wstring path = PidlDisplayName(net.Get(), false);
                 GPrefetched.push_back({UpperCopy(path), RootImages(path, net.Get())});
             }
-            // The folders below the roots, as their first expansion shows them.
-            const std::wstring folder = GetWindowsFolder();
-            GetShellIconIndex(folder, nullptr, false, false, false);
-            GetShellIconIndex(folder, nullptr, true, false, true);
+            // Only what the first paint shows: the folders' icons come with the first expansion,
+            // and looked up here the window waited for them and the process held them from its start.
         } catch (...) {
             // Only the head start is lost: the trees ask the shell themselves.
         }
