@@ -172,47 +172,39 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              DialogEnv = TDialogEnv();
              GMain.reset();
          }},
-        // The dialogs live until the process ends.
-        {L"form_About", [] { CreateForm_About(); }, [] {}},
-        {L"form_CopyTo",
-         [] {
+        // The dialogs are made when first used (a start makes none of them) and live until the
+        // process ends; each is bound as it is made.
+        {L"form_About", [] { form_About.SetMaker([] { CreateForm_About(); }); }, [] { form_About.ClearMaker(); }},
+        {L"form_CopyTo", [] { form_CopyTo.SetMaker([] {
              Tform_CopyTo* f = CreateForm_CopyTo();
              f->History = &CopyToHistory;
              f->Source.OnPairsList = ShowComparedPairsList;
-         },
-         [] {}},
-        {L"form_Report", [] { form_Main->BindReportDialog(*CreateForm_Report()); }, [] {}},
-        {L"form_Information",
-         [] {
+         }); }, [] { form_CopyTo.ClearMaker(); }},
+        {L"form_Report", [] { form_Report.SetMaker([] { form_Main->BindReportDialog(*CreateForm_Report()); }); }, [] { form_Report.ClearMaker(); }},
+        {L"form_Information", [] { form_Information.SetMaker([] {
              Tform_Information* f = CreateForm_Information();
              f->LastCompare = &InfoLastCompare;
              f->ProgramStarted = &ProgramStartTime;
-         },
-         [] {}},
-        {L"form_SetFolder", [] { CreateForm_SetFolder()->History = &NewDirHistory; }, [] {}},
-        {L"form_OrganizeFavorites",
-         [] {
+         }); }, [] { form_Information.ClearMaker(); }},
+        {L"form_SetFolder", [] { form_SetFolder.SetMaker([] { CreateForm_SetFolder()->History = &NewDirHistory; }); }, [] { form_SetFolder.ClearMaker(); }},
+        {L"form_OrganizeFavorites", [] { form_OrganizeFavorites.SetMaker([] {
              Tform_OrganizeFavorites* f = CreateForm_OrganizeFavorites();
              f->Favorites = FavoritesList.get();
              f->CheckContainer = &FavoritesCheckContainer;
-         },
-         [] {}},
-        {L"form_NewTitle", [] { CreateForm_NewTitle(); }, [] {}},
-        {L"form_ConfirmCopy", [] { CreateForm_ConfirmCopy(); }, [] {}},
-        {L"form_ConfirmSimple", [] { CreateForm_ConfirmSimple(); }, [] {}},
-        {L"form_FileFilter",
-         [] {
+         }); }, [] { form_OrganizeFavorites.ClearMaker(); }},
+        {L"form_NewTitle", [] { form_NewTitle.SetMaker([] { CreateForm_NewTitle(); }); }, [] { form_NewTitle.ClearMaker(); }},
+        {L"form_ConfirmCopy", [] { form_ConfirmCopy.SetMaker([] { CreateForm_ConfirmCopy(); }); }, [] { form_ConfirmCopy.ClearMaker(); }},
+        {L"form_ConfirmSimple", [] { form_ConfirmSimple.SetMaker([] { CreateForm_ConfirmSimple(); }); }, [] { form_ConfirmSimple.ClearMaker(); }},
+        {L"form_FileFilter", [] { form_FileFilter.SetMaker([] {
              Tform_FileFilter* f = CreateForm_FileFilter();
              f->DefinedFilters = &DefinedFileFilters;
              f->IncludeHistory = &IncludeMaskHistory;
              f->ExcludeHistory = &ExcludeMaskHistory;
              f->Images = ActionImagesSmall;
-         },
-         [] {}},
-        {L"form_AskForAction", [] { CreateForm_AskForAction(); }, [] {}},
-        {L"form_RefreshCompare", [] { CreateForm_RefreshCompare(); }, [] {}},
-        {L"form_SaveGroup",
-         [] {
+         }); }, [] { form_FileFilter.ClearMaker(); }},
+        {L"form_AskForAction", [] { form_AskForAction.SetMaker([] { CreateForm_AskForAction(); }); }, [] { form_AskForAction.ClearMaker(); }},
+        {L"form_RefreshCompare", [] { form_RefreshCompare.SetMaker([] { CreateForm_RefreshCompare(); }); }, [] { form_RefreshCompare.ClearMaker(); }},
+        {L"form_SaveGroup", [] { form_SaveGroup.SetMaker([] {
              Tform_SaveGroup* f = CreateForm_SaveGroup();
              f->GroupCaptions = [] {
                  std::vector<std::wstring> captions;
@@ -220,69 +212,54 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
                  return captions;
              };
              f->BasketCount = [] { return Basket ? Basket->Count() : 0; };
-         },
-         [] {}},
-        {L"form_Sync", [] { form_Main->BindSyncDialog(*CreateForm_Sync()); }, [] {}},
-        {L"form_SyncPreview", [] { form_Main->BindSyncPreview(*CreateForm_SyncPreview()); }, [] {}},
-        {L"form_ComparedPairs", [] { CreateForm_ComparedPairs()->ScanSet = ScanSet.get(); }, [] {}},
-        {L"form_OperationProgress", [] { CreateForm_OperationProgress(); }, [] {}},
-        {L"form_ChangeAttr",
-         [] {
+         }); }, [] { form_SaveGroup.ClearMaker(); }},
+        {L"form_Sync", [] { form_Sync.SetMaker([] { form_Main->BindSyncDialog(*CreateForm_Sync()); }); }, [] { form_Sync.ClearMaker(); }},
+        {L"form_SyncPreview", [] { form_SyncPreview.SetMaker([] { form_Main->BindSyncPreview(*CreateForm_SyncPreview()); }); }, [] { form_SyncPreview.ClearMaker(); }},
+        {L"form_ComparedPairs", [] { form_ComparedPairs.SetMaker([] { CreateForm_ComparedPairs()->ScanSet = ScanSet.get(); }); }, [] { form_ComparedPairs.ClearMaker(); }},
+        {L"form_OperationProgress", [] { form_OperationProgress.SetMaker([] { CreateForm_OperationProgress(); }); }, [] { form_OperationProgress.ClearMaker(); }},
+        {L"form_ChangeAttr", [] { form_ChangeAttr.SetMaker([] {
              Tform_ChangeAttr* f = CreateForm_ChangeAttr();
              f->Target = ChangeAttrSet.get();
              f->Source.OnPairsList = ShowComparedPairsList;
-         },
-         [] {}},
-        {L"form_FilterPreview", [] { CreateForm_FilterPreview()->Filter = TableFileFilter.get(); }, [] {}},
-        {L"form_EditPair",
-         [] {
+         }); }, [] { form_ChangeAttr.ClearMaker(); }},
+        {L"form_FilterPreview", [] { form_FilterPreview.SetMaker([] { CreateForm_FilterPreview()->Filter = TableFileFilter.get(); }); }, [] { form_FilterPreview.ClearMaker(); }},
+        {L"form_EditPair", [] { form_EditPair.SetMaker([] {
              Tform_EditPair* f = CreateForm_EditPair();
              f->Basket = Basket.get();
              f->LeftHistory = &PairsLeftHistory;
              f->RightHistory = &PairsRightHistory;
-         },
-         [] {}},
-        {L"form_FolderFilters",
-         [] {
+         }); }, [] { form_EditPair.ClearMaker(); }},
+        {L"form_FolderFilters", [] { form_FolderFilters.SetMaker([] {
              Tform_FolderFilters* f = CreateForm_FolderFilters();
              f->DefinedFilters = &DefinedFolderFilters;
              f->Images = ActionImagesSmall;
-         },
-         [] {}},
-        {L"form_ViewDirPatterns", [] { CreateForm_ViewDirPatterns(); }, [] {}},
-        {L"form_FolderTree", [] { CreateForm_FolderTree()->FileSystem = ProgramFileSystem; }, [] {}},
-        {L"form_RemoveEmpty", [] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }, [] {}},
-        {L"form_FilterTree", [] { CreateForm_FilterTree()->FileSystem = ProgramFileSystem; }, [] {}},
-        {L"form_RemoveEmpty_Progress", [] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }, [] {}},
-        {L"form_SaveFilter",
-         [] {
+         }); }, [] { form_FolderFilters.ClearMaker(); }},
+        {L"form_ViewDirPatterns", [] { form_ViewDirPatterns.SetMaker([] { CreateForm_ViewDirPatterns(); }); }, [] { form_ViewDirPatterns.ClearMaker(); }},
+        {L"form_FolderTree", [] { form_FolderTree.SetMaker([] { CreateForm_FolderTree()->FileSystem = ProgramFileSystem; }); }, [] { form_FolderTree.ClearMaker(); }},
+        {L"form_RemoveEmpty", [] { form_RemoveEmpty.SetMaker([] { CreateForm_RemoveEmpty()->History = &RemoveEmptyHistory; }); }, [] { form_RemoveEmpty.ClearMaker(); }},
+        {L"form_FilterTree", [] { form_FilterTree.SetMaker([] { CreateForm_FilterTree()->FileSystem = ProgramFileSystem; }); }, [] { form_FilterTree.ClearMaker(); }},
+        {L"form_RemoveEmpty_Progress", [] { form_RemoveEmpty_Progress.SetMaker([] { CreateForm_RemoveEmpty_Progress()->Settings = RemoveEmpty.get(); }); }, [] { form_RemoveEmpty_Progress.ClearMaker(); }},
+        {L"form_SaveFilter", [] { form_SaveFilter.SetMaker([] {
              Tform_SaveFilter* f = CreateForm_SaveFilter();
              f->FileFilters = &DefinedFileFilters;
              f->FolderFilters = &DefinedFolderFilters;
-         },
-         [] {}},
+         }); }, [] { form_SaveFilter.ClearMaker(); }},
         // ---- toolbar customiser
-        {L"form_ToolCustom",
-         [] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; },
-         [] {}},
-        {L"form_AddOpenWith",
-         [] {
+        {L"form_ToolCustom", [] { form_ToolCustom.SetMaker([] { CreateForm_ToolCustom()->ToolImages = [] { return SmallIconsUsed ? ActionImagesSmall : ActionImagesLarge; }; }); }, [] { form_ToolCustom.ClearMaker(); }},
+        {L"form_AddOpenWith", [] { form_AddOpenWith.SetMaker([] {
              Tform_AddOpenWith* f = CreateForm_AddOpenWith();
              f->List = [] { return OpenWith.get(); };
              f->SessionEnding = &SessionEnding;
-         },
-         [] {}},
-        {L"form_Variables", [] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }, [] {}},
-        {L"form_OperationInfo", [] { CreateForm_OperationInfo(); }, [] {}},
-        {L"form_LogViewer",
-         [] {
+         }); }, [] { form_AddOpenWith.ClearMaker(); }},
+        {L"form_Variables", [] { form_Variables.SetMaker([] { CreateForm_Variables()->Placement = &VariablesFormPlacement; }); }, [] { form_Variables.ClearMaker(); }},
+        {L"form_OperationInfo", [] { form_OperationInfo.SetMaker([] { CreateForm_OperationInfo(); }); }, [] { form_OperationInfo.ClearMaker(); }},
+        {L"form_LogViewer", [] { form_LogViewer.SetMaker([] {
              Tform_LogViewer* f = CreateForm_LogViewer();
              f->History = &LogFileHistory;
              f->SearchHistory = &LogSearchHistory;
              f->UTF8 = &LogViewerUTF8;
              f->Placement = &LogViewerFormPlacement;
-         },
-         [] {}},
+         }); }, [] { form_LogViewer.ClearMaker(); }},
         // ---- options and language
         {L"form_Options",
          [] {
@@ -294,7 +271,7 @@ const std::vector<TWindowEntry>& WindowCreationOrder() {
              };
          },
          [] { SetLanguageApplier(nullptr); }},
-        {L"form_ReportProgress", [] { form_Main->BindReportProgress(*CreateForm_ReportProgress()); }, [] {}},
+        {L"form_ReportProgress", [] { form_ReportProgress.SetMaker([] { form_Main->BindReportProgress(*CreateForm_ReportProgress()); }); }, [] { form_ReportProgress.ClearMaker(); }},
         {L"form_test", [] { GTest = std::make_unique<Tform_test>(); }, [] { GTest.reset(); }},
     };
     return order;

@@ -101,8 +101,8 @@ void Tform_Main::WMActivateApp(bool active) {
     // A job's progress that stood in the title while the program was in the background goes.
     RestoreRunTitle();
     const bool operation = DoRun->OperationBusy || DoRun->ChangeAttrBusy;
-    ShowProgressWithProgram(form_OperationProgress, operation);
-    ShowProgressWithProgram(form_ReportProgress, ReportProgressShown != 0);
+    ShowProgressWithProgram(form_OperationProgress.IfMade(), operation);
+    ShowProgressWithProgram(form_ReportProgress.IfMade(), ReportProgressShown != 0);
     if (operation || ViewState == vsDiskPie) {
         RestoreFromTray();
         return;

@@ -77,34 +77,35 @@ void NormaliseWordEntries() {
     Lang(v114_strVersion) = L", " + version + L" ";
 }
 
-// The windows that take fixed texts from the table, the main and options windows apart.
+// The windows that take fixed texts from the table, the main and options windows apart; one made
+// later takes them as it is made.
 void LoadDialogTexts() {
-    if (form_Report) form_Report->LoadTexts();
-    if (form_ChangeAttr) form_ChangeAttr->LoadTexts();
-    if (form_Sync) form_Sync->LoadTexts();
-    if (form_FileFilter) form_FileFilter->LoadTexts();
-    if (form_SyncPreview) form_SyncPreview->LoadTexts();
-    if (form_RemoveEmpty) form_RemoveEmpty->LoadTexts();
-    if (form_CopyTo) form_CopyTo->LoadTexts();
-    if (form_ToolCustom) form_ToolCustom->LoadTexts();
-    if (form_OrganizeFavorites) form_OrganizeFavorites->LoadTexts();
-    if (form_OperationProgress) form_OperationProgress->LoadTexts();
-    if (form_EditPair) form_EditPair->LoadTexts();
-    if (form_OperationInfo) form_OperationInfo->LoadTexts();
-    if (form_Information) form_Information->LoadTexts();
-    if (form_AddOpenWith) form_AddOpenWith->LoadTexts();
-    if (form_LogViewer) form_LogViewer->LoadTexts();
-    if (form_FilterTree) form_FilterTree->LoadTexts();
-    if (form_SaveFilter) form_SaveFilter->LoadTexts();
-    if (form_NewTitle) form_NewTitle->LoadTexts();
-    if (form_SetFolder) form_SetFolder->LoadTexts();
-    if (form_SaveGroup) form_SaveGroup->LoadTexts();
-    if (form_AskForAction) form_AskForAction->LoadTexts();
-    if (form_ConfirmSimple) form_ConfirmSimple->LoadTexts();
-    if (form_ComparedPairs) form_ComparedPairs->LoadTexts();
-    if (form_About) form_About->LoadTexts();
-    if (form_Variables) form_Variables->LoadTexts();
-    if (form_FilterPreview) form_FilterPreview->LoadTexts();
+    if (form_Report.Made()) form_Report->LoadTexts();
+    if (form_ChangeAttr.Made()) form_ChangeAttr->LoadTexts();
+    if (form_Sync.Made()) form_Sync->LoadTexts();
+    if (form_FileFilter.Made()) form_FileFilter->LoadTexts();
+    if (form_SyncPreview.Made()) form_SyncPreview->LoadTexts();
+    if (form_RemoveEmpty.Made()) form_RemoveEmpty->LoadTexts();
+    if (form_CopyTo.Made()) form_CopyTo->LoadTexts();
+    if (form_ToolCustom.Made()) form_ToolCustom->LoadTexts();
+    if (form_OrganizeFavorites.Made()) form_OrganizeFavorites->LoadTexts();
+    if (form_OperationProgress.Made()) form_OperationProgress->LoadTexts();
+    if (form_EditPair.Made()) form_EditPair->LoadTexts();
+    if (form_OperationInfo.Made()) form_OperationInfo->LoadTexts();
+    if (form_Information.Made()) form_Information->LoadTexts();
+    if (form_AddOpenWith.Made()) form_AddOpenWith->LoadTexts();
+    if (form_LogViewer.Made()) form_LogViewer->LoadTexts();
+    if (form_FilterTree.Made()) form_FilterTree->LoadTexts();
+    if (form_SaveFilter.Made()) form_SaveFilter->LoadTexts();
+    if (form_NewTitle.Made()) form_NewTitle->LoadTexts();
+    if (form_SetFolder.Made()) form_SetFolder->LoadTexts();
+    if (form_SaveGroup.Made()) form_SaveGroup->LoadTexts();
+    if (form_AskForAction.Made()) form_AskForAction->LoadTexts();
+    if (form_ConfirmSimple.Made()) form_ConfirmSimple->LoadTexts();
+    if (form_ComparedPairs.Made()) form_ComparedPairs->LoadTexts();
+    if (form_About.Made()) form_About->LoadTexts();
+    if (form_Variables.Made()) form_Variables->LoadTexts();
+    if (form_FilterPreview.Made()) form_FilterPreview->LoadTexts();
 }
 
 }  // namespace

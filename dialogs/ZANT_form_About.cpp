@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-Tform_About* form_About = nullptr;
+TFormRef<Tform_About> form_About;
 
 Tform_About* CreateForm_About() { return CreateDialogOnce(form_About); }
 

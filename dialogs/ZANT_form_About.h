@@ -46,5 +46,5 @@ private:
     void Layout();
 };
 
-extern Tform_About* form_About;
+extern TFormRef<Tform_About> form_About;
 Tform_About* CreateForm_About();

@@ -14,7 +14,7 @@
 #include <algorithm>
 #include <exception>
 
-Tform_AddOpenWith* form_AddOpenWith = nullptr;
+TFormRef<Tform_AddOpenWith> form_AddOpenWith;
 
 Tform_AddOpenWith* CreateForm_AddOpenWith() { return CreateDialogOnce(form_AddOpenWith); }
 

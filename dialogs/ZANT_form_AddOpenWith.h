@@ -72,6 +72,6 @@ private:
     int FIndex = -1;
 };
 
-extern Tform_AddOpenWith* form_AddOpenWith;
+extern TFormRef<Tform_AddOpenWith> form_AddOpenWith;
 // Made once at start, in its place of the program's creation order.
 Tform_AddOpenWith* CreateForm_AddOpenWith();

@@ -9,7 +9,7 @@
 #include <memory>
 
 bool AskForActionDeleteBoth = false;
-Tform_AskForAction* form_AskForAction = nullptr;
+TFormRef<Tform_AskForAction> form_AskForAction;
 
 Tform_AskForAction* CreateForm_AskForAction() { return CreateDialogOnce(form_AskForAction); }
 

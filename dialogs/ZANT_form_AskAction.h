@@ -52,5 +52,5 @@ private:
     HICON FQuestionIcon;
 };
 
-extern Tform_AskForAction* form_AskForAction;
+extern TFormRef<Tform_AskForAction> form_AskForAction;
 Tform_AskForAction* CreateForm_AskForAction();

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <cmath>
 
-Tform_ChangeAttr* form_ChangeAttr = nullptr;
+TFormRef<Tform_ChangeAttr> form_ChangeAttr;
 
 Tform_ChangeAttr* CreateForm_ChangeAttr() { return CreateDialogOnce(form_ChangeAttr); }
 

@@ -100,6 +100,6 @@ private:
     std::wstring FExampleA, FExampleB;
 };
 
-extern Tform_ChangeAttr* form_ChangeAttr;
+extern TFormRef<Tform_ChangeAttr> form_ChangeAttr;
 // Made once at start, in its place of the program's creation order.
 Tform_ChangeAttr* CreateForm_ChangeAttr();

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-Tform_ConfirmCopy* form_ConfirmCopy = nullptr;
+TFormRef<Tform_ConfirmCopy> form_ConfirmCopy;
 
 Tform_ConfirmCopy* CreateForm_ConfirmCopy() { return CreateDialogOnce(form_ConfirmCopy); }
 

@@ -47,5 +47,5 @@ private:
 // not belong to the question class.
 std::wstring ErrorNoteText(int32_t questionKind, int32_t errorKind);
 
-extern Tform_ConfirmCopy* form_ConfirmCopy;
+extern TFormRef<Tform_ConfirmCopy> form_ConfirmCopy;
 Tform_ConfirmCopy* CreateForm_ConfirmCopy();

@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <memory>
 
-Tform_ConfirmSimple* form_ConfirmSimple = nullptr;
+TFormRef<Tform_ConfirmSimple> form_ConfirmSimple;
 
 Tform_ConfirmSimple* CreateForm_ConfirmSimple() { return CreateDialogOnce(form_ConfirmSimple); }
 

@@ -49,6 +49,6 @@ private:
     HICON FQuestionIcon, FWarningIcon;
 };
 
-extern Tform_ConfirmSimple* form_ConfirmSimple;
+extern TFormRef<Tform_ConfirmSimple> form_ConfirmSimple;
 // Made once at start, in its place of the program's creation order.
 Tform_ConfirmSimple* CreateForm_ConfirmSimple();

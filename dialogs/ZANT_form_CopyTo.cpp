@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-Tform_CopyTo* form_CopyTo = nullptr;
+TFormRef<Tform_CopyTo> form_CopyTo;
 
 Tform_CopyTo* CreateForm_CopyTo() { return CreateDialogOnce(form_CopyTo); }
 

@@ -97,6 +97,6 @@ private:
     int FHintedRow = -1;
 };
 
-extern Tform_CopyTo* form_CopyTo;
+extern TFormRef<Tform_CopyTo> form_CopyTo;
 // Made once at start, in its place of the program's creation order.
 Tform_CopyTo* CreateForm_CopyTo();

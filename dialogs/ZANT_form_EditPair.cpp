@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-Tform_EditPair* form_EditPair = nullptr;
+TFormRef<Tform_EditPair> form_EditPair;
 
 Tform_EditPair* CreateForm_EditPair() { return CreateDialogOnce(form_EditPair); }
 

@@ -78,6 +78,6 @@ private:
     TPathHints FHints;
 };
 
-extern Tform_EditPair* form_EditPair;
+extern TFormRef<Tform_EditPair> form_EditPair;
 // Made once at start, in its place of the program's creation order.
 Tform_EditPair* CreateForm_EditPair();

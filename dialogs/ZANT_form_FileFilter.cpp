@@ -9,7 +9,7 @@
 #include <algorithm>
 #include <commctrl.h>
 
-Tform_FileFilter* form_FileFilter = nullptr;
+TFormRef<Tform_FileFilter> form_FileFilter;
 
 Tform_FileFilter* CreateForm_FileFilter() { return CreateDialogOnce(form_FileFilter); }
 

@@ -106,6 +106,6 @@ private:
     std::vector<std::unique_ptr<TFileFilter>> FOwnDefined;
 };
 
-extern Tform_FileFilter* form_FileFilter;
+extern TFormRef<Tform_FileFilter> form_FileFilter;
 // Made once at start, in its place of the program's creation order.
 Tform_FileFilter* CreateForm_FileFilter();

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-Tform_FilterPreview* form_FilterPreview = nullptr;
+TFormRef<Tform_FilterPreview> form_FilterPreview;
 
 Tform_FilterPreview* CreateForm_FilterPreview() { return CreateDialogOnce(form_FilterPreview); }
 

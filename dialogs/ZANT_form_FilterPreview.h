@@ -43,6 +43,6 @@ private:
     void Layout();
 };
 
-extern Tform_FilterPreview* form_FilterPreview;
+extern TFormRef<Tform_FilterPreview> form_FilterPreview;
 // Made once at start, in its place of the program's creation order.
 Tform_FilterPreview* CreateForm_FilterPreview();

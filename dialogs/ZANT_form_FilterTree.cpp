@@ -8,7 +8,7 @@
 
 #include <memory>
 
-Tform_FilterTree* form_FilterTree = nullptr;
+TFormRef<Tform_FilterTree> form_FilterTree;
 
 Tform_FilterTree* CreateForm_FilterTree() { return CreateDialogOnce(form_FilterTree); }
 
@@ -30,6 +30,8 @@ Tform_FilterTree::Tform_FilterTree() : TFolderCheckForm(kHelpContext) {
         }
     };
     OnHide = [this] { ClearTree(); };
+    // In the language in use when it is made, which may be after the language was chosen.
+    LoadTexts();
 }
 
 Tform_FilterTree::TChildLook Tform_FilterTree::ChildLook(IShellFolder*, LPCITEMIDLIST, const std::wstring& path) const {

@@ -46,6 +46,6 @@ private:
     std::vector<std::wstring> FUnreached;
 };
 
-extern Tform_FilterTree* form_FilterTree;
+extern TFormRef<Tform_FilterTree> form_FilterTree;
 // Made once at start, in its place of the program's creation order.
 Tform_FilterTree* CreateForm_FilterTree();

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-Tform_FolderFilters* form_FolderFilters = nullptr;
+TFormRef<Tform_FolderFilters> form_FolderFilters;
 
 Tform_FolderFilters* CreateForm_FolderFilters() { return CreateDialogOnce(form_FolderFilters); }
 

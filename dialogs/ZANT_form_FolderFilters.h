@@ -78,6 +78,6 @@ private:
     std::vector<std::unique_ptr<TFolderFilter>> FOwnDefined;
 };
 
-extern Tform_FolderFilters* form_FolderFilters;
+extern TFormRef<Tform_FolderFilters> form_FolderFilters;
 // Made once at start, in its place of the program's creation order.
 Tform_FolderFilters* CreateForm_FolderFilters();

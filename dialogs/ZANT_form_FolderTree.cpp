@@ -7,7 +7,7 @@
 
 #include <cwctype>
 
-Tform_FolderTree* form_FolderTree = nullptr;
+TFormRef<Tform_FolderTree> form_FolderTree;
 
 Tform_FolderTree* CreateForm_FolderTree() { return CreateDialogOnce(form_FolderTree); }
 

@@ -44,6 +44,6 @@ private:
     TTreeNode FDefaultRoot = nullptr;
 };
 
-extern Tform_FolderTree* form_FolderTree;
+extern TFormRef<Tform_FolderTree> form_FolderTree;
 // Made once at start, in its place of the program's creation order.
 Tform_FolderTree* CreateForm_FolderTree();

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-Tform_Information* form_Information = nullptr;
+TFormRef<Tform_Information> form_Information;
 
 Tform_Information* CreateForm_Information() { return CreateDialogOnce(form_Information); }
 

@@ -105,5 +105,5 @@ private:
     TScanData* Store() const;
 };
 
-extern Tform_Information* form_Information;
+extern TFormRef<Tform_Information> form_Information;
 Tform_Information* CreateForm_Information();

@@ -13,7 +13,7 @@
 #include <new>
 #include <optional>
 
-Tform_LogViewer* form_LogViewer = nullptr;
+TFormRef<Tform_LogViewer> form_LogViewer;
 
 Tform_LogViewer* CreateForm_LogViewer() { return CreateDialogOnce(form_LogViewer); }
 

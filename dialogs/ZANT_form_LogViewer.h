@@ -146,7 +146,7 @@ private:
     TFormPlacement FOwnPlacement;
 };
 
-extern Tform_LogViewer* form_LogViewer;
+extern TFormRef<Tform_LogViewer> form_LogViewer;
 // Made once at start, in its place of the program's creation order.
 Tform_LogViewer* CreateForm_LogViewer();
 // Shows the viewer modally (nothing before the window is made).

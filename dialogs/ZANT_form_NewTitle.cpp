@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-Tform_NewTitle* form_NewTitle = nullptr;
+TFormRef<Tform_NewTitle> form_NewTitle;
 
 Tform_NewTitle* CreateForm_NewTitle() { return CreateDialogOnce(form_NewTitle); }
 

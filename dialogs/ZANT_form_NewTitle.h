@@ -33,6 +33,6 @@ private:
     void Layout();
 };
 
-extern Tform_NewTitle* form_NewTitle;
+extern TFormRef<Tform_NewTitle> form_NewTitle;
 // Made once at start, in its place of the program's creation order.
 Tform_NewTitle* CreateForm_NewTitle();

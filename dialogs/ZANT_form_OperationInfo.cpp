@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-Tform_OperationInfo* form_OperationInfo = nullptr;
+TFormRef<Tform_OperationInfo> form_OperationInfo;
 
 Tform_OperationInfo* CreateForm_OperationInfo() { return CreateDialogOnce(form_OperationInfo); }
 

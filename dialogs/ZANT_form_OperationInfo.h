@@ -79,5 +79,5 @@ private:
     bool FNotepad = false;
 };
 
-extern Tform_OperationInfo* form_OperationInfo;
+extern TFormRef<Tform_OperationInfo> form_OperationInfo;
 Tform_OperationInfo* CreateForm_OperationInfo();

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <memory>
 
-Tform_OperationProgress* form_OperationProgress = nullptr;
+TFormRef<Tform_OperationProgress> form_OperationProgress;
 
 Tform_OperationProgress* CreateForm_OperationProgress() { return CreateDialogOnce(form_OperationProgress); }
 

@@ -106,5 +106,5 @@ private:
     bool FHidingSelf = false;
 };
 
-extern Tform_OperationProgress* form_OperationProgress;
+extern TFormRef<Tform_OperationProgress> form_OperationProgress;
 Tform_OperationProgress* CreateForm_OperationProgress();

@@ -13,7 +13,7 @@
 #include <tuple>
 #include <utility>
 
-Tform_OrganizeFavorites* form_OrganizeFavorites = nullptr;
+TFormRef<Tform_OrganizeFavorites> form_OrganizeFavorites;
 
 Tform_OrganizeFavorites* CreateForm_OrganizeFavorites() { return CreateDialogOnce(form_OrganizeFavorites); }
 

@@ -100,6 +100,6 @@ private:
     int FDragIndex = -1;
 };
 
-extern Tform_OrganizeFavorites* form_OrganizeFavorites;
+extern TFormRef<Tform_OrganizeFavorites> form_OrganizeFavorites;
 // Made once at start, in its place of the program's creation order.
 Tform_OrganizeFavorites* CreateForm_OrganizeFavorites();

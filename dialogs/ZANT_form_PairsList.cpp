@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <memory>
 
-Tform_ComparedPairs* form_ComparedPairs = nullptr;
+TFormRef<Tform_ComparedPairs> form_ComparedPairs;
 
 Tform_ComparedPairs* CreateForm_ComparedPairs() { return CreateDialogOnce(form_ComparedPairs); }
 

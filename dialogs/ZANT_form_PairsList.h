@@ -59,7 +59,7 @@ private:
     TControlHint FHint;
 };
 
-extern Tform_ComparedPairs* form_ComparedPairs;
+extern TFormRef<Tform_ComparedPairs> form_ComparedPairs;
 Tform_ComparedPairs* CreateForm_ComparedPairs();
 // Shows the list for that many pairs modally (nothing before the window is made).
 void ShowComparedPairsList(int32_t count);

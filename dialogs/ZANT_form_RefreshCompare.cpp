@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <memory>
 
-Tform_RefreshCompare* form_RefreshCompare = nullptr;
+TFormRef<Tform_RefreshCompare> form_RefreshCompare;
 
 Tform_RefreshCompare* CreateForm_RefreshCompare() { return CreateDialogOnce(form_RefreshCompare); }
 

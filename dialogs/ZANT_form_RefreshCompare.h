@@ -35,5 +35,5 @@ private:
     void Layout();
 };
 
-extern Tform_RefreshCompare* form_RefreshCompare;
+extern TFormRef<Tform_RefreshCompare> form_RefreshCompare;
 Tform_RefreshCompare* CreateForm_RefreshCompare();

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <tuple>
 
-Tform_RemoveEmpty* form_RemoveEmpty = nullptr;
+TFormRef<Tform_RemoveEmpty> form_RemoveEmpty;
 
 Tform_RemoveEmpty* CreateForm_RemoveEmpty() { return CreateDialogOnce(form_RemoveEmpty); }
 

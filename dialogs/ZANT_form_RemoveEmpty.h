@@ -73,6 +73,6 @@ private:
     TRemoveEmpty FCopy;
 };
 
-extern Tform_RemoveEmpty* form_RemoveEmpty;
+extern TFormRef<Tform_RemoveEmpty> form_RemoveEmpty;
 // Made once at start, in its place of the program's creation order.
 Tform_RemoveEmpty* CreateForm_RemoveEmpty();

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-Tform_RemoveEmpty_Progress* form_RemoveEmpty_Progress = nullptr;
+TFormRef<Tform_RemoveEmpty_Progress> form_RemoveEmpty_Progress;
 
 namespace {
 // Posted to itself when shown: the run starts once the window is up, so its first messages find it.

@@ -71,6 +71,6 @@ private:
     std::wstring FShownRoot;
 };
 
-extern Tform_RemoveEmpty_Progress* form_RemoveEmpty_Progress;
+extern TFormRef<Tform_RemoveEmpty_Progress> form_RemoveEmpty_Progress;
 // Made once at start, in its place of the program's creation order.
 Tform_RemoveEmpty_Progress* CreateForm_RemoveEmpty_Progress();

@@ -14,7 +14,7 @@
 
 #include <algorithm>
 
-Tform_Report* form_Report = nullptr;
+TFormRef<Tform_Report> form_Report;
 
 Tform_Report* CreateForm_Report() { return CreateDialogOnce(form_Report); }
 

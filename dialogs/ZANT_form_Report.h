@@ -202,6 +202,6 @@ private:
     bool FLoading = false;
 };
 
-extern Tform_Report* form_Report;
+extern TFormRef<Tform_Report> form_Report;
 // Made once at start, in its place of the program's creation order.
 Tform_Report* CreateForm_Report();

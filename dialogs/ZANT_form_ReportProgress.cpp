@@ -11,7 +11,7 @@
 
 #include <algorithm>
 
-Tform_ReportProgress* form_ReportProgress = nullptr;
+TFormRef<Tform_ReportProgress> form_ReportProgress;
 uint8_t ReportProgressShown = 0;
 
 Tform_ReportProgress* CreateForm_ReportProgress() { return CreateDialogOnce(form_ReportProgress); }

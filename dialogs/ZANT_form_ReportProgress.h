@@ -85,6 +85,6 @@ private:
     bool FDone = false;
 };
 
-extern Tform_ReportProgress* form_ReportProgress;
+extern TFormRef<Tform_ReportProgress> form_ReportProgress;
 // Made once at start, in its place of the program's creation order.
 Tform_ReportProgress* CreateForm_ReportProgress();

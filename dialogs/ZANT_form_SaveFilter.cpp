@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-Tform_SaveFilter* form_SaveFilter = nullptr;
+TFormRef<Tform_SaveFilter> form_SaveFilter;
 
 Tform_SaveFilter* CreateForm_SaveFilter() { return CreateDialogOnce(form_SaveFilter); }
 

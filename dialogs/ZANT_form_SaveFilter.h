@@ -63,6 +63,6 @@ private:
     std::vector<std::unique_ptr<TFolderFilter>> FOwnFolders;
 };
 
-extern Tform_SaveFilter* form_SaveFilter;
+extern TFormRef<Tform_SaveFilter> form_SaveFilter;
 // Made once at start, in its place of the program's creation order.
 Tform_SaveFilter* CreateForm_SaveFilter();

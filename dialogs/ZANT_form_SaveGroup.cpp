@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Tform_SaveGroup* form_SaveGroup = nullptr;
+TFormRef<Tform_SaveGroup> form_SaveGroup;
 
 Tform_SaveGroup* CreateForm_SaveGroup() { return CreateDialogOnce(form_SaveGroup); }
 

@@ -53,6 +53,6 @@ private:
     bool ReplaceConfirmed();
 };
 
-extern Tform_SaveGroup* form_SaveGroup;
+extern TFormRef<Tform_SaveGroup> form_SaveGroup;
 // Made once at start, in its place of the program's creation order.
 Tform_SaveGroup* CreateForm_SaveGroup();

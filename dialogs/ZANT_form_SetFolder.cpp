@@ -10,7 +10,7 @@
 #include <initializer_list>
 #include <tuple>
 
-Tform_SetFolder* form_SetFolder = nullptr;
+TFormRef<Tform_SetFolder> form_SetFolder;
 
 Tform_SetFolder* CreateForm_SetFolder() { return CreateDialogOnce(form_SetFolder); }
 

@@ -80,6 +80,6 @@ private:
     TIconHandle FFirstIcon, FSecondIcon;
 };
 
-extern Tform_SetFolder* form_SetFolder;
+extern TFormRef<Tform_SetFolder> form_SetFolder;
 // Made once at start, in its place of the program's creation order.
 Tform_SetFolder* CreateForm_SetFolder();

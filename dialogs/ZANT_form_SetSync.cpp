@@ -17,7 +17,7 @@
 #include <memory>
 #include <tuple>
 
-Tform_Sync* form_Sync = nullptr;
+TFormRef<Tform_Sync> form_Sync;
 
 Tform_Sync* CreateForm_Sync() { return CreateDialogOnce(form_Sync); }
 

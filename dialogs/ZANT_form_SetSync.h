@@ -216,6 +216,6 @@ private:
     TRemoveEmpty FOwnRemoveEmpty;
 };
 
-extern Tform_Sync* form_Sync;
+extern TFormRef<Tform_Sync> form_Sync;
 // Made once at start, in its place of the program's creation order.
 Tform_Sync* CreateForm_Sync();

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-Tform_SyncPreview* form_SyncPreview = nullptr;
+TFormRef<Tform_SyncPreview> form_SyncPreview;
 
 Tform_SyncPreview* CreateForm_SyncPreview() { return CreateDialogOnce(form_SyncPreview); }
 

@@ -155,6 +155,6 @@ private:
     TPathHints FPathHints;
 };
 
-extern Tform_SyncPreview* form_SyncPreview;
+extern TFormRef<Tform_SyncPreview> form_SyncPreview;
 // Made once at start, in its place of the program's creation order.
 Tform_SyncPreview* CreateForm_SyncPreview();

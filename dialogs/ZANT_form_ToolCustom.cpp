@@ -9,7 +9,7 @@
 #include <initializer_list>
 #include <utility>
 
-Tform_ToolCustom* form_ToolCustom = nullptr;
+TFormRef<Tform_ToolCustom> form_ToolCustom;
 
 Tform_ToolCustom* CreateForm_ToolCustom() { return CreateDialogOnce(form_ToolCustom); }
 

@@ -65,6 +65,6 @@ private:
     bool FSettingUp = false;
 };
 
-extern Tform_ToolCustom* form_ToolCustom;
+extern TFormRef<Tform_ToolCustom> form_ToolCustom;
 // Made once at start, in its place of the program's creation order.
 Tform_ToolCustom* CreateForm_ToolCustom();

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-Tform_Variables* form_Variables = nullptr;
+TFormRef<Tform_Variables> form_Variables;
 
 Tform_Variables* CreateForm_Variables() { return CreateDialogOnce(form_Variables); }
 

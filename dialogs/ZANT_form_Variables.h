@@ -59,7 +59,7 @@ private:
     TFont FBold;
 };
 
-extern Tform_Variables* form_Variables;
+extern TFormRef<Tform_Variables> form_Variables;
 // Made once at start, in its place of the program's creation order.
 Tform_Variables* CreateForm_Variables();
 // Shows the list modally (nothing before the window is made).

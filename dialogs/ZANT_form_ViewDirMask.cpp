@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-Tform_ViewDirPatterns* form_ViewDirPatterns = nullptr;
+TFormRef<Tform_ViewDirPatterns> form_ViewDirPatterns;
 
 Tform_ViewDirPatterns* CreateForm_ViewDirPatterns() { return CreateDialogOnce(form_ViewDirPatterns); }
 

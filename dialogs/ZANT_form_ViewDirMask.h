@@ -42,6 +42,6 @@ private:
     std::vector<std::wstring> FShown;
 };
 
-extern Tform_ViewDirPatterns* form_ViewDirPatterns;
+extern TFormRef<Tform_ViewDirPatterns> form_ViewDirPatterns;
 // Made once at start, in its place of the program's creation order.
 Tform_ViewDirPatterns* CreateForm_ViewDirPatterns();

@@ -71,6 +71,13 @@ T* CreateDialogOnce(T*& global) {
     global = form.get();
     return global;
 }
+template <class T>
+T* CreateDialogOnce(TFormRef<T>& global) {
+    static std::unique_ptr<T> form;
+    if (!form) form = std::make_unique<T>();
+    global = form.get();
+    return form.get();
+}
 
 // ---- helpers over DialogEnv
 // The UI font for the form (its controls follow it).

@@ -111,3 +111,48 @@ int RunMessageLoop(HWND accelWindow, const std::function<HACCEL()>& accel, const
 // The program's main form: owner of the other forms; closing it ends the message loop.
 void SetMainForm(TForm* form);
 TForm* MainForm();
+
+// The global of a form that is made when the program first asks for it: the program says how it
+// is made and bound (Maker), and the first use through the global makes it; a form nobody opens
+// costs nothing. A form already made is bound again at once when the maker is set.
+template <class T>
+class TFormRef {
+public:
+    TFormRef() = default;
+    TFormRef(const TFormRef&) = delete;
+    TFormRef& operator=(const TFormRef&) = delete;
+    TFormRef& operator=(T* form) {
+        FForm = form;
+        return *this;
+    }
+    T* Get() const {
+        if (!FForm && FMaker && !FMaking) {
+            // Its own constructor sees the global empty, as before it was made.
+            FMaking = true;
+            struct TDone {
+                bool& Flag;
+                ~TDone() { Flag = false; }
+            } done{FMaking};
+            FMaker();
+        }
+        return FForm;
+    }
+    T* operator->() const { return Get(); }
+    T& operator*() const { return *Get(); }
+    operator T*() const { return Get(); }
+    bool Made() const { return FForm != nullptr; }
+    // The form when it has been made; nothing is made by asking.
+    T* IfMade() const { return FForm; }
+    void SetMaker(std::function<void()> maker) {
+        FMaker = std::move(maker);
+        if (FForm && FMaker) FMaker();
+    }
+    // No longer made on use (the program's windows are gone); one made stays.
+    void ClearMaker() { FMaker = nullptr; }
+
+private:
+    // Made by the first look, which changes nothing the caller sees but the time it takes.
+    mutable T* FForm = nullptr;
+    std::function<void()> FMaker;
+    mutable bool FMaking = false;
+};

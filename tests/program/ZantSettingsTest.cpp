@@ -101,3 +101,25 @@ TEST(ZantSettings, AProgramFolderLongerThanMaxPathHoldsTheSettingsItReads) {
 }
 
 }  // namespace
+
+// The language file the settings name reaches a dialog that the program makes only when it is
+// first opened: the About box, opened by its command, speaks the file's words.
+TEST(ZantSettings, TheLanguageOfTheSettingsReachesADialogOpenedLater) {
+    TTempDir dir(L"zantlang");
+    auto entry = [](TLang id, const std::string& value) {
+        return "[" + std::string(LangSectionName(LangInfo(id).Section)) + "]\r\n" + LangInfo(id).Key + "=" + value +
+               "\r\n";
+    };
+    const std::wstring file = dir / L"test.lng";
+    ASSERT_TRUE(WriteTestFile(file, "[Lang]\r\nLangDescription=Test\r\n" + entry(TLang::act_About, "Ueber ZANT...") +
+                                        entry(TLang::cap_btnOk, "Jawohl")));
+    TProgram program(dir, "[Language]\r\nbLangUTF8=1\r\nCurrentLangPath=" + Utf8(file) + "\r\n");
+    ASSERT_TRUE(program.Started()) << "no main window";
+    EXPECT_FALSE(program.CommandReturns(L"actAbout", 3000)) << "the About box did not stay open";
+    HWND about = program.WaitForWindow([&] { return program.WindowWithCaption(L"Ueber ZANT"); });
+    ASSERT_NE(about, nullptr) << "no About box in the file's words";
+    program.KeepPicture(L"settings_language_about", about);
+    ASSERT_TRUE(PressButton(about, L"Jawohl")) << Utf8(AllTexts(about));
+    ASSERT_TRUE(PumpUntil([&] { return !IsWindowVisible(about); }, 10000));
+    EXPECT_TRUE(program.Close());
+}
