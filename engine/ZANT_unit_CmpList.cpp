@@ -460,8 +460,6 @@ DWORD TScanData::PreparelstNameUpper() {
 }
 
 // The pairing reads only the upper-case copies; a copy older than its pool is made anew.
-DWORD TScanData::EnsureUpperCopies() { return UpdateUpperCopies(); }
-
 DWORD TScanData::UpdateUpperCopies() {
     if (FUpperDVersion != lstNameD.Version()) {
         FUpperDVersion = 0;
@@ -584,7 +582,7 @@ void TScanData::PrepareSortScratch(uint32_t records) {
 void TScanData::FreeSortScratch() { FSortScratch.Free(); }
 
 DWORD TScanData::PrepareSortlstDir() {
-    if (DWORD err = EnsureUpperCopies()) return err;
+    if (DWORD err = UpdateUpperCopies()) return err;
     const uint32_t n = lstDir.Count();
     TSortKey* keys = nullptr;
     if (DWORD err = TakeSortKeys(FSortScratch, n, keys)) return err;
@@ -661,7 +659,7 @@ DWORD TScanData::PrepareSortlstDir() {
 // ---------------------------------------------------------------- sorting and pairing files
 
 DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift, int64_t hourShift) {
-    if (DWORD err = EnsureUpperCopies()) return err;
+    if (DWORD err = UpdateUpperCopies()) return err;
     const uint32_t n = lstFile.Count();
     TSortKey* keys = nullptr;
     if (DWORD err = TakeSortKeys(FSortScratch, n, keys)) return err;

@@ -446,7 +446,6 @@ public:
 
 private:
     DWORD InitLists();
-    DWORD EnsureUpperCopies();
     void Refuse(DWORD code, uint8_t side, bool folder, const wchar_t* name, size_t units, int32_t withinDir = -1);
 
     // Pool versions that the upper-case copies were made from (0: none).
