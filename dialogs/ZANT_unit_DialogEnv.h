@@ -63,20 +63,22 @@ struct TDialogEnv {
 };
 extern TDialogEnv DialogEnv;
 
-// Makes the dialog once, for the life of the program, and points its global at it.
-template <class T>
-T* CreateDialogOnce(T*& global) {
-    static std::unique_ptr<T> form;
-    if (!form) form = std::make_unique<T>();
-    global = form.get();
-    return global;
-}
-template <class T>
-T* CreateDialogOnce(TFormRef<T>& global) {
+// Makes the dialog once, for the life of the program, and points its global at it: a plain
+// pointer, or a TFormRef that makes it at its first use.
+template <class T, class Global>
+T* MakeDialogOnce(Global& global) {
     static std::unique_ptr<T> form;
     if (!form) form = std::make_unique<T>();
     global = form.get();
     return form.get();
+}
+template <class T>
+T* CreateDialogOnce(T*& global) {
+    return MakeDialogOnce<T>(global);
+}
+template <class T>
+T* CreateDialogOnce(TFormRef<T>& global) {
+    return MakeDialogOnce<T>(global);
 }
 
 // ---- helpers over DialogEnv
