@@ -564,6 +564,7 @@ DWORD TScanDirThread::cmpScanDir(TScanData& s, int32_t pair, const std::wstring&
         }
         const uint32_t added = s.lstFile.Count() - filesBefore;
         s.lstDir[i].FileCount = static_cast<int32_t>(added);
+        s.SortFolderFiles(filesBefore);
         s.PrepareSortScratch(std::max(s.lstFile.Count(), s.lstDir.Count()));
         if (Since(FLastPublish) > 200) {
             rereadText();

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstring>
 #include <cwchar>
+#include <new>
 #include <vector>
 
 namespace {
@@ -26,12 +27,14 @@ struct TSortKey {
 
 constexpr uint32_t kDone = UINT32_MAX;
 
-// n sort keys in scratch memory.
-DWORD TakeSortKeys(TGrowBlock& scratch, uint32_t n, TSortKey*& keys) {
-    const size_t bytes = static_cast<size_t>(n) * sizeof(TSortKey);
+// n sort keys in scratch memory, and n record indexes after them when `order` is asked for.
+DWORD TakeSortKeys(TGrowBlock& scratch, uint32_t n, TSortKey*& keys, uint32_t** order = nullptr) {
+    const size_t keyBytes = static_cast<size_t>(n) * sizeof(TSortKey);
+    const size_t bytes = keyBytes + (order ? static_cast<size_t>(n) * sizeof(uint32_t) : 0);
     if (scratch.Size() < bytes)
         if (DWORD err = scratch.Resize(bytes)) return err;
     keys = reinterpret_cast<TSortKey*>(scratch.Data());
+    if (order) *order = reinterpret_cast<uint32_t*>(scratch.Data() + keyBytes);
     return 0;
 }
 
@@ -91,6 +94,48 @@ bool InWindow(uint64_t d, int64_t centre) {
     // Centre ± 2 s, inclusive; computed wide so that no shift can wrap.
     __int128 lo = static_cast<__int128>(centre) - kTime2s, hi = static_cast<__int128>(centre) + kTime2s;
     return static_cast<__int128>(d) >= lo && static_cast<__int128>(d) <= hi;
+}
+
+// ---------------------------------------------------------------- merging runs that came in order
+//
+// Keys made of runs (run(i) tells a run apart from the next), each already in order and each in a
+// group (group(i)) of at most two runs. Groups are ordered by their number, so the whole order is a
+// merge of each group's runs. Fills `order` with the record indexes in that order; false when the
+// keys are not so made, and the caller sorts them instead.
+
+template <class RunOf, class GroupOf, class Less>
+bool MergeOrderedRuns(const TSortKey* keys, uint32_t n, RunOf run, GroupOf group, Less less, uint32_t* order) {
+    struct TRun {
+        int32_t Group;
+        uint32_t Start, End;
+    };
+    std::vector<TRun> runs;
+    try {
+        for (uint32_t i = 0; i < n; ++i) {
+            if (i == 0 || run(i) != run(i - 1))
+                runs.push_back({group(i), i, i + 1});
+            else if (!less(keys[i - 1], keys[i]))
+                return false;
+            else
+                runs.back().End = i + 1;
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    std::stable_sort(runs.begin(), runs.end(), [](const TRun& a, const TRun& b) { return a.Group < b.Group; });
+    uint32_t at = 0;
+    for (size_t r = 0; r < runs.size();) {
+        size_t e = r + 1;
+        while (e < runs.size() && runs[e].Group == runs[r].Group) ++e;
+        if (e - r > 2) return false;
+        uint32_t a = runs[r].Start, aEnd = runs[r].End;
+        uint32_t b = e - r == 2 ? runs[r + 1].Start : 0, bEnd = e - r == 2 ? runs[r + 1].End : 0;
+        while (a < aEnd && b < bEnd) order[at++] = less(keys[b], keys[a]) ? keys[b++].Index : keys[a++].Index;
+        while (a < aEnd) order[at++] = keys[a++].Index;
+        while (b < bEnd) order[at++] = keys[b++].Index;
+        r = e;
+    }
+    return at == n;
 }
 
 // ---------------------------------------------------------------- pairing within a run of equal keys
@@ -321,6 +366,7 @@ DWORD TScanData::InitLists() {
     ClearView();
     keep(lstDir.Reset());
     keep(lstFile.Reset());
+    FSortedFolderFiles = 0;
     StopSharingFileNames();
     keep(lstNameD.Reset());
     keep(lstNameF.Reset());
@@ -568,7 +614,7 @@ DWORD TScanData::AddSharedFileName(const wchar_t* name, uint32_t bytes, uint32_t
 // ---------------------------------------------------------------- sorting and pairing folders
 
 void TScanData::PrepareSortScratch(uint32_t records) {
-    const size_t bytes = static_cast<size_t>(records) * sizeof(TSortKey);
+    const size_t bytes = static_cast<size_t>(records) * (sizeof(TSortKey) + sizeof(uint32_t));
     const size_t had = FSortScratch.Size();
     if (bytes <= had) return;
     // Ahead by an eighth, so that a growing listing makes it ready in few steps.
@@ -658,11 +704,40 @@ DWORD TScanData::PrepareSortlstDir() {
 
 // ---------------------------------------------------------------- sorting and pairing files
 
+void TScanData::SortFolderFiles(uint32_t from) {
+    const uint32_t to = lstFile.Count();
+    // A folder left out of order, or names not upper-cased yet: the file sort takes all of them.
+    if (from != FSortedFolderFiles || FUpperFVersion != lstNameF.Version()) return;
+    const uint32_t n = to - from;
+    if (n > 1) {
+        TSortKey* keys = nullptr;
+        if (TakeSortKeys(FSortScratch, n, keys)) return;
+        for (uint32_t i = 0; i < n; ++i) {
+            const wchar_t* s = FileNameUpper(from + i);
+            const uint32_t units = lstFile[from + i].NameLength / 2u;
+            keys[i] = {RawUnits(s, units, 0, 4), RawUnits(s, units, 4, 4), i, 0};
+        }
+        std::sort(keys, keys + n, [&](const TSortKey& x, const TSortKey& y) {
+            if (x.Hi != y.Hi) return x.Hi < y.Hi;
+            if (x.Lo != y.Lo) return x.Lo < y.Lo;
+            const uint32_t a = from + x.Index, b = from + y.Index;
+            if (int c = CompareWideBuf(FileNameUpper(a) + 8, FileNameUpper(b) + 8, RestBytes(lstFile[a].NameLength, 8),
+                                       RestBytes(lstFile[b].NameLength, 8)))
+                return c < 0;
+            return x.Index < y.Index;
+        });
+        ApplyOrder(lstFile.Data() + from, keys, n);
+    }
+    FSortedFolderFiles = to;
+}
+
 DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift, int64_t hourShift) {
     if (DWORD err = UpdateUpperCopies()) return err;
     const uint32_t n = lstFile.Count();
+    const bool folderRuns = n > 0 && FSortedFolderFiles == n;
     TSortKey* keys = nullptr;
-    if (DWORD err = TakeSortKeys(FSortScratch, n, keys)) return err;
+    uint32_t* order = nullptr;
+    if (DWORD err = TakeSortKeys(FSortScratch, n, keys, folderRuns ? &order : nullptr)) return err;
     for (uint32_t i = 0; i < n; ++i) {
         const TCmpFileItem& f = lstFile[i];
         const wchar_t* s = FileNameUpper(i);
@@ -670,7 +745,7 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
         uint64_t dir = static_cast<uint32_t>(f.DirPairId) ^ 0x80000000u;
         keys[i] = {(dir << 32) | RawUnits(s, units, 0, 2), RawUnits(s, units, 2, 4), i, 0};
     }
-    std::sort(keys, keys + n, [&](const TSortKey& x, const TSortKey& y) {
+    auto less = [&](const TSortKey& x, const TSortKey& y) {
         if (x.Hi != y.Hi) return x.Hi < y.Hi;
         if (x.Lo != y.Lo) return x.Lo < y.Lo;
         const TCmpFileItem &a = lstFile[x.Index], &b = lstFile[y.Index];
@@ -679,8 +754,16 @@ DWORD TScanData::PrepareSortlstFile(bool /*fileSystemsDiffer*/, int64_t dstShift
             return c < 0;
         if (a.Side != b.Side) return a.Side > b.Side;  // right side first
         return x.Index < y.Index;
-    });
+    };
+    // Each folder's files came in name order: a folder and its partner are one merge.
+    auto folder = [&](uint32_t i) { return lstFile[i].DirIndex; };
+    auto folderPair = [&](uint32_t i) { return lstFile[i].DirPairId; };
+    if (folderRuns && MergeOrderedRuns(keys, n, folder, folderPair, less, order))
+        for (uint32_t i = 0; i < n; ++i) keys[i].Index = order[i];
+    else
+        std::sort(keys, keys + n, less);
     ApplyOrder(lstFile.Data(), keys, n);
+    FSortedFolderFiles = 0;
 
     for (TCmpFileItem& f : lstFile) {
         f.Flags = 0;

@@ -339,6 +339,10 @@ public:
     // -- sorting and pairing
     DWORD PrepareSortlstDir();
     DWORD PrepareSortlstFile(bool fileSystemsDiffer, int64_t dstShift, int64_t hourShift);
+    // Puts the files added since `from`, one folder's, in name order while the scan waits for
+    // the listing. When every folder's files came so, the file sort is a merge of at most two
+    // runs per folder pair; otherwise it sorts them all.
+    void SortFolderFiles(uint32_t from);
     // The packing and the sorts above work in scratch memory kept between them. The scan makes it
     // ready for `records` while it waits for the listing: here the first touch of a page costs
     // more than sorting the keys it holds. Freed by FreeSortScratch.
@@ -453,6 +457,8 @@ private:
     uint64_t FUpperFVersion = 0;
 
     TGrowBlock FSortScratch;
+    // lstFile[0, FSortedFolderFiles) is made of folders' files each put in name order.
+    uint32_t FSortedFolderFiles = 0;
 
     // Offsets + 1 of the shared file names by their hash, 0 for a free slot; empty while off.
     std::vector<uint32_t> FSharedNames;

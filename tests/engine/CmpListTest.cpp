@@ -703,6 +703,63 @@ TEST(CmpListPairFiles, LargeScrambledStoreSortsAndPairsEveryRecord) {
     EXPECT_EQ(pairs, expectedPairs);
 }
 
+// The scan puts each folder's files in name order as they come; the pairing then merges a folder
+// with its partner instead of sorting all files. The store ends as the sort of all of them leaves
+// it, with case twins, names that begin others or share their first units, one-sided and empty
+// folders, case twins among folders and two pairs; also when one folder was left out of order.
+TEST(CmpListPairFiles, FilesInOrderFolderByFolderPairAsASortOfAllDoes) {
+    const std::vector<std::wstring> folders[2] = {{L"Dir0", L"Dir1", L"Only left", L"Empty"},
+                                                  {L"DIR0", L"Dir1", L"dir1", L"Only right", L"Empty"}};
+    const std::vector<std::wstring> names = {
+        L"b.txt", L"a.txt", L"A.TXT", L"n_1", L"n_10", L"n_1.txt", L"samefirst8_b", L"samefirst8_a",
+        L"\u00e4rger", L"\u00c4rger.txt", L"z", L"Z", L"m.doc", L"c", L"samefirst", L"SAMEFIRST8_A"};
+    // leftOut: the folder whose files are not put in order, or -1.
+    auto build = [&](TScanData& s, bool inOrder, int leftOut) {
+        ASSERT_TRUE(s.StartSharingFileNames());
+        uint64_t id = 0;
+        int folder = 0;
+        for (int32_t pair = 0; pair < 2; ++pair) {
+            for (uint8_t side = 0; side < 2; ++side) {
+                std::vector<int32_t> dirs = {AddRoot(s, pair, side, side ? L"D:\\R\\" : L"C:\\L\\")};
+                for (const std::wstring& f : folders[side]) dirs.push_back(AddSub(s, dirs[0], f));
+                for (size_t d = 0; d < dirs.size(); ++d, ++folder) {
+                    const uint32_t from = s.lstFile.Count();
+                    const bool empty = folders[side].size() == d;  // "Empty"
+                    for (size_t k = 0; k < names.size() && !empty; ++k) {
+                        // Each folder takes the names in another order, and leaves some out.
+                        const size_t at = (k * 5 + d + side * 3 + pair) % names.size();
+                        if ((at + d + side) % 7 == 3) continue;
+                        ASSERT_EQ(s.AddFile(dirs[d], side, Entry(names[at], ++id, (id % 3) * kSecond)), 0u);
+                    }
+                    if (inOrder && folder != leftOut) s.SortFolderFiles(from);
+                }
+            }
+        }
+        s.StopSharingFileNames();
+        ASSERT_EQ(s.PackScannedDirs(), 0u);
+        ASSERT_EQ(s.UpdateUpperCopies(), 0u);
+        ASSERT_EQ(s.PrepareSortlstDir(), 0u);
+        ASSERT_EQ(s.PrepareSortlstFile(false, kHour, kHour), 0u);
+    };
+    TScanData sorted;
+    build(sorted, false, -1);
+    for (int leftOut : {-1, 0, 7}) {
+        SCOPED_TRACE(leftOut);
+        TScanData merged;
+        build(merged, true, leftOut);
+        ASSERT_EQ(merged.lstFile.Count(), sorted.lstFile.Count());
+        for (uint32_t i = 0; i < sorted.lstFile.Count(); ++i) {
+            const TCmpFileItem &a = sorted.lstFile[i], &b = merged.lstFile[i];
+            ASSERT_EQ(b.Size, a.Size) << i;  // the same record: sizes are unique
+            ASSERT_EQ(merged.GetFileName(i), sorted.GetFileName(i)) << i;
+            ASSERT_EQ(b.DirIndex, a.DirIndex) << i;
+            ASSERT_EQ(b.DirPairId, a.DirPairId) << i;
+            ASSERT_EQ(b.Flags, a.Flags) << i;
+            ASSERT_EQ(b.Age, a.Age) << i;
+        }
+    }
+}
+
 TEST(CmpListPairFiles, FlagsAndAgesOfTimeWindows) {
     struct Case {
         const char* what;
