@@ -61,6 +61,28 @@ inline bool BenchQuick(int argc, char** argv) {
     return false;
 }
 
+// Whether this process was started by MakeFixtureApart to write the benchmark's trees.
+inline bool FixtureRun(int argc, char** argv) { return argc > 1 && std::strcmp(argv[1], "--generate") == 0; }
+
+// Starts this benchmark again with --generate (and --quick) and waits for it to write its trees,
+// so that a first run measures in a process like that of every later run, not in one whose heap
+// and handles grew by writing them. True when that process succeeded.
+inline bool MakeFixtureApart(bool quick) {
+    wchar_t self[MAX_PATH];
+    if (!GetModuleFileNameW(nullptr, self, MAX_PATH)) return false;
+    std::wstring cmd = L"\"" + std::wstring(self) + L"\" --generate" + (quick ? L" --quick" : L"");
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 1;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return code == 0;
+}
+
 // One figure a line, "name: value".
 inline void PrintFigure(const char* name, double value) {
     std::printf("%s: %.3f\n", name, value);

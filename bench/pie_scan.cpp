@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     std::wstring base;
     TTreePair trees;
-    if (!MakeScanTreePair(quick, base, trees)) {
+    if (FixtureRun(argc, argv)) return MakeScanTreePair(quick, base, trees) ? 0 : 1;
+    if (!MakeFixtureApart(quick) || !MakeScanTreePair(quick, base, trees)) {
         std::fprintf(stderr, "pie_scan: the trees could not be made\n");
         return 1;
     }

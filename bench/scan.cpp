@@ -36,7 +36,11 @@ int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     std::wstring base;
     TTreePair trees;
-    if (!MakeScanTreePair(quick, base, trees)) {
+    const uint32_t blobs = quick ? 8 : 32;
+    TTreePair blobPair;
+    if (FixtureRun(argc, argv))
+        return MakeScanTreePair(quick, base, trees) && MakeContentPair(base, blobs, blobPair) ? 0 : 1;
+    if (!MakeFixtureApart(quick) || !MakeScanTreePair(quick, base, trees)) {
         std::fprintf(stderr, "scan: the trees could not be made\n");
         return 1;
     }
@@ -68,8 +72,6 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "scan: compare %.3f s, walk %.3f s, walk with a thread per side %.3f s (medians of %d)\n",
                  Median(compares), walk, Median(twoSideWalks), reps);
 
-    const uint32_t blobs = quick ? 8 : 32;
-    TTreePair blobPair;
     if (!MakeContentPair(base, blobs, blobPair)) {
         std::fprintf(stderr, "scan: the content files could not be made\n");
         return 1;

@@ -15,7 +15,6 @@
 #include <psapi.h>
 
 #include <cstdio>
-#include <cstring>
 #include <memory>
 
 namespace {
@@ -86,30 +85,13 @@ bool MakeTrees(bool quick, TTreePair& trees, TTreePair& million) {
     return MakeScanTreePair(quick, base, trees) && (quick || MakeMillionTreePair(million));
 }
 
-// The trees are written by a process of their own, so that the comparisons of a first run are
-// measured in a process like that of every later run, not in one whose heap grew by writing a
-// million names.
-bool MakeTreesApart(bool quick) {
-    std::wstring cmd = L"\"" + ModuleFileName() + L"\" --generate" + (quick ? L" --quick" : L"");
-    STARTUPINFOW si{};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi{};
-    if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return false;
-    WaitForSingleObject(pi.hProcess, INFINITE);
-    DWORD code = 1;
-    GetExitCodeProcess(pi.hProcess, &code);
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-    return code == 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     const bool quick = BenchQuick(argc, argv);
     TTreePair trees, million;
-    if (argc > 1 && std::strcmp(argv[1], "--generate") == 0) return MakeTrees(quick, trees, million) ? 0 : 1;
-    if (!MakeTreesApart(quick) || !MakeTrees(quick, trees, million)) {
+    if (FixtureRun(argc, argv)) return MakeTrees(quick, trees, million) ? 0 : 1;
+    if (!MakeFixtureApart(quick) || !MakeTrees(quick, trees, million)) {
         std::fprintf(stderr, "window_compare: the trees could not be made\n");
         return 1;
     }
