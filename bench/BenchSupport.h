@@ -32,12 +32,15 @@ inline double Median(std::vector<double> v) {
 }
 
 // Runs measured and baseline alternately `reps` times; returns median(measured) / median(baseline).
+// Every other round runs the measured code first, so neither side always comes right after the
+// other (and after whatever the other left the machine doing).
 inline double MedianRatio(const std::function<void()>& measured, const std::function<void()>& baseline, int reps,
                           double* measuredMedian = nullptr, double* baselineMedian = nullptr) {
     std::vector<double> m, b;
     for (int i = 0; i < reps; ++i) {
+        if (i % 2) m.push_back(TimeOnce(measured));
         b.push_back(TimeOnce(baseline));
-        m.push_back(TimeOnce(measured));
+        if (i % 2 == 0) m.push_back(TimeOnce(measured));
     }
     double mm = Median(m), bm = Median(b);
     if (measuredMedian) *measuredMedian = mm;
