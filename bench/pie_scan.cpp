@@ -39,9 +39,10 @@ int main(int argc, char** argv) {
     TPieTables tables;
     tables.CreateTables();
 
-    // Warm the file system's caches once, so that the first measured round is like the others.
+    // One untimed round of each, so that the caches of the file system and the tables' first
+    // growth are no part of a measured round.
     BareWalk(trees.Left);
-    bool ok = true;
+    bool ok = RunPieScan(trees.Left, tables);
     const double ratio = MedianRatio([&] { ok = RunPieScan(trees.Left, tables) && ok; },
                                      [&] { BareWalk(trees.Left); }, reps);
     if (!ok) {

@@ -46,20 +46,29 @@ int main(int argc, char** argv) {
     }
     const int reps = quick ? 3 : 5;
 
-    // Warm the file system's caches once, so that the first measured round is like the others.
-    BareWalkBoth(trees.Left, trees.Right);
-
     std::vector<double> walks, twoSideWalks, listings, compares;
     bool ok = true;
-    for (int i = 0; i < reps && ok; ++i) {
-        walks.push_back(TimeOnce([&] { BareWalkBoth(trees.Left, trees.Right); }));
-        twoSideWalks.push_back(TimeOnce([&] { BareWalkTwoSides(trees.Left, trees.Right); }));
+    const auto compare = [&] {
         auto store = std::make_unique<TScanData>();
         double listing = 0;
         compares.push_back(TimeOnce([&] {
             ok = RunCompareScan(trees.Left, trees.Right, store, &listing) && BuildGridRows(*store);
         }));
         listings.push_back(listing);
+    };
+    // One untimed round of each, so that the file system's caches and the first compare's
+    // one-time costs are no part of a measured round.
+    BareWalkBoth(trees.Left, trees.Right);
+    BareWalkTwoSides(trees.Left, trees.Right);
+    compare();
+    compares.clear();
+    listings.clear();
+    // Every other round in the reverse order, so that no side always comes first.
+    for (int i = 0; i < reps && ok; ++i) {
+        if (i % 2) compare();
+        walks.push_back(TimeOnce([&] { BareWalkBoth(trees.Left, trees.Right); }));
+        twoSideWalks.push_back(TimeOnce([&] { BareWalkTwoSides(trees.Left, trees.Right); }));
+        if (i % 2 == 0) compare();
     }
     if (!ok) {
         std::fprintf(stderr, "scan: the compare scan failed\n");
@@ -83,14 +92,23 @@ int main(int argc, char** argv) {
     // The pass is timed inside the worker: starting a thread costs Wine as much as reading
     // several megabytes, and that is no part of the reading speed.
     // A pass takes tens of milliseconds, so a single stall of the machine moves a median of few
-    // runs: this part runs more often.
-    const int contentReps = quick ? 7 : 15;
+    // runs: this part runs more often, after an untimed round of each, in turns that swap order.
+    const int contentReps = quick ? 15 : 31;
     std::vector<double> passes, reads;
+    const auto read = [&] { reads.push_back(TimeOnce([&] { sink = sink + ReadBoth(blobPair, blobs, a, b); })); };
+    const auto pass = [&] {
+        double seconds = 0;
+        ok = RunContentPass(*store, &seconds) && ok;
+        passes.push_back(seconds);
+    };
+    read();
+    pass();
+    reads.clear();
+    passes.clear();
     for (int i = 0; i < contentReps && ok; ++i) {
-        reads.push_back(TimeOnce([&] { sink = sink + ReadBoth(blobPair, blobs, a, b); }));
-        double pass = 0;
-        ok = RunContentPass(*store, &pass);
-        passes.push_back(pass);
+        if (i % 2) pass();
+        read();
+        if (i % 2 == 0) pass();
     }
     if (!ok) return 1;
     // Throughputs over the same bytes: the inverse of the time ratio.

@@ -105,12 +105,12 @@ int main(int argc, char** argv) {
     // No hint about exclude patterns, the result in the table.
     ConfirmationsContainer |= 0x80;
     GeneralCheckContainer &= ~0x20;
-    if (!MeasurePair(*form, trees, quick ? 3 : 5, "window_compare_vs_walk_ratio", "window_bytes_per_item")) {
+    if (!MeasurePair(*form, trees, quick ? 3 : 7, "window_compare_vs_walk_ratio", "window_bytes_per_item")) {
         std::fprintf(stderr, "window_compare: a comparison failed\n");
         return 1;
     }
     if (!quick) {
-        if (!MeasurePair(*form, million, 3, "window_compare_1m_vs_walk_ratio", "window_bytes_per_item_1m")) {
+        if (!MeasurePair(*form, million, 5, "window_compare_1m_vs_walk_ratio", "window_bytes_per_item_1m")) {
             std::fprintf(stderr, "window_compare: a comparison of the large trees failed\n");
             return 1;
         }
