@@ -302,7 +302,7 @@ bool PairIsEqual(uint16_t flags, uint32_t rules) {
 }
 
 uint8_t PairAge(uint8_t age, uint16_t flags, uint32_t rules) {
-    return age != agUnpaired && PairTimesEqual(flags, rules) ? agSameTime : age;
+    return age != agUnpaired && PairTimesEqual(flags, rules) ? static_cast<uint8_t>(agSameTime) : age;
 }
 
 // ---------------------------------------------------------------- name pool
