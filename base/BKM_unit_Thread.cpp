@@ -42,6 +42,7 @@ bool TJobControl::CheckPause() {
 namespace {
 
 constexpr UINT WM_BKM_SYNC = WM_APP + 0x3F01;
+constexpr UINT WM_BKM_POSTED = WM_APP + 0x3F02;
 constexpr wchar_t kSyncClass[] = L"BKMThreadSyncWindow";
 
 std::atomic<HWND> gSyncWnd{nullptr};
@@ -64,6 +65,15 @@ LRESULT CALLBACK SyncWndProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             call->Error = std::current_exception();
         }
         return 1;
+    }
+    if (msg == WM_BKM_POSTED) {
+        std::unique_ptr<std::function<void()>> fn(reinterpret_cast<std::function<void()>*>(lp));
+        // Nobody waits for this work, so an exception has no one to go back to.
+        try {
+            (*fn)();
+        } catch (...) {
+        }
+        return 0;
     }
     return DefWindowProcW(wnd, msg, wp, lp);
 }
@@ -109,6 +119,19 @@ bool RunOnMainThread(const std::function<void()>& fn) {
     // A window destroyed meanwhile answers 0 at once: the work is then not done.
     if (SendMessageW(wnd, WM_BKM_SYNC, 0, reinterpret_cast<LPARAM>(&call)) != 1) return false;
     if (call.Error) std::rethrow_exception(call.Error);
+    return true;
+}
+
+bool PostToMainThread(std::function<void()> fn) {
+    if (IsMainThread() || (!gSyncWnd.load() && !gSyncEverMade.load())) {
+        fn();
+        return true;
+    }
+    HWND wnd = gSyncWnd.load();
+    if (!wnd) return false;
+    auto call = std::make_unique<std::function<void()>>(std::move(fn));
+    if (!PostMessageW(wnd, WM_BKM_POSTED, 0, reinterpret_cast<LPARAM>(call.get()))) return false;
+    call.release();  // the window procedure owns it now
     return true;
 }
 

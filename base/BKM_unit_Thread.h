@@ -112,6 +112,10 @@ bool IsMainThread();
 // Runs fn on the main thread and waits for it (directly when already there). Does nothing and
 // returns false when there is no main-thread window.
 bool RunOnMainThread(const std::function<void()>& fn);
+// Hands fn to the main thread without waiting for it (runs it directly when already there, or
+// when no main thread was ever made). False when it cannot be handed over: fn is then not run.
+// Work still queued when the main-thread window goes is dropped with it.
+bool PostToMainThread(std::function<void()> fn);
 
 // Waits for a handle while handling sent and posted messages of the calling thread.
 // Returns WAIT_OBJECT_0 when it was signalled, WAIT_TIMEOUT after timeoutMs (INFINITE allowed).

@@ -221,40 +221,69 @@ int TOperationThread::Ask(int lParam) {
     return answer;
 }
 
-void TOperationThread::Publish(bool throttled, bool message) {
+void TOperationThread::Publish(bool throttled, bool message, bool wait) {
     if (throttled && GetTickCount() - FLastPublish <= kPublishMs) return;
     FLastPublish = GetTickCount();
-    const TOpCounters& n = FSteps.Counters;
-    Synchronize([&] {
-        TCopySafeProgress& c = *FCells;
-        c.DeleteDirty = FSyncFlag ? 1 : 0;
-        if (FPhase == 1) {
-            c.FilesToDelete = n.FilesToDelete;
-            c.BytesToDelete = n.BytesToDelete;
-            c.FilesDeleted = n.FilesProcessed;
-            c.BytesDeleted = n.BytesProcessed;
-            c.DeleteErrors = FTotals.DeleteErrorCount();
-            c.DeleteErrorBytes = FTotals.DeleteErrors[0].Bytes + FTotals.DeleteErrors[1].Bytes;
-            if (message) {
-                c.CurrentFileText = FSteps.CurrentDeleteText;
-                if (RealWindow(FProgressWnd)) PostMessageW(FProgressWnd, WM_ZANT_OPERATION, OPERATION_PROGRESS, 1);
+    // What the worker knows now, taken here, so the main thread may put it in place later.
+    struct TShot {
+        uint64_t Stamp;
+        TCopySafeProgress* Cells;
+        HWND ProgressWnd;
+        int Phase;
+        bool SyncFlag, Message;
+        TOpCounters N;
+        int32_t Errors;
+        int64_t ErrorBytes;
+        std::wstring Text1, Text2;
+        void Show() const {
+            TCopySafeProgress& c = *Cells;
+            if (Stamp <= c.ShownStamp) return;
+            c.ShownStamp = Stamp;
+            c.DeleteDirty = SyncFlag ? 1 : 0;
+            if (Phase == 1) {
+                c.FilesToDelete = N.FilesToDelete;
+                c.BytesToDelete = N.BytesToDelete;
+                c.FilesDeleted = N.FilesProcessed;
+                c.BytesDeleted = N.BytesProcessed;
+                c.DeleteErrors = Errors;
+                c.DeleteErrorBytes = ErrorBytes;
+                if (Message) {
+                    c.CurrentFileText = Text1;
+                    if (RealWindow(ProgressWnd)) PostMessageW(ProgressWnd, WM_ZANT_OPERATION, OPERATION_PROGRESS, 1);
+                }
+            } else if (Phase == 2) {
+                if (Message) {
+                    c.CopyFromText = Text1;
+                    c.CopyToText = Text2;
+                    if (RealWindow(ProgressWnd)) PostMessageW(ProgressWnd, WM_ZANT_OPERATION, OPERATION_PROGRESS, 2);
+                }
+                c.FilesToCopy = N.FilesToCopy;
+                c.BytesToCopy = N.BytesToCopy;
+                c.FilesCopied = N.FilesHandled;
+                c.BytesCopied = N.BytesCopied;
+                c.CurrentDone = N.CurrentDone;
+                c.CurrentSize = N.CurrentSize;
+                c.CopyErrors = Errors;
+                c.CopyErrorBytes = ErrorBytes;
             }
-        } else if (FPhase == 2) {
-            if (message) {
-                c.CopyFromText = FSteps.CurrentCopyFrom;
-                c.CopyToText = FSteps.CurrentCopyTo;
-                if (RealWindow(FProgressWnd)) PostMessageW(FProgressWnd, WM_ZANT_OPERATION, OPERATION_PROGRESS, 2);
-            }
-            c.FilesToCopy = n.FilesToCopy;
-            c.BytesToCopy = n.BytesToCopy;
-            c.FilesCopied = n.FilesHandled;
-            c.BytesCopied = n.BytesCopied;
-            c.CurrentDone = n.CurrentDone;
-            c.CurrentSize = n.CurrentSize;
-            c.CopyErrors = FTotals.CopyErrorCount();
-            c.CopyErrorBytes = FTotals.CopyErrors[0].Bytes + FTotals.CopyErrors[1].Bytes;
         }
-    });
+    };
+    static std::atomic<uint64_t> stamps{0};
+    const bool deleting = FPhase == 1;
+    TShot shot{++stamps,
+               FCells,
+               FProgressWnd,
+               FPhase,
+               FSyncFlag,
+               message,
+               FSteps.Counters,
+               deleting ? FTotals.DeleteErrorCount() : FTotals.CopyErrorCount(),
+               deleting ? FTotals.DeleteErrors[0].Bytes + FTotals.DeleteErrors[1].Bytes
+                        : FTotals.CopyErrors[0].Bytes + FTotals.CopyErrors[1].Bytes,
+               message ? (deleting ? FSteps.CurrentDeleteText : FSteps.CurrentCopyFrom) : std::wstring(),
+               message && !deleting ? FSteps.CurrentCopyTo : std::wstring()};
+    if ((throttled || !wait) && PostToMainThread([shot] { shot.Show(); })) return;
+    Synchronize([&] { shot.Show(); });
 }
 
 void TOperationThread::NotifyAborted() {
@@ -346,7 +375,8 @@ void TOperationThread::RunSynchronization() {
     FSyncFlag = true;
     FSteps.Counters.FilesToDelete = p.DeleteLeftCount + p.DeleteRightCount;
     FSteps.Counters.BytesToDelete = static_cast<int64_t>(p.DeleteLeftBytes + p.DeleteRightBytes);
-    Publish(false);
+    // The progress window may still be opening: the run does not wait for it.
+    Publish(false, true, false);
 
     LogBoth(kSeparator);
     LogBoth(Fmt(TLang::v120_SyncStarted, {FStartText}) + L"\r\n");

@@ -141,7 +141,9 @@ private:
     void CloseLogs();
 
     int Ask(int lParam);
-    void Publish(bool throttled, bool message = true);
+    // A throttled update does not wait for the main thread (which may be busy showing or painting
+    // a window); one before a question or at a phase's end does, so the window shows it first.
+    void Publish(bool throttled, bool message = true, bool wait = true);
     void NotifyAborted();
 
     void LogFull(const std::wstring& line);

@@ -23,7 +23,8 @@
 class TCopySafeProgress {
 public:
     virtual ~TCopySafeProgress() = default;
-    // Zeroes the counters and empties the three progress texts; DeleteDirty and the question cells stay.
+    // Zeroes the counters and empties the three progress texts; DeleteDirty, ShownStamp and the
+    // question cells stay.
     void Reset();
 
     int32_t FilesToCopy = 0;
@@ -41,6 +42,9 @@ public:
     int32_t DeleteErrors = 0;
     int64_t DeleteErrorBytes = 0;
     int32_t DeleteDirty = 0;
+    // The operation worker's last update in place here: its updates reach the main thread without
+    // waiting, so one that comes after a newer one is passed over. Never reset, as stamps only grow.
+    uint64_t ShownStamp = 0;
     std::wstring CopyFromText;
     std::wstring CopyToText;
     std::wstring CurrentFileText;

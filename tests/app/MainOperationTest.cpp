@@ -415,6 +415,57 @@ TEST_F(MainOperation, MirrorCopyThroughTheDialogMakesTheRightTreeTheLeftOne) {
     EXPECT_EQ(CustomSyncContainer, custom) << "the mirror copy leaves the custom rules as they were";
 }
 
+// The copying does not wait for a window thread that is busy (here: held while the progress
+// window opens), and once the thread is free again the window and the summary show the run's
+// final counts, not an update that came late.
+TEST_F(MainOperation, TheRunGoesOnWhileTheWindowThreadIsBusyAndEndsWithItsFinalCounts) {
+    constexpr int kFiles = 30;
+    for (int i = 0; i < kFiles; ++i)
+        ASSERT_TRUE(WriteTestFile(Left / (L"f" + std::to_wstring(i) + L".txt"), std::string(1000, 'x')));
+    Compare(Left.Path(), Right.Path());
+    // Reads slow enough that the run outlasts several of its progress updates.
+    struct TSlowReads : TFileSystem {
+        bool Read(const TFileHandle& file, void* buf, DWORD size, DWORD& done) override {
+            Sleep(15);
+            return TFileSystem::Read(file, buf, size, done);
+        }
+    } slow;
+    DoRun->FileSystem = &slow;
+    SyncFormContainer = 0x08 | 0x40;  // mirror copy from left to right, no preview, no questions
+    ConfirmationsContainer |= 0x100;  // and the summary
+    WhenShown(*form_Sync, [&] { Press(*form_Sync, form_Sync->btnOk); });
+    int copiedWhileBusy = 0;
+    WhenShown(*form_OperationProgress, [&] {
+        // No message is handled here: a run that waits for this thread copies nothing meanwhile.
+        auto copied = [&] {
+            int n = 0;
+            for (int i = 0; i < kFiles; ++i) n += Exists(Right / (L"f" + std::to_wstring(i) + L".txt"));
+            return n;
+        };
+        const DWORD start = GetTickCount();
+        while ((copiedWhileBusy = copied()) < kFiles && GetTickCount() - start < 10000) Sleep(20);
+    });
+    std::wstring processed, success;
+    int filesBar = -1;
+    WhenShown(*form_OperationInfo, [&] {
+        processed = form_OperationProgress->lbl_ProcessedFiles.Caption();
+        filesBar = form_OperationProgress->prgFiles.Position();
+        success = form_OperationInfo->lbl_CopySuccess.Caption();
+        Press(*form_OperationInfo, form_OperationInfo->btnClose);
+    });
+    Form->UpdateActions();
+    ASSERT_TRUE(Form->actSynchronize->Enabled());
+    Form->actSynchronize->Execute();
+    EXPECT_EQ(copiedWhileBusy, kFiles);
+    EXPECT_EQ(DoRun->CopyProgress.FilesCopied, kFiles);
+    EXPECT_EQ(DoRun->CopyProgress.BytesCopied, kFiles * 1000);
+    EXPECT_EQ(filesBar, kFiles);
+    EXPECT_EQ(processed.rfind(L"30 [", 0), 0u) << std::string(processed.begin(), processed.end());
+    EXPECT_EQ(success.rfind(L"30", 0), 0u) << std::string(success.begin(), success.end());
+    EXPECT_FALSE(DoRun->IsBusy());
+    DoRun->FileSystem = &DefaultFileSystem();
+}
+
 // The custom rules change only by choices made in the custom mode, whatever closes the dialog,
 // and a file state this comparison lacks keeps its rule.
 TEST_F(MainOperation, TheCustomRulesKeepWhatTheComparisonDoesNotOffer) {
