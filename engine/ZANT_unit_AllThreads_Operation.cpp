@@ -228,6 +228,7 @@ void TOperationThread::Publish(bool throttled, bool message, bool wait) {
     struct TShot {
         uint64_t Stamp;
         TCopySafeProgress* Cells;
+        std::weak_ptr<const int> CellsAlive;
         HWND ProgressWnd;
         int Phase;
         bool SyncFlag, Message;
@@ -236,6 +237,7 @@ void TOperationThread::Publish(bool throttled, bool message, bool wait) {
         int64_t ErrorBytes;
         std::wstring Text1, Text2;
         void Show() const {
+            if (CellsAlive.expired()) return;
             TCopySafeProgress& c = *Cells;
             if (Stamp <= c.ShownStamp) return;
             c.ShownStamp = Stamp;
@@ -272,6 +274,7 @@ void TOperationThread::Publish(bool throttled, bool message, bool wait) {
     const bool deleting = FPhase == 1;
     TShot shot{++stamps,
                FCells,
+               FCells->Alive,
                FProgressWnd,
                FPhase,
                FSyncFlag,

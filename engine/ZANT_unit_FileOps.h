@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -45,6 +46,8 @@ public:
     // The operation worker's last update in place here: its updates reach the main thread without
     // waiting, so one that comes after a newer one is passed over. Never reset, as stamps only grow.
     uint64_t ShownStamp = 0;
+    // Updates still on their way look here first, so they leave cells that are gone alone.
+    const std::shared_ptr<const int> Alive = std::make_shared<const int>(0);
     std::wstring CopyFromText;
     std::wstring CopyToText;
     std::wstring CurrentFileText;
