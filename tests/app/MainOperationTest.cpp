@@ -1397,7 +1397,9 @@ TEST_F(MainRunRules, TheRulesOfEqualityDecideWhatAMirrorCopies) {
                     {&Tform_Options::chkDaylightDifference, false}});
         const TTempDir &l = *folders[2 * i], &r = *folders[2 * i + 1];
         WritePair(l, r, c.Right, c.Apart * kSecond);
-        if (c.Attributes) ASSERT_TRUE(SetFileAttributesW((l / L"f.txt").c_str(), c.Attributes));
+        if (c.Attributes) {
+            ASSERT_TRUE(SetFileAttributesW((l / L"f.txt").c_str(), c.Attributes));
+        }
         AddCompanion(l);
         CompareInWindow(l, r);
         SetOptions({{c.Box, c.On}});
@@ -1491,7 +1493,9 @@ TEST_F(MainRunOptions, TheSummaryAndTheLogTellOfTheFilesThePlanLeftOut) {
         EXPECT_EQ(Exists(r / L"Locked\\only right.txt"), unreadable);
         const std::wstring line = FormatLang(Lang(TLang::s_HeldBackFiles), {L"3"});
         EXPECT_EQ(told, unreadable);
-        if (unreadable) EXPECT_EQ(text, line);
+        if (unreadable) {
+            EXPECT_EQ(text, line);
+        }
         std::string log;
         ASSERT_TRUE(ReadTestFile(AppendPathDelim(LogFolderInUse) + L"ZANT_full.log", log));
         EXPECT_EQ(log.find(WideToUtf8(line)) != std::string::npos, unreadable);
