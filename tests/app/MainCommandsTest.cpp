@@ -113,7 +113,9 @@ TEST_F(MainCommands, EachSortCommandOrdersTheTableAndTheSubmenuShowsTheOrderInUs
         TAction& command = *(Form.get()->*c.Command);
         SCOPED_TRACE(WideToUtf8(command.Caption()));
         command.Execute();
-        if (!c.Order.empty()) EXPECT_EQ(LeftOrder(), c.Order);
+        if (!c.Order.empty()) {
+            EXPECT_EQ(LeftOrder(), c.Order);
+        }
         Form->actSortingFiles->Execute();
         std::wstring checked;
         for (auto [action, text] : {std::pair{Form->actByName, L"name"}, {Form->actByExtension, L"extension"},

@@ -172,7 +172,9 @@ TEST_F(MainFavourites, ATitleOfBlanksOnlyIsNeverTaken) {
             SCOPED_TRACE(WideToUtf8(blank));
             edit.SetText(blank);
             EXPECT_FALSE(ok.Enabled());
-            if (PressKeyInActiveForm(dialog, edit.Handle(), VK_RETURN)) EXPECT_EQ(dialog.ModalResult(), mrNone);
+            if (PressKeyInActiveForm(dialog, edit.Handle(), VK_RETURN)) {
+                EXPECT_EQ(dialog.ModalResult(), mrNone);
+            }
         }
         edit.SetText(L" x ");
         EXPECT_TRUE(ok.Enabled());

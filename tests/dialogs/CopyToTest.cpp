@@ -145,7 +145,9 @@ TEST(CopyTo, OnlyARootTheFilesComeFromIsRefused) {
         std::string asked;
         for (const auto& a : x.dialogs.Asked) asked += WideToUtf8(a.Caption) + "; ";
         EXPECT_EQ(x.dialogs.Asked.size(), c.Refused ? 1u : 0u) << asked;
-        if (!c.Refused) EXPECT_EQ(x.f.Destination, c.Destination);
+        if (!c.Refused) {
+            EXPECT_EQ(x.f.Destination, c.Destination);
+        }
     }
 }
 

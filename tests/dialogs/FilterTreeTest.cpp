@@ -51,7 +51,9 @@ TEST(FilterTree, SelectByPathAnswersTrueOnlyWhereThePathItselfWasReached) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(WideToUtf8(c.Path));
         EXPECT_EQ(x.f.SelectByPath(c.Path), c.Reached);
-        if (c.Reached) EXPECT_EQ(UpperCopy(x.f.NodePath(x.f.treeSource.Selected())), UpperCopy(StripPathDelim(c.Path)));
+        if (c.Reached) {
+            EXPECT_EQ(UpperCopy(x.f.NodePath(x.f.treeSource.Selected())), UpperCopy(StripPathDelim(c.Path)));
+        }
     }
 }
 

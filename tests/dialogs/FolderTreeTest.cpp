@@ -97,8 +97,12 @@ TEST(FolderTree, SelectByPathAnswersTrueOnlyWhereTheFolderItselfWasReached) {
         SCOPED_TRACE(WideToUtf8(c.Path));
         EXPECT_EQ(x.f.SelectByPath(c.Path), c.Reached);
         const std::wstring at = UpperCopy(x.f.NodePath(x.f.treeSource.Selected()));
-        if (c.Reached) EXPECT_EQ(at, UpperCopy(StripPathDelim(c.Path)));
-        if (!c.StopsAt.empty()) EXPECT_EQ(at, UpperCopy(c.StopsAt));
+        if (c.Reached) {
+            EXPECT_EQ(at, UpperCopy(StripPathDelim(c.Path)));
+        }
+        if (!c.StopsAt.empty()) {
+            EXPECT_EQ(at, UpperCopy(c.StopsAt));
+        }
     }
     // Walking is not ticking: nothing on the way was chosen.
     for (const wchar_t* rel : {L"", L"\\A", L"\\A\\B\\C", L"\\E"}) EXPECT_EQ(x.f.NodeState(x.Node(rel)), csNotSelected);

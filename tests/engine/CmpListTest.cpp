@@ -729,7 +729,8 @@ TEST(CmpListPairFiles, FilesInOrderFolderByFolderPairAsASortOfAllDoes) {
                         // Each folder takes the names in another order, and leaves some out.
                         const size_t at = (k * 5 + d + side * 3 + pair) % names.size();
                         if ((at + d + side) % 7 == 3) continue;
-                        ASSERT_EQ(s.AddFile(dirs[d], side, Entry(names[at], ++id, (id % 3) * kSecond)), 0u);
+                        const auto n = ++id;
+                        ASSERT_EQ(s.AddFile(dirs[d], side, Entry(names[at], n, (n % 3) * kSecond)), 0u);
                     }
                     if (inOrder && folder != leftOut) s.SortFolderFiles(from);
                 }

@@ -252,12 +252,16 @@ TEST_F(ScanJob, TheTwoSidesAreListedAtOnceAndTakenInTurnBreadthFirst) {
         EXPECT_EQ(fs.FindFirstCount((d.Side ? Right : Left) + key.substr(2)), 1u);
         // In the order listed: a folder after its parent, the left before the right, the
         // shallower before the deeper.
-        if (d.Parent >= 0) EXPECT_LT(s.lstDir[static_cast<uint32_t>(d.Parent)].OrigIndex, d.OrigIndex);
+        if (d.Parent >= 0) {
+            EXPECT_LT(s.lstDir[static_cast<uint32_t>(d.Parent)].OrigIndex, d.OrigIndex);
+        }
         for (const auto& [otherKey, other] : ix.Dirs) {
             const TCmpDirItem& o = s.lstDir[other];
             if (o.OrigIndex >= d.OrigIndex) continue;
             EXPECT_LE(o.Side, d.Side) << WideToUtf8(otherKey);
-            if (o.Side == d.Side) EXPECT_LE(o.Depth, d.Depth) << WideToUtf8(otherKey);
+            if (o.Side == d.Side) {
+                EXPECT_LE(o.Depth, d.Depth) << WideToUtf8(otherKey);
+            }
         }
     }
 }
