@@ -318,7 +318,9 @@ TEST_F(MainTable, ColumnsShareTheTableWidthAndNeverGoBelowZero) {
         }
         // What does not fit can be scrolled to.
         EXPECT_EQ(f.SG1->ScrollBars(), c.RoomLeft ? TScrollStyle::ssVertical : TScrollStyle::ssBoth);
-        if (c.RoomLeft) EXPECT_EQ(f.SG1->LeftCol(), 0);
+        if (c.RoomLeft) {
+            EXPECT_EQ(f.SG1->LeftCol(), 0);
+        }
         // The fixed columns keep what their values need.
         EXPECT_EQ(width(K::colSizeL), sizeWanted);
         EXPECT_EQ(width(K::colDateR), dateWanted);

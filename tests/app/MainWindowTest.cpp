@@ -70,7 +70,9 @@ TEST_F(MainWindow, RunTimeControlsStandOnTheirPanelsWithTheirSettings) {
         for (TControl* p = c.Control; p->Parent(); p = p->Parent()) showing = showing && p->Visible();
         const bool filled = c.Control == f.TreeViewL || c.Control == f.TreeViewR;
         // The splitters are drawn by their panels.
-        if (showing || filled) EXPECT_TRUE(c.Control->HandleAllocated() || c.Control->ParentDrawn());
+        if (showing || filled) {
+            EXPECT_TRUE(c.Control->HandleAllocated() || c.Control->ParentDrawn());
+        }
         const HWND wnd = c.Control->Handle();
         EXPECT_EQ(c.Control->ParentDrawn() ? wnd : GetParent(wnd), c.Parent->Handle());
         if (c.HelpContext) {
@@ -980,7 +982,7 @@ TEST_F(MainSettingsUnread, AMissingFileIsTheFirstStart) {
 namespace {
 
 // A shell folder that notes whether COM still ran on this thread when it was let go.
-class TEndProbe : public IShellFolder {
+class TEndProbe final : public IShellFolder {
 public:
     static inline bool Released = false, ReleasedWithCom = false;
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** out) override {

@@ -250,7 +250,9 @@ TEST_F(ProgramBindings, TheDialogsOfTheMainWindowsCommandsShowTheirCommandsIcon)
         EXPECT_EQ(small, DialogEnv.ActionIcon(c.Command->Name()));
         EXPECT_EQ(big, small);
         // The options show the sheet's large picture in their caption bar.
-        if (c.Dialog == form_Options) EXPECT_NE(sheetPicture, nullptr);
+        if (c.Dialog == form_Options) {
+            EXPECT_NE(sheetPicture, nullptr);
+        }
     }
 }
 

@@ -251,8 +251,9 @@ TProgram::TProgram(const TTempDir& dir, const std::string& settings, const std::
 
 TProgram::TProgram(TByWineLoader, const std::wstring& exe) {
     using TUnixName = char*(CDECL*)(LPCWSTR);
-    const auto unixName =
-        reinterpret_cast<TUnixName>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name"));
+    // Through a plain pointer first: GetProcAddress's type says nothing of the function's own.
+    const auto unixName = reinterpret_cast<TUnixName>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
     char* name = unixName ? unixName(LongPathName(exe).c_str()) : nullptr;
     if (!name) return;
     std::wstring cmd = L"\"" + OnRootDrive(ZANT_WINE_UNIX_PATH) + L"\" \"" + Utf8ToWide(name) + L"\"";

@@ -63,8 +63,12 @@ TEST(ZantExe, ReopensTheLastFoldersAndComparesThemOnF5) {
     for (const TFile& f : files) {
         const bool below = wcschr(f.Name, L'\\') != nullptr;
         const bool equal = f.Left == f.Right && f.LeftNewerDays == 0;
-        if (f.Left) ASSERT_TRUE(WriteFileAt(left / f.Name, f.Left, f.LeftNewerDays > 0 ? 1 : 0));
-        if (f.Right) ASSERT_TRUE(WriteFileAt(right / f.Name, f.Right, f.LeftNewerDays < 0 ? 1 : 0));
+        if (f.Left) {
+            ASSERT_TRUE(WriteFileAt(left / f.Name, f.Left, f.LeftNewerDays > 0 ? 1 : 0));
+        }
+        if (f.Right) {
+            ASSERT_TRUE(WriteFileAt(right / f.Name, f.Right, f.LeftNewerDays < 0 ? 1 : 0));
+        }
         if (below) continue;
         struct {
             TSideFigures& Side;
